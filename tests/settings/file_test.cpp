@@ -1,0 +1,359 @@
+// The store against the file system: refusals with their messages, and that
+// replacing the file never loses or changes more than it should.
+
+#include "settings/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using settings::FileError;
+using settings::IniFile;
+namespace fs = std::filesystem;
+
+constexpr uid_t nobody = 65534;
+
+bool isRoot()
+{
+    return geteuid() == 0;
+}
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in `dir`, sorted and joined by commas.
+std::string listing(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().native());
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto& name : names)
+        joined += (joined.empty() ? "" : ",") + name;
+    return joined;
+}
+
+std::string failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
+enum class Privilege { Dropped, Kept };
+
+// Runs `work` in a child process and returns the text it reports. Root
+// writes through permission bits, so for refusals the child becomes nobody
+// first; without root it runs as it is.
+std::string inChild(Privilege privilege, const std::function<std::string()>& work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    const pid_t pid = fork();
+    if (pid < 0)
+        return "no fork";
+    if (pid == 0) {
+        close(fds[0]);
+        std::string report;
+        if (privilege == Privilege::Dropped && isRoot()
+            && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
+            report = "cannot drop privileges";
+        } else {
+            try {
+                report = work();
+            } catch (const std::exception& e) {
+                report = std::string("unexpected exception: ") + e.what();
+            }
+        }
+        std::string_view rest = report;
+        while (!rest.empty()) {
+            const ssize_t n = write(fds[1], rest.data(), rest.size());
+            if (n <= 0)
+                _exit(2);
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child ended abnormally: " + report;
+    return report;
+}
+
+class SettingsFileSystem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/veltrane-fs-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = (dir / "dravomet.ini").native();
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    }
+    void TearDown() override
+    {
+        chmod(dir.c_str(), 0755);
+        fs::remove_all(dir);
+    }
+
+    // Makes the unprivileged child the owner, so that only the mode refuses.
+    void giveToNobody(const fs::path& p)
+    {
+        if (isRoot()) {
+            ASSERT_EQ(lchown(p.c_str(), nobody, nobody), 0);
+        }
+    }
+
+    fs::path dir;
+    std::string path;
+    const std::string original = "; kept by hand\r\n[Main]\r\nModel=2\r\n";
+};
+
+TEST_F(SettingsFileSystem, UnreadableFileRefusedWithReason)
+{
+    writeBytes(path, original);
+    giveToNobody(dir);
+    giveToNobody(path);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+
+    const std::string report = inChild(Privilege::Dropped, [&] {
+        return failureOf([&] { IniFile store(path); });
+    });
+    EXPECT_EQ(report, "Cannot open file \"" + path + "\". Permission denied");
+}
+
+TEST_F(SettingsFileSystem, DirectoryAtThePathRefusedWithReason)
+{
+    fs::create_directory(path);
+    const std::string report = inChild(Privilege::Dropped, [&] {
+        return failureOf([&] { IniFile store(path); });
+    });
+    EXPECT_EQ(report, "Cannot open file \"" + path + "\". Is a directory");
+}
+
+TEST_F(SettingsFileSystem, MissingDirectoryReadsEmptyAndRefusesTheWrite)
+{
+    const std::string missing = (dir / "gone" / "dravomet.ini").native();
+    IniFile store(missing);
+    EXPECT_EQ(store.readInteger("Main", "Model", 0), 0);
+    store.writeInteger("Main", "Model", 1);
+    EXPECT_EQ(failureOf([&] { store.updateFile(); }),
+              "Cannot create file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(listing(dir), "");
+}
+
+struct Refusal {
+    const char* name;
+    mode_t dirMode;
+    std::optional<mode_t> fileMode;  // none: there is no file yet
+};
+
+class WriteRefused : public SettingsFileSystem, public ::testing::WithParamInterface<Refusal> {};
+
+// The write is refused with the reason, the old file (or its absence) stays,
+// no temporary file is left, and the store keeps the new value: once the
+// cause is gone the next write succeeds.
+TEST_P(WriteRefused, KeepsFileAndStore)
+{
+    const Refusal& c = GetParam();
+    if (c.fileMode) {
+        writeBytes(path, original);
+        giveToNobody(path);
+        ASSERT_EQ(chmod(path.c_str(), *c.fileMode), 0);
+    }
+    giveToNobody(dir);
+    ASSERT_EQ(chmod(dir.c_str(), c.dirMode), 0);
+    const std::string before = listing(dir);
+
+    const std::string report = inChild(Privilege::Dropped, [&] {
+        IniFile store(path);
+        std::string out = "read " + std::to_string(store.readInteger("Main", "Model", 0)) + "\n";
+        store.writeInteger("Main", "Model", 3);
+        out += failureOf([&] { store.updateFile(); }) + "\n";
+        out += "listing " + listing(dir) + "\n";
+        out += c.fileMode ? (readBytes(path) == original ? "file kept\n" : "file changed\n")
+                          : (fs::exists(path) ? "file created\n" : "no file\n");
+        out += "holds " + std::to_string(store.readInteger("Main", "Model", 0)) + "\n";
+
+        if (chmod(dir.c_str(), 0755) != 0 || (c.fileMode && chmod(path.c_str(), 0644) != 0))
+            return out + "cannot lift the refusal";
+        return out + failureOf([&] { store.updateFile(); });
+    });
+
+    EXPECT_EQ(report, "read " + std::string(c.fileMode ? "2" : "0") + "\n"
+                      + "Cannot create file \"" + path + "\". Permission denied\n"
+                      + "listing " + before + "\n"
+                      + (c.fileMode ? "file kept\n" : "no file\n")
+                      + "holds 3\n"
+                      + "no failure");
+    EXPECT_EQ(readBytes(path), "[Main]\r\nModel=3\r\n\r\n");
+    EXPECT_EQ(listing(dir), "dravomet.ini");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteRefused,
+                         ::testing::Values(Refusal{"ReadOnlyFile", 0755, 0444},
+                                           Refusal{"UnwritableDirectoryNoFile", 0555, std::nullopt},
+                                           Refusal{"UnwritableDirectoryWritableFile", 0555, 0644},
+                                           Refusal{"NeitherWritable", 0555, 0444}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileSystem, WriteFailingHalfWayKeepsTheOldFileWhole)
+{
+    writeBytes(path, original);
+    constexpr rlim_t limit = 1024;
+
+    const std::string report = inChild(Privilege::Kept, [&] {
+        IniFile store(path);
+        for (int i = 0; i < 200; ++i)
+            store.writeInteger("Main", "Key" + std::to_string(i), i);
+        if (store.text().size() <= 2 * limit)
+            return std::string("store too small to fail half-way");
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fsize{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0)
+            return std::string("cannot limit the file size");
+        return failureOf([&] { store.updateFile(); });
+    });
+
+    EXPECT_EQ(report, "Cannot create file \"" + path + "\". File too large");
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(listing(dir), "dravomet.ini");
+}
+
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // name in dir -> target text
+    const char* target;                                      // the file written, relative to dir
+    bool targetExists;
+};
+
+class SymbolicLink : public SettingsFileSystem, public ::testing::WithParamInterface<LinkCase> {};
+
+// The link stays a link, pointing where it pointed, and the file it leads to
+// receives the content.
+TEST_P(SymbolicLink, StaysAndItsTargetIsReplaced)
+{
+    const LinkCase& c = GetParam();
+    fs::create_directory(dir / "real");
+    if (c.targetExists)
+        writeBytes(dir / c.target, original);
+    for (const auto& [name, to] : c.links) {
+        const std::string text = std::string(to).starts_with("/") ? (dir.native() + to) : to;
+        fs::create_symlink(text, dir / name);
+    }
+
+    IniFile store(path);
+    EXPECT_EQ(store.readInteger("Main", "Model", 0), c.targetExists ? 2 : 0);
+    store.writeInteger("Main", "Model", 4);
+    store.updateFile();
+
+    for (const auto& [name, to] : c.links) {
+        ASSERT_TRUE(fs::is_symlink(dir / name)) << name;
+        const std::string text = std::string(to).starts_with("/") ? (dir.native() + to) : to;
+        EXPECT_EQ(fs::read_symlink(dir / name).native(), text);
+    }
+    EXPECT_EQ(readBytes(dir / c.target), "[Main]\r\nModel=4\r\n\r\n");
+    EXPECT_EQ(listing(dir / "real"), fs::path(c.target).filename().native());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SymbolicLink,
+    ::testing::Values(LinkCase{"Relative", {{"dravomet.ini", "real/target.ini"}}, "real/target.ini", true},
+                      LinkCase{"Absolute", {{"dravomet.ini", "/real/target.ini"}}, "real/target.ini", true},
+                      LinkCase{"Chain",
+                               {{"dravomet.ini", "second"}, {"second", "real/../real/target.ini"}},
+                               "real/target.ini",
+                               true},
+                      LinkCase{"Dangling", {{"dravomet.ini", "real/new.ini"}}, "real/new.ini", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileSystem, LinkLoopRefused)
+{
+    fs::create_symlink("dravomet.ini", path);
+    IniFile store = IniFile::fromText(path, "");
+    store.writeInteger("Main", "Model", 1);
+    EXPECT_EQ(failureOf([&] { store.updateFile(); }),
+              "Cannot create file \"" + path + "\". Too many levels of symbolic links");
+    EXPECT_EQ(listing(dir), "dravomet.ini");
+}
+
+TEST_F(SettingsFileSystem, ReplacedFileKeepsModeAndOwner)
+{
+    for (const mode_t mode : {0600, 0640, 0604, 0660, 0666, 0700, 02640}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        writeBytes(path, original);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const uid_t owner = isRoot() ? nobody : geteuid();
+        const gid_t group = isRoot() ? nobody : getegid();
+        if (isRoot()) {
+            ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+        }
+
+        IniFile store(path);
+        store.writeInteger("Main", "Model", 1);
+        store.updateFile();
+
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(readBytes(path), "[Main]\r\nModel=1\r\n\r\n");
+        EXPECT_EQ(listing(dir), "dravomet.ini");
+        fs::remove(path);
+    }
+}
+
+TEST_F(SettingsFileSystem, NewFileTakesTheCreationMask)
+{
+    const mode_t saved = umask(0);
+    for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}, {0137, 0640}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        umask(mask);
+        IniFile store(path);
+        store.writeInteger("Main", "Model", 1);
+        store.updateFile();
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        fs::remove(path);
+    }
+    umask(saved);
+}
+
+}  // namespace
