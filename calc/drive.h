@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "fperror.h"
+
+namespace calc {
+
+static_assert(std::numeric_limits<long double>::digits == 64, "needs 80-bit extended long double");
+
+struct DriveInputs {
+    std::int32_t frontpulley, innercrossover, outercrossover, side_pulley_rear, mid_pulley_rear, pulley_rear;
+    std::int32_t klokgear1, klokgear2, bakgear1, bakgear2;
+    long double reartiresize, fronttiresize, enginerpm; // the extended value nearest the shown decimal
+    std::int32_t reardrive_button;
+};
+
+// The seventeen result texts, in the order they are set (the result table's order).
+enum class Result {
+    frontpulley_screen, innercrossover_screen, outercrossover_screen, side_pulley_rear_screen,
+    pulley_rear_screen, mid_pulley_rear_screen, klokgear1screen, klokgear2screen, bakgear1screen, bakgear2screen,
+    drive, finalratio, split, Label6, needtire_front, speed1, speed2
+};
+inline constexpr int kResultCount = 17;
+
+// The control's name, e.g. "frontpulley_screen"; empty for a value outside the enum.
+std::string_view resultName(Result r);
+
+// The window (or a test, or the command-line tool) receives the texts through this.
+// A text is only valid during the call.
+class TextSink {
+public:
+    virtual void setText(Result which, std::string_view text) = 0;
+
+protected:
+    ~TextSink() = default;
+};
+
+// Sets all seventeen texts in table order. decimalSeparator is the user's
+// (UTF-8, usually "." or ","; at most kMaxDecimalSeparator bytes, else
+// std::invalid_argument before any text is set).
+// Throws FloatError where the drive part fails (texts set before that stay
+// set, the rest keep whatever they had); the speed part drops its own
+// failures, leaving speed1 and/or speed2 unset, and returns normally.
+// Out-of-range inputs are computed as they are, failing only on a division by
+// zero, 0/0, an infinite or NaN result.
+void recalculate(const DriveInputs& in, TextSink& sink, std::string_view decimalSeparator);
+inline constexpr std::size_t kMaxDecimalSeparator = 32;
+
+// 619 -> 61.9 mm as the extended value nearest 61.9.
+long double tyreFromTenths(std::int32_t tenths);
+
+} // namespace calc
