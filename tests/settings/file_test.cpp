@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -183,6 +184,11 @@ struct Refusal {
     std::optional<mode_t> fileMode;  // none: there is no file yet
 };
 
+void PrintTo(const Refusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WriteRefused : public SettingsFileSystem, public ::testing::WithParamInterface<Refusal> {};
 
 // The write is refused with the reason, the old file (or its absence) stays,
@@ -261,6 +267,11 @@ struct LinkCase {
     const char* target;                                      // the file written, relative to dir
     bool targetExists;
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SymbolicLink : public SettingsFileSystem, public ::testing::WithParamInterface<LinkCase> {};
 

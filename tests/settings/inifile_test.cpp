@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <ostream>
 
 namespace {
 
@@ -27,6 +26,11 @@ struct FileCase {
     std::int32_t read;            // Main/Model read with default 77
     std::string after;            // file bytes after writing Model=4
 };
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // The file is read, "Main"/"Model" is read, 4 is written, and the file is
 // written back.
