@@ -30,7 +30,6 @@ set -e
 echo "--- fuzzer's final figures ---"
 grep -E '^#[0-9]+[[:space:]]+DONE' "$work/log" || true
 grep -E '^(Done|stat::)' "$work/log" || true
-tail -n 3 "$work/log"
 echo "--- corpus after the run: $(find "$work/corpus" -type f | wc -l) inputs"
 
 if [ "$status" -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|invariant failed' "$work/log"; then
