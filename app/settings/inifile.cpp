@@ -159,10 +159,10 @@ void replaceFile(const std::string& path, std::string_view content)
     if (existed) {
         mode = old.st_mode & 07777;
         // Keep owner and group where we may; without privilege at least the
-        // group, when we belong to it. Failing both is not an error.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // the new file stays ours
-        }
+        // group, when we belong to it. Neither is worth failing the write.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0
+            && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+            errno = 0;
     }
     if (::fchmod(fd, mode) != 0)
         abandon(errno);
