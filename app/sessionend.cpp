@@ -1,0 +1,59 @@
+#include "sessionend.h"
+
+#include "ui/windows/errorbox.h"
+#include "ui/windows/form1.h"
+#include "ui/windows/form2.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminate(int)
+{
+    // Only async-signal-safe work here: wake the event loop.
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+} // namespace
+
+void endWithSession(TForm1& mainWindow)
+{
+    // The session asks before it ends; the program ends when it is told to.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &mainWindow, [&mainWindow](QSessionManager& manager) {
+        bool canClose = true;
+        const bool written = ui::reportingErrors([&] { mainWindow.FormCloseQuery(canClose); }, &mainWindow);
+        if (!written || !canClose)
+            manager.cancel();
+    });
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &mainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        if (Form2 && Form2->isVisible())
+            Form2->Close();
+        mainWindow.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace app

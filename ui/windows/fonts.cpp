@@ -1,0 +1,53 @@
+#include "fonts.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace ui {
+
+namespace {
+const QString kTahoma = QStringLiteral("Tahoma");
+
+const char* const kWineFontFiles[] = {
+    "/usr/share/wine/fonts/tahoma.ttf",
+    "/usr/share/wine/fonts/tahomabd.ttf",
+};
+} // namespace
+
+bool installFonts()
+{
+    if (QFontDatabase::families().contains(kTahoma, Qt::CaseInsensitive))
+        return true;
+    for (const char* path : kWineFontFiles) {
+        if (QFile::exists(QString::fromLatin1(path)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+    }
+    return QFontDatabase::families().contains(kTahoma, Qt::CaseInsensitive);
+}
+
+QFont windowFont(FontKey key)
+{
+    struct Spec {
+        const char* family;
+        int pixels;
+        bool bold;
+    };
+    static constexpr Spec specs[] = {
+        {"Tahoma", 11, false},           // W
+        {"Tahoma", 16, true},            // B
+        {"Tahoma", 15, false},           // R
+        {"Tahoma", 13, true},            // E
+        {"Tahoma Small Cap", 11, true},  // S
+    };
+    const Spec& s = specs[static_cast<int>(key)];
+    QFont font;
+    // Missing faces fall back to Tahoma, then to any sans face of the same height.
+    font.setFamilies({QString::fromLatin1(s.family), kTahoma, QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(s.pixels);
+    font.setBold(s.bold);
+    return font;
+}
+
+} // namespace ui

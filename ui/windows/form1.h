@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/settings/inifile.h"
+#include "app/settings/settingspath.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QAction;
+
+namespace ui {
+class UpDown;
+class SpinEdit;
+class ToothCountBox;
+class ResultLabel;
+class ModelList;
+class PictureBox;
+class Bevel;
+class Banner;
+}
+
+// The main window. Every control is a named field; the drive logic reaches
+// them through the global Form1.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Menu
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Close1;
+    QMenu* About1;
+    QAction* About2;
+
+    // Picture area
+    ui::PictureBox* Image1;
+    ui::Bevel* Bevel3;
+
+    // Tooth-count inputs
+    ui::ToothCountBox* frontpulley_screen;
+    ui::UpDown* frontpulley;
+    ui::ToothCountBox* innercrossover_screen;
+    ui::UpDown* innercrossover;
+    ui::ToothCountBox* outercrossover_screen;
+    ui::UpDown* outercrossover;
+    ui::ToothCountBox* side_pulley_rear_screen;
+    ui::UpDown* side_pulley_rear;
+    ui::ToothCountBox* mid_pulley_rear_screen;
+    ui::UpDown* mid_pulley_rear;
+    ui::ToothCountBox* pulley_rear_screen;
+    ui::UpDown* pulley_rear;
+    ui::ToothCountBox* klokgear1screen;
+    ui::UpDown* klokgear1;
+    ui::ToothCountBox* klokgear2screen;
+    ui::UpDown* klokgear2;
+    ui::ToothCountBox* bakgear1screen;
+    ui::UpDown* bakgear1;
+    ui::ToothCountBox* bakgear2screen;
+    ui::UpDown* bakgear2;
+
+    // Right column
+    ui::Banner* JvGIFAnimator1;
+    QLabel* Label5;
+    ui::ModelList* modelname;
+
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    ui::SpinEdit* reartiresize;
+    QLabel* Label2;
+    ui::SpinEdit* fronttiresize;
+
+    QGroupBox* GroupBox2;
+    QLabel* Label3;
+    ui::ResultLabel* finalratio;
+    ui::ResultLabel* drive;
+    QLabel* Label4;
+    ui::ResultLabel* split;
+
+    QGroupBox* GroupBox3;
+    ui::ResultLabel* Label6;
+    ui::UpDown* reardrive_button;
+    ui::ResultLabel* needtire_front;
+
+    QGroupBox* GroupBox4;
+    QLabel* Label9;
+    ui::SpinEdit* enginerpm;
+    QLabel* Label7;
+    ui::ResultLabel* speed2;
+    QLabel* Label8;
+    ui::ResultLabel* speed1;
+
+    // Life-cycle steps, also callable from start-up and shutdown code.
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& CanClose);
+
+public slots:
+    void reartiresizeChange();
+    void fronttiresizeChange();
+    void modelnameChange();
+    void reardrive_buttonClick();
+    void Close1Click();
+    void About2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildPictureArea(QWidget* client);
+    void buildRightColumn(QWidget* client);
+    void buildTabOrder();
+    void wireEvents();
+};
+
+extern TForm1* Form1;
+// The settings store: opened by FormCreate, written by FormCloseQuery.
+extern std::unique_ptr<settings::IniFile> IniFile;
+
+// Recomputes every result text from the fourteen inputs on Form1.
+void Recalculate();
+// Writes the chosen model's preset into Form1's inputs, then recalculates.
+void ApplyPresetModel();
