@@ -1,0 +1,20 @@
+#pragma once
+
+#include <array>
+
+#include <QString>
+
+// Where the embedded pictures live in the Qt resource system.
+namespace resources {
+
+inline const QString chassisJpeg = QStringLiteral(":/veltrane/chassis.jpg");
+inline const QString aboutJpeg = QStringLiteral(":/veltrane/about.jpg");
+inline const QString bannerGif = QStringLiteral(":/veltrane/banner.gif");
+
+// The application icon's square sizes in pixels, largest first.
+extern const std::array<int, 9> iconSizes;
+
+// ":/veltrane/icons/veltrane-<size>.png"
+QString iconPath(int size);
+
+} // namespace resources
