@@ -2,64 +2,14 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstring>
-#include <numbers>
 #include <stdexcept>
 
+#include "drivemath.h"
 #include "numfmt.h"
 
 namespace calc {
 namespace {
-
-using ext = long double;
-using Kind = FloatError::Kind;
-
-constexpr ext kPi = std::numbers::pi_v<long double>;
-static_assert(kPi == 0xc.90fdaa22168c235p-2L, "pi must be the extended value nearest to it");
-
-// Every operation runs in extended precision; a result that is not finite
-// is reported at the operation that produced it, the way the x87 exception
-// masks of the original platform would report it.
-[[noreturn]] void fail(Kind kind)
-{
-    throw FloatError(kind);
-}
-
-ext checked(ext r)
-{
-    if (std::isnan(r))
-        fail(Kind::Invalid);
-    if (std::isinf(r))
-        fail(Kind::Overflow);
-    return r;
-}
-
-ext divide(ext a, ext b)
-{
-    if (b == 0)
-        fail(a == 0 || std::isnan(a) ? Kind::Invalid : Kind::DivisionByZero);
-    return checked(a / b);
-}
-
-ext multiply(ext a, ext b)
-{
-    return checked(a * b);
-}
-
-ext subtract(ext a, ext b)
-{
-    return checked(a - b);
-}
-
-// A quantity stored as double: one rounding of the extended result.
-double toDouble(ext v)
-{
-    const double d = static_cast<double>(v);
-    if (std::isinf(d))
-        fail(Kind::Overflow);
-    return d;
-}
 
 constexpr std::array<std::string_view, kResultCount> kResultNames{
     "frontpulley_screen", "innercrossover_screen", "outercrossover_screen", "side_pulley_rear_screen",
@@ -81,12 +31,12 @@ public:
         end_ = std::to_chars(end_, end_ + 11, v).ptr;
         return *this;
     }
-    TextBuilder& addGeneral(ext v, std::string_view sep)
+    TextBuilder& addGeneral(long double v, std::string_view sep)
     {
         end_ += writeGeneralText(end_, v, sep);
         return *this;
     }
-    TextBuilder& addFixedTwo(ext v)
+    TextBuilder& addFixedTwo(long double v)
     {
         end_ += writeFixedTwoText(end_, v);
         return *this;
@@ -101,17 +51,6 @@ private:
     char buf_[kFixedTwoTextMax + 64];
     char* end_ = buf_;
 };
-
-// Top speed in km/h of one gear pair.
-double topSpeed(const DriveInputs& in, std::int32_t clutchBell, std::int32_t spurGear)
-{
-    const double shaftRpm = toDouble(multiply(divide(clutchBell, spurGear), in.enginerpm));
-    const double rearAxleRpm = toDouble(multiply(divide(in.mid_pulley_rear, in.pulley_rear), shaftRpm));
-    const double mmPerMinute = toDouble(multiply(multiply(in.reartiresize, kPi), rearAxleRpm));
-    double speed = toDouble(divide(mmPerMinute, 1000));
-    speed = toDouble(divide(speed, 1000));
-    return toDouble(multiply(speed, 60));
-}
 
 } // namespace
 
@@ -143,49 +82,32 @@ void recalculate(const DriveInputs& in, TextSink& sink, std::string_view sep)
     t.addInt(in.bakgear1).add("T").sendTo(sink, Result::bakgear1screen);
     t.addInt(in.bakgear2).add("T").sendTo(sink, Result::bakgear2screen);
 
-    // Turns of each axle per turn of the middle shaft.
-    const double rearRatio = toDouble(divide(in.mid_pulley_rear, in.pulley_rear));
-    const double crossoverRatio = toDouble(divide(in.side_pulley_rear, in.outercrossover));
-    const double frontRatio = toDouble(multiply(divide(in.innercrossover, in.frontpulley), crossoverRatio));
+    const math::BeltRatios belts = math::beltRatios(in);
+    const math::Travels travels = math::travels(in, belts);
 
-    const double rearTravel = toDouble(multiply(in.reartiresize, rearRatio));
-    const double frontTravel = toDouble(multiply(in.fronttiresize, frontRatio));
-    const double driveRatio = toDouble(divide(frontTravel, rearTravel));
+    t.add("This results in ").addFixedTwo(math::drivePercentage(travels.ratio));
+    t.add(travels.ratio >= 1 ? "% more front drive" : "% more rear drive").sendTo(sink, Result::drive);
 
-    t.add("This results in ");
-    if (driveRatio >= 1) {
-        const double percent = toDouble(multiply(subtract(driveRatio, 1), 100));
-        t.addFixedTwo(percent).add("% more front drive");
-    } else {
-        const ext percent = multiply(subtract(1, driveRatio), 100);
-        t.addFixedTwo(percent).add("% more rear drive");
-    }
-    t.sendTo(sink, Result::drive);
-
-    t.addGeneral(driveRatio, sep).sendTo(sink, Result::finalratio);
-
-    const ext split = subtract(in.reartiresize, in.fronttiresize);
-    t.addGeneral(split, sep).add(" mm").sendTo(sink, Result::split);
+    t.addGeneral(travels.ratio, sep).sendTo(sink, Result::finalratio);
+    t.addGeneral(math::tyreSplit(in), sep).add(" mm").sendTo(sink, Result::split);
 
     const std::int32_t wanted = in.reardrive_button;
-    const double wantedFraction = toDouble(divide(wanted, 100));
-    if (wanted < 0)
-        t.add("For ").addGeneral(multiply(-wantedFraction, 100), sep).add("% more frontdrive");
-    else if (wanted > 0)
-        t.add("For ").addGeneral(multiply(wantedFraction, 100), sep).add("% more reardrive");
-    else
+    const double fraction = math::wantedFraction(wanted);
+    if (wanted == 0)
         t.add("For equal front- and reardrive");
+    else
+        t.add("For ").addGeneral(math::wantedPercentage(wanted, fraction), sep)
+            .add(wanted < 0 ? "% more frontdrive" : "% more reardrive");
     t.sendTo(sink, Result::Label6);
 
-    const double targetFrontTravel = toDouble(multiply(subtract(1, wantedFraction), rearTravel));
-    const ext requiredFront = divide(targetFrontTravel, frontRatio);
-    t.add("Required Front Tire Size ").addFixedTwo(requiredFront).add("mm").sendTo(sink, Result::needtire_front);
+    t.add("Required Front Tire Size ").addFixedTwo(math::requiredFrontTyre(fraction, travels.rear, belts.front));
+    t.add("mm").sendTo(sink, Result::needtire_front);
 
     // A failure in the speeds is dropped: the texts set so far stay, the
     // rest keep their previous values.
     try {
-        t.addGeneral(topSpeed(in, in.klokgear1, in.bakgear1), sep).sendTo(sink, Result::speed1);
-        t.addGeneral(topSpeed(in, in.klokgear2, in.bakgear2), sep).sendTo(sink, Result::speed2);
+        t.addGeneral(math::topSpeed(in, in.klokgear1, in.bakgear1), sep).sendTo(sink, Result::speed1);
+        t.addGeneral(math::topSpeed(in, in.klokgear2, in.bakgear2), sep).sendTo(sink, Result::speed2);
     } catch (...) {
     }
 }

@@ -1,0 +1,253 @@
+// The library against an exact model of the same arithmetic, on many inputs.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drive.h"
+#include "drivemath.h"
+#include "exact_arith.h"
+#include "numfmt.h"
+#include "ranges.h"
+#include "recording_sink.h"
+#include "reference_drive.h"
+
+namespace {
+
+using exact::DriveCase;
+
+constexpr int kSampleSize = 20000;
+constexpr int kMaxReported = 10;
+
+calc::DriveInputs toInputs(const DriveCase& c)
+{
+    return {c.frontpulley, c.innercrossover, c.outercrossover, c.side_pulley_rear, c.mid_pulley_rear, c.pulley_rear,
+            c.klokgear1,   c.klokgear2,      c.bakgear1,       c.bakgear2,         calc::tyreFromTenths(c.rearTenths),
+            calc::tyreFromTenths(c.frontTenths), static_cast<long double>(c.rpm), c.wanted};
+}
+
+std::string describe(const DriveCase& c)
+{
+    std::ostringstream s;
+    s << c.frontpulley << ' ' << c.innercrossover << ' ' << c.outercrossover << ' ' << c.side_pulley_rear << ' '
+      << c.mid_pulley_rear << ' ' << c.pulley_rear << ' ' << c.klokgear1 << ' ' << c.klokgear2 << ' ' << c.bakgear1
+      << ' ' << c.bakgear2 << ' ' << c.rearTenths << "/10 " << c.frontTenths << "/10 " << c.rpm << ' ' << c.wanted;
+    return s.str();
+}
+
+// Uniform over every input's range, from a fixed seed so that a failure
+// can be repeated.
+std::vector<DriveCase> sample(int n)
+{
+    std::mt19937_64 rng(20240611);
+    auto pick = [&rng](const calc::Range& r) {
+        std::uniform_int_distribution<std::int32_t> d(0, (r.maximum - r.minimum) / r.step);
+        return r.minimum + d(rng) * r.step;
+    };
+    std::vector<DriveCase> cases;
+    for (int i = 0; i < n; ++i) {
+        DriveCase c{};
+        c.frontpulley = pick(calc::kPulleyRange);
+        c.innercrossover = pick(calc::kPulleyRange);
+        c.outercrossover = pick(calc::kPulleyRange);
+        c.side_pulley_rear = pick(calc::kPulleyRange);
+        c.mid_pulley_rear = pick(calc::kPulleyRange);
+        c.pulley_rear = pick(calc::kPulleyRange);
+        c.klokgear1 = pick(calc::kClutchBellRange);
+        c.klokgear2 = pick(calc::kClutchBellRange);
+        c.bakgear1 = pick(calc::kSpurGearRange);
+        c.bakgear2 = pick(calc::kSpurGearRange);
+        c.rearTenths = pick(calc::kTyreTenthsRange);
+        c.frontTenths = pick(calc::kTyreTenthsRange);
+        c.rpm = pick(calc::kEngineRpmRange);
+        c.wanted = pick(calc::kWantedDriveRange);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+std::vector<std::string> libraryTexts(const DriveCase& c, const char* sep)
+{
+    RecordingSink sink;
+    calc::recalculate(toInputs(c), sink, sep);
+    return sink.texts();
+}
+
+std::vector<std::string> referenceTexts(const DriveCase& c, const char* sep, exact::ModelOptions options = {})
+{
+    const auto t = exact::referenceTexts(c, sep, options);
+    return {t.begin(), t.end()};
+}
+
+TEST(ExactReference, PiRoundedFromFortyDigitsIsTheExtendedPi)
+{
+    const exact::Dyadic pi = exact::decimalRounded("3.1415926535897932384626433832795028841971", exact::kExtendedBits);
+    EXPECT_EQ(exact::toLongDouble(pi), std::numbers::pi_v<long double>);
+    EXPECT_EQ(exact::toLongDouble(pi), 0xc.90fdaa22168c235p-2L);
+}
+
+// The model itself must reproduce the known example before it judges anything.
+TEST(ExactReference, ReproducesTheWorkedExample)
+{
+    const DriveCase worked{35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 5};
+    const std::vector<std::string> expected = {
+        "35T", "19T", "22T", "21T", "47T", "24T", "18T", "16T", "44T", "48T",
+        "This results in 0.19% more rear drive", "0.998137108792847", "1 mm", "For 5% more reardrive",
+        "Required Front Tire Size 57.11mm", "96.0780459660328", "78.2858152315823"};
+    EXPECT_EQ(referenceTexts(worked, "."), expected);
+}
+
+TEST(ExactReference, LibraryMatchesOnARandomSampleOfInputs)
+{
+    int mismatches = 0;
+    int index = 0;
+    for (const DriveCase& c : sample(kSampleSize)) {
+        const char* sep = (index++ % 4 == 0) ? "," : ".";
+        const auto got = libraryTexts(c, sep);
+        const auto want = referenceTexts(c, sep);
+        if (got != want && ++mismatches <= kMaxReported) {
+            for (std::size_t i = 0; i < want.size(); ++i)
+                if (i >= got.size() || got[i] != want[i])
+                    ADD_FAILURE() << describe(c) << " sep '" << sep << "': "
+                                  << calc::resultName(static_cast<calc::Result>(i)) << " is \""
+                                  << (i < got.size() ? got[i] : "<unset>") << "\", exact \"" << want[i] << "\"";
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << kSampleSize << " cases";
+}
+
+// Every intermediate quantity, bit for bit: a wrong rounding shows here even
+// where it would rarely reach the fifteen digits of a text.
+TEST(ExactReference, EveryQuantityIsBitExactOnTheSample)
+{
+    namespace m = calc::math;
+    int mismatches = 0;
+    for (const DriveCase& c : sample(kSampleSize)) {
+        const calc::DriveInputs in = toInputs(c);
+        const exact::DriveQuantities q = exact::referenceQuantities(c);
+        const m::BeltRatios belts = m::beltRatios(in);
+        const m::Travels travels = m::travels(in, belts);
+        const double fraction = m::wantedFraction(c.wanted);
+        const struct {
+            const char* name;
+            long double got;
+            const exact::Dyadic& want;
+        } pairs[] = {
+            {"rear belt ratio", belts.rear, q.rearBeltRatio},
+            {"crossover ratio", belts.crossover, q.crossoverRatio},
+            {"front belt ratio", belts.front, q.frontBeltRatio},
+            {"rear travel", travels.rear, q.rearTravel},
+            {"front travel", travels.front, q.frontTravel},
+            {"drive ratio", travels.ratio, q.driveRatio},
+            {"drive percentage", m::drivePercentage(travels.ratio), q.drivePercentage},
+            {"tyre split", m::tyreSplit(in), q.tyreSplit},
+            {"wanted fraction", fraction, q.wantedFraction},
+            {"wanted percentage", m::wantedPercentage(c.wanted, fraction), q.wantedPercentage},
+            {"required front tyre", m::requiredFrontTyre(fraction, travels.rear, belts.front), q.requiredFrontTyre},
+            {"speed 1", m::topSpeed(in, c.klokgear1, c.bakgear1), q.speed1},
+            {"speed 2", m::topSpeed(in, c.klokgear2, c.bakgear2), q.speed2},
+        };
+        for (const auto& p : pairs) {
+            const long double want = exact::toLongDouble(p.want);
+            if (p.got != want && ++mismatches <= kMaxReported)
+                ADD_FAILURE() << describe(c) << ": " << p.name << " is " << std::hexfloat << p.got << ", exact "
+                              << want;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The sample must be able to tell the exact roundings from plausible
+// near-misses; otherwise agreeing with the model would prove little.
+TEST(ExactReference, SampleTellsNearMissesApart)
+{
+    const struct {
+        const char* what;
+        exact::ModelOptions options;
+    } nearMisses[] = {
+        {"double quantities kept in extended", {false, true}},
+        {"digits rounded to 15 in one step", {true, false}},
+    };
+    const std::vector<DriveCase> cases = sample(kSampleSize);
+    for (const auto& m : nearMisses) {
+        int differing = 0;
+        for (const DriveCase& c : cases)
+            if (libraryTexts(c, ".") != referenceTexts(c, ".", m.options))
+                ++differing;
+        EXPECT_GT(differing, 0) << m.what;
+    }
+}
+
+long double randomExtended(std::mt19937_64& rng, int minExp, int maxExp)
+{
+    const std::uint64_t significand = rng() | (1ull << 63);
+    const int e = std::uniform_int_distribution<int>(minExp, maxExp)(rng);
+    return std::ldexp(static_cast<long double>(significand), e - 63);
+}
+
+TEST(ExactReference, GeneralTextMatchesOnRandomValues)
+{
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        long double v = randomExtended(rng, -70, 70);
+        if (rng() & 1)
+            v = -v;
+        ASSERT_EQ(calc::generalText(v, "."), exact::generalText(exact::fromLongDouble(v), "."))
+            << std::hexfloat << v;
+    }
+}
+
+// Values whose 16th to 18th digits sit at the rounding edges: 499 and 500
+// followed by a random tail, and runs of nines that carry.
+TEST(ExactReference, GeneralTextMatchesAtDigitBoundaries)
+{
+    std::mt19937_64 rng(11);
+    const char* middles[] = {"499", "500", "4999", "5000", "999", "4995"};
+    for (int i = 0; i < 6000; ++i) {
+        std::string digits = std::to_string(1 + rng() % 9);
+        const int lead = static_cast<int>(rng() % 15); // random digits before the edge, then nines
+        for (int k = 1; k < 15; ++k)
+            digits += k <= lead ? static_cast<char>('0' + rng() % 10) : '9';
+        digits += middles[i % 6];
+        for (int k = 0; k < 3; ++k)
+            digits += static_cast<char>('0' + rng() % 10);
+        // Place the decimal point so the value spans both notations.
+        const int point = static_cast<int>(rng() % 40) - 10;
+        std::string literal;
+        if (point <= 0)
+            literal = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+        else if (point < static_cast<int>(digits.size()))
+            literal = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+        else
+            literal = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+        const exact::Dyadic d = exact::decimalRounded(literal, exact::kExtendedBits);
+        const long double v = exact::toLongDouble(d);
+        ASSERT_EQ(calc::generalText(v, ","), exact::generalText(d, ",")) << literal;
+    }
+}
+
+TEST(ExactReference, FixedTwoTextMatchesOnRandomValuesAndTies)
+{
+    std::mt19937_64 rng(13);
+    for (int i = 0; i < 20000; ++i) {
+        long double v = randomExtended(rng, -12, 70);
+        if (i % 2 == 0) {
+            // An exact tie (an odd number of eighths) or one of its neighbours.
+            const auto eighths = static_cast<long double>((rng() >> 4) | 1u);
+            v = eighths / 8;
+            if (i % 6 == 2)
+                v = std::nextafter(v, 0.0L);
+            else if (i % 6 == 4)
+                v = std::nextafter(v, 1e30L);
+        }
+        ASSERT_EQ(calc::fixedTwoText(v), exact::fixedTwoText(exact::fromLongDouble(v))) << std::hexfloat << v;
+    }
+}
+
+} // namespace
