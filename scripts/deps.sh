@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libjpeg-dev fonts-wine
     libgtest-dev libbenchmark-dev
+    locales
 )
 # Extra packages for the CI-only stages (sanitizers, fuzzing, packaging).
 if [ "${1:-}" = "--ci" ]; then
