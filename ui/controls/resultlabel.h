@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLabel>
+
+namespace ui {
+
+// One line of plain text, from the top-left corner, never wrapped.
+//  - Fixed: the geometry set by the window stays whatever the text; a longer
+//    text is cut at the right edge, with no ellipsis, and its size hints do
+//    not grow, so nothing around it moves.
+//  - Auto: after each text or font change the label takes the width of its
+//    text, growing or shrinking to the right of its fixed left edge.
+class ResultLabel : public QLabel {
+    Q_OBJECT
+public:
+    enum class Sizing { Fixed, Auto };
+
+    explicit ResultLabel(Sizing sizing, QWidget* parent = nullptr);
+
+    Sizing sizing() const { return sizing_; }
+
+    // Hides QLabel::setText; call it through ResultLabel so Auto can resize.
+    void setText(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    Sizing sizing_;
+};
+
+} // namespace ui

@@ -1,0 +1,265 @@
+#include "spinedit.h"
+
+#include "arrowbutton.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <limits>
+
+namespace ui {
+
+namespace {
+
+// The buttons never grow wider than this, whatever the box's width.
+constexpr int kButtonWidth = 15;
+// One notch of a common mouse wheel.
+constexpr int kWheelNotch = 120;
+
+// A key that would type text: printable characters and the space, not a
+// shortcut. Ctrl+Alt counts as typing, since AltGr arrives that way on some
+// systems.
+bool typesText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool altGr = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
+    return altGr || !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// Fixed point with exactly `decimals` digits after the user's decimal
+// separator, no group separators.
+QString formatUnits(int units, int decimals)
+{
+    const QLocale locale;
+    const long long magnitude = units < 0 ? -static_cast<long long>(units) : units;
+    QString text = QString::number(magnitude);
+    if (decimals > 0) {
+        if (text.size() <= decimals)
+            text.prepend(QString(decimals + 1 - text.size(), QLatin1Char('0')));
+        text.insert(text.size() - decimals, locale.decimalPoint());
+    }
+    if (units < 0)
+        text.prepend(locale.negativeSign());
+    return text;
+}
+
+} // namespace
+
+// The spin edit's text box: read-only, so the context menu, drag and drop,
+// paste and cut cannot change it, while selecting and copying still work.
+// It turns the arrow keys and the wheel into steps and beeps at typing,
+// which a read-only line edit would swallow silently.
+class SpinEditor final : public QLineEdit {
+public:
+    explicit SpinEditor(SpinEdit* owner) : QLineEdit(owner), owner_(owner)
+    {
+        setReadOnly(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && mods == Qt::NoModifier) {
+            owner_->stepBy(event->key() == Qt::Key_Up ? +1 : -1);
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Backspace || typesText(event)) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void wheelEvent(QWheelEvent* event) override { owner_->wheelTurned(event); }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        owner_->wheelRemainder_ = 0;
+        QLineEdit::focusOutEvent(event);
+    }
+
+private:
+    SpinEdit* owner_;
+};
+
+SpinEdit::SpinEdit(int decimals, QWidget* parent)
+    : QWidget(parent),
+      decimals_(std::clamp(decimals, 0, 9)),
+      editor_(new SpinEditor(this)),
+      up_(new ArrowButton(ArrowButton::Direction::Up, this)),
+      down_(new ArrowButton(ArrowButton::Direction::Down, this)),
+      minimum_(std::numeric_limits<int>::min()),
+      maximum_(std::numeric_limits<int>::max())
+{
+    // Focus set on the control, and a tab order built from it, lands in the box.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(editor_);
+    // A click on a button also moves the focus into the box, then steps.
+    connect(up_, &QAbstractButton::pressed, this, [this] {
+        editor_->setFocus(Qt::MouseFocusReason);
+        stepBy(+1);
+    });
+    connect(down_, &QAbstractButton::pressed, this, [this] {
+        editor_->setFocus(Qt::MouseFocusReason);
+        stepBy(-1);
+    });
+    // The wheel over the buttons steps too, as over the text.
+    up_->installEventFilter(this);
+    down_->installEventFilter(this);
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+        editor_->setObjectName(name + QStringLiteral("_editor"));
+        up_->setObjectName(name + QStringLiteral("_up"));
+        down_->setObjectName(name + QStringLiteral("_down"));
+    });
+    showUnits();
+    layoutParts();
+}
+
+void SpinEdit::setRangeUnits(int minimum, int maximum)
+{
+    minimum_ = minimum;
+    maximum_ = std::max(minimum, maximum);
+    if (reported_)
+        setUnits(units_);
+}
+
+void SpinEdit::setIncrementUnits(int step)
+{
+    increment_ = step;
+}
+
+long double SpinEdit::value() const
+{
+    long double scale = 1.0L;
+    for (int i = 0; i < decimals_; ++i)
+        scale *= 10.0L;
+    // One correctly rounded division: the extended value nearest the decimal.
+    return static_cast<long double>(units_) / scale;
+}
+
+void SpinEdit::setUnits(int units)
+{
+    units_ = clamped(units);
+    showUnits();
+    if (!reported_) {
+        reported_ = units_;
+        return;
+    }
+    if (*reported_ != units_) {
+        reported_ = units_;
+        emit valueChanged();
+    }
+}
+
+QLineEdit* SpinEdit::editor() const
+{
+    return editor_;
+}
+
+QAbstractButton* SpinEdit::upButton() const
+{
+    return up_;
+}
+
+QAbstractButton* SpinEdit::downButton() const
+{
+    return down_;
+}
+
+QSize SpinEdit::sizeHint() const
+{
+    const QSize box = editor_->sizeHint();
+    return {box.width() + kButtonWidth, box.height()};
+}
+
+void SpinEdit::stepBy(int direction)
+{
+    const int next = clamped(static_cast<long long>(units_) + static_cast<long long>(direction) * increment_);
+    if (next == units_)
+        return;
+    units_ = next;
+    showUnits();
+    reported_ = units_;
+    emit valueChanged();
+}
+
+void SpinEdit::wheelTurned(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (!editor_->hasFocus() || delta == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Fine-grained wheels send parts of a notch; only whole notches step.
+    wheelRemainder_ += delta;
+    while (wheelRemainder_ >= kWheelNotch) {
+        wheelRemainder_ -= kWheelNotch;
+        stepBy(+1);
+    }
+    while (wheelRemainder_ <= -kWheelNotch) {
+        wheelRemainder_ += kWheelNotch;
+        stepBy(-1);
+    }
+}
+
+void SpinEdit::showUnits()
+{
+    editor_->setText(formatUnits(units_, decimals_));
+}
+
+int SpinEdit::clamped(long long units) const
+{
+    return static_cast<int>(std::clamp<long long>(units, minimum_, maximum_));
+}
+
+void SpinEdit::layoutParts()
+{
+    const int buttons = std::min(kButtonWidth, width() / 2);
+    const int upHeight = height() / 2;
+    editor_->setGeometry(0, 0, width() - buttons, height());
+    up_->setGeometry(width() - buttons, 0, buttons, upHeight);
+    down_->setGeometry(width() - buttons, upHeight, buttons, height() - upHeight);
+}
+
+void SpinEdit::resizeEvent(QResizeEvent* event)
+{
+    layoutParts();
+    QWidget::resizeEvent(event);
+}
+
+void SpinEdit::wheelEvent(QWheelEvent* event)
+{
+    wheelTurned(event);
+}
+
+bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && (watched == up_ || watched == down_)) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        wheelTurned(wheel);
+        return wheel->isAccepted();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SpinEdit::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        showUnits();
+    QWidget::changeEvent(event);
+}
+
+} // namespace ui
