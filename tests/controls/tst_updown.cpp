@@ -148,10 +148,12 @@ void TestUpDown::heldArrowRepeatsUntilTheEnd()
     const int delay = style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, target);
     const int interval = style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, target);
 
-    // Hold long enough for several more repeats than the range has room for,
-    // then let go and wait a little: the end must stop it silently.
+    // Hold until the end is reached, then on for the first delay and a few
+    // more repeats: the end must stop it silently. Then let go.
     QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
-    QTest::qWait(delay + (static_cast<int>(expected.size()) + 4) * interval);
+    QTRY_COMPARE_WITH_TIMEOUT(host.seen, expected, 10000);
+    QTest::qWait(delay + 4 * interval);
+    QVERIFY(static_cast<QAbstractButton*>(target)->isDown());
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
     QTest::qWait(2 * interval);
 
