@@ -108,6 +108,7 @@ private slots:
     void textCanBeSelectedAndCopied();
     void contextMenuOffersNoWorkingEdit();
     void buttonClickMovesFocusIntoTheBox();
+    void eventsSentToTheControlItself();
     void tabOrderReachesTheBox();
     void showsTheLocaleSeparator();
     void codeSetsValueAndReportsChangesOnce_data();
@@ -329,6 +330,23 @@ void TestSpinEdit::buttonClickMovesFocusIntoTheBox()
     // The keys now work on the box without any further click.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(host.seen, (QStringList{QStringLiteral("66.9"), QStringLiteral("67.0")}));
+}
+
+void TestSpinEdit::eventsSentToTheControlItself()
+{
+    // Code that aims at the control rather than its parts, as a window test
+    // may, gets the same answers as a user.
+    Host host(Kind::Tyre, 670);
+    QVERIFY(host.showActive());
+    ui::SpinEdit* spin = host.spin;
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() - 4, 3));
+    QVERIFY(spin->hasFocus());
+    QTest::keyClick(spin, Qt::Key_Up);
+    QTest::keyClick(spin, Qt::Key_7);
+    QTest::keyClick(spin, Qt::Key_Backspace);
+    host.wheel(spin, 120);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() - 4, spin->height() - 4));
+    QCOMPARE(host.seen, (QStringList{"67.1", "67.2", "67.3", "67.2"}));
 }
 
 void TestSpinEdit::tabOrderReachesTheBox()

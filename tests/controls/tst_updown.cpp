@@ -66,6 +66,7 @@ private slots:
     void clickStepsOnceOrStaysAtTheEnd();
     void heldArrowRepeatsUntilTheEnd_data();
     void heldArrowRepeatsUntilTheEnd();
+    void eventsSentToTheControlItselfWorkItsArrows();
     void takesNoFocusAndIgnoresKeysAndWheel();
     void codeSetsSilentlyWithinTheRange_data();
     void codeSetsSilentlyWithinTheRange();
@@ -159,6 +160,28 @@ void TestUpDown::heldArrowRepeatsUntilTheEnd()
 
     QCOMPARE(host.seen, expected);
     QCOMPARE(host.upDown->position(), expected.isEmpty() ? start : expected.last());
+}
+
+void TestUpDown::eventsSentToTheControlItselfWorkItsArrows()
+{
+    // Code that clicks the control rather than its buttons, as a window test
+    // may, gets the arrow under the point, held repeats included.
+    Host host(5, 80, 40);
+    QVERIFY(host.showActive());
+    const QPoint upper(8, 3);
+    const QPoint lower(8, 14);
+    QTest::mouseClick(host.upDown, Qt::LeftButton, {}, upper);
+    QTest::mouseClick(host.upDown, Qt::LeftButton, {}, lower);
+    QTest::mouseClick(host.upDown, Qt::LeftButton, {}, lower);
+    QCOMPARE(host.seen, (QList<int>{41, 40, 39}));
+
+    host.upDown->setPosition(78);
+    host.seen.clear();
+    QTest::mousePress(host.upDown, Qt::LeftButton, {}, upper);
+    QTRY_COMPARE_WITH_TIMEOUT(host.seen, (QList<int>{79, 80}), 10000);
+    QTest::mouseRelease(host.upDown, Qt::LeftButton, {}, upper);
+    QVERIFY(!host.upDown->upButton()->isDown());
+    QVERIFY(host.box->hasFocus());
 }
 
 void TestUpDown::takesNoFocusAndIgnoresKeysAndWheel()

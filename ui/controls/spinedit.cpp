@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QWheelEvent>
@@ -65,21 +66,29 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override
+    // The keys the spin edit gives a meaning of its own: the arrows step,
+    // typing is refused with a beep. False for all other keys.
+    bool handleOwnKey(QKeyEvent* event)
     {
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && mods == Qt::NoModifier) {
             owner_->stepBy(event->key() == Qt::Key_Up ? +1 : -1);
             event->accept();
-            return;
+            return true;
         }
         if (event->key() == Qt::Key_Backspace || typesText(event)) {
             QApplication::beep();
             event->accept();
-            return;
+            return true;
         }
-        QLineEdit::keyPressEvent(event);
+        return false;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!handleOwnKey(event))
+            QLineEdit::keyPressEvent(event);
     }
 
     void wheelEvent(QWheelEvent* event) override { owner_->wheelTurned(event); }
@@ -240,6 +249,14 @@ void SpinEdit::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+void SpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Keys reach the box, the focus proxy; this catches keys sent to the
+    // control itself. Others pass on to the parent.
+    if (!editor_->handleOwnKey(event))
+        event->ignore();
+}
+
 void SpinEdit::wheelEvent(QWheelEvent* event)
 {
     wheelTurned(event);
@@ -260,6 +277,26 @@ void SpinEdit::changeEvent(QEvent* event)
     if (event->type() == QEvent::LocaleChange)
         showUnits();
     QWidget::changeEvent(event);
+}
+
+void SpinEdit::mousePressEvent(QMouseEvent* event)
+{
+    forwardMouseToPart(this, event, forwarding_);
+}
+
+void SpinEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    forwardMouseToPart(this, event, forwarding_);
+}
+
+void SpinEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    forwardMouseToPart(this, event, forwarding_);
+}
+
+void SpinEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    forwardMouseToPart(this, event, forwarding_);
 }
 
 } // namespace ui

@@ -17,6 +17,8 @@ class SpinEditor;
 // decimal), so repeated steps never drift. The user steps it with the
 // buttons (click or hold), the Up/Down keys and the wheel while it has the
 // focus; the text itself cannot be edited, only selected and copied.
+// Mouse and key events sent to the control itself reach the part under the
+// point or the box, as a user's would.
 class SpinEdit : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +61,11 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,6 +89,7 @@ private:
     int units_ = 0;
     std::optional<int> reported_;
     int wheelRemainder_ = 0;
+    bool forwarding_ = false;
 };
 
 } // namespace ui

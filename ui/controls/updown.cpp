@@ -3,6 +3,7 @@
 #include "arrowbutton.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -84,6 +85,26 @@ void UpDown::keyPressEvent(QKeyEvent* event)
 void UpDown::wheelEvent(QWheelEvent* event)
 {
     event->ignore();
+}
+
+void UpDown::mousePressEvent(QMouseEvent* event)
+{
+    forwardMouseToPart(this, event, forwarding_);
+}
+
+void UpDown::mouseReleaseEvent(QMouseEvent* event)
+{
+    forwardMouseToPart(this, event, forwarding_);
+}
+
+void UpDown::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    forwardMouseToPart(this, event, forwarding_);
+}
+
+void UpDown::mouseMoveEvent(QMouseEvent* event)
+{
+    forwardMouseToPart(this, event, forwarding_);
 }
 
 } // namespace ui

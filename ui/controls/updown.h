@@ -11,7 +11,8 @@ class ArrowButton;
 // An integer between two stacked arrow buttons (up above down). It shows no
 // number of its own, takes no focus and ignores keys and the wheel. Each
 // press of an arrow, and each repeat while it is held, steps by exactly 1;
-// the value stops at the range ends without wrapping.
+// the value stops at the range ends without wrapping. Mouse events sent to
+// the control itself go to the arrow under the point.
 class UpDown : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void step(int delta);
@@ -49,6 +54,7 @@ private:
 
     ArrowButton* up_;
     ArrowButton* down_;
+    bool forwarding_ = false;
     int minimum_ = 0;
     int maximum_ = 100;
     int position_ = 0;
