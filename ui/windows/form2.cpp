@@ -4,11 +4,12 @@
 #include "ui/controls/picturebox.h"
 #include "ui/pictures/pictures.h"
 
+#include <QApplication>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 
@@ -103,7 +104,7 @@ TForm2::TForm2(QWidget* parent)
     Label3->adjustSize();
 
     for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label1),
-                       static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3), client})
+                       static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3)})
         w->installEventFilter(this);
 }
 
@@ -122,13 +123,19 @@ int TForm2::ShowModal()
 {
     if (!placed_) {
         QRect desktop;
-        if (const QScreen* screen = (Form1 ? Form1->screen() : QGuiApplication::primaryScreen()))
+        if (const QScreen* screen = (Form1 ? Form1->screen() : QApplication::primaryScreen()))
             desktop = screen->virtualGeometry();
         const QRect owner = Form1 ? Form1->frameGeometry() : QRect(desktop.topLeft(), QSize(0, 0));
         move(ui::aboutWindowPosition(owner, size(), desktop));
         placed_ = true;
     }
-    return exec();
+    // The window that was active before gets the keyboard back afterwards;
+    // this window has no owner, so nothing else would hand it back.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
+    const int result = exec();
+    if (previous && previous != this && previous->isVisible())
+        previous->activateWindow();
+    return result;
 }
 
 void TForm2::Close()
@@ -153,32 +160,79 @@ void TForm2::Label2Click()
     QDesktopServices::openUrl(QUrl(mailLink()));
 }
 
+bool TForm2::isControl(const QObject* object) const
+{
+    return object == Image1 || object == Label1 || object == Label2 || object == Label3;
+}
+
+void TForm2::controlClicked(const QObject* control)
+{
+    if (control == Image1)
+        Image1Click();
+    else if (control == Label1)
+        Label1Click();
+    else if (control == Label2)
+        Label2Click();
+    else if (control == Label3)
+        Label3Click();
+    else
+        FormClick();
+}
+
+// A click is the left button going down and coming up on the same control,
+// the pointer still over it; dragging off a control and letting go there
+// clicks nothing. A double click adds no second click.
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        auto* w = static_cast<QWidget*>(watched);
-        if (me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
-            if (watched == Image1)
-                Image1Click();
-            else if (watched == Label1)
-                Label1Click();
-            else if (watched == Label2)
-                Label2Click();
-            else if (watched == Label3)
-                Label3Click();
-            else
-                FormClick();
-            return true;
-        }
+    if (!isControl(watched))
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        // Consumed here so that nothing reaches the window underneath as a
+        // click of its own.
+        trackClick(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
     }
-    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::trackClick(QWidget* target, QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        pressed_ = target;
+        break;
+    case QEvent::MouseButtonRelease: {
+        const bool click = pressed_ == target && target->rect().contains(event->position().toPoint());
+        pressed_ = nullptr;
+        if (click)
+            controlClicked(target);
+        break;
+    }
+    default:
+        pressed_ = nullptr;
+        break;
+    }
+}
+
+void TForm2::mousePressEvent(QMouseEvent* event)
+{
+    trackClick(this, event);
+}
+
+void TForm2::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    trackClick(this, event);
 }
 
 void TForm2::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        FormClick();
+    trackClick(this, event);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event)

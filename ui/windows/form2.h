@@ -42,11 +42,17 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void placeOverMainWindow();
+    bool isControl(const QObject* object) const;
+    void trackClick(QWidget* target, QMouseEvent* event);
+    void controlClicked(const QObject* control);
+
+    QWidget* pressed_ = nullptr; // where the left button went down
     bool placed_ = false;
 };
 
