@@ -1,23 +1,24 @@
 #include "comma_locale.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace testlocale {
 namespace {
 
+// Through setlocale rather than newlocale: glibc's newlocale leaks its copy
+// of LOCPATH, which the leak checker of sanitizer builds reports.
 bool hasCommaDecimalPoint(const char* name)
 {
-    locale_t loc = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr));
-    if (loc == static_cast<locale_t>(nullptr))
-        return false;
-    const bool comma = std::strcmp(nl_langinfo_l(RADIXCHAR, loc), ",") == 0;
-    freelocale(loc);
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    bool comma = false;
+    if (std::setlocale(LC_NUMERIC, name) != nullptr)
+        comma = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    std::setlocale(LC_NUMERIC, saved.c_str());
     return comma;
 }
 

@@ -150,28 +150,57 @@ Nat operator*(const Nat& a, const Nat& b)
     return r;
 }
 
-// Schoolbook binary long division: one bit of the dividend at a time.
+// Binary long division: the divisor shifted under the dividend's top bit,
+// then one quotient bit per step, subtracting and shifting in place.
 void Nat::divmod(const Nat& a, const Nat& b, Nat& quotient, Nat& remainder)
 {
     if (b.isZero())
         throw std::domain_error("division by zero");
-    Nat q, r;
-    q.limbs_.assign(a.limbs_.size(), 0);
-    for (int i = a.bitLength() - 1; i >= 0; --i) {
-        r = r.shiftedLeft(1);
-        if (a.bit(i)) {
-            if (r.limbs_.empty())
-                r.limbs_.push_back(0);
-            r.limbs_[0] |= 1u;
-        }
-        if (compare(r, b) >= 0) {
-            r = r - b;
+    if (compare(a, b) < 0) {
+        quotient = Nat();
+        remainder = a;
+        return;
+    }
+    const int shift = a.bitLength() - b.bitLength();
+    Nat d = b.shiftedLeft(shift);
+    Nat r = a;
+    Nat q;
+    q.limbs_.assign(static_cast<std::size_t>(shift / 32 + 1), 0);
+    for (int i = shift; i >= 0; --i) {
+        if (compare(r, d) >= 0) {
+            r.subtractInPlace(d);
             q.limbs_[static_cast<std::size_t>(i / 32)] |= 1u << (i % 32);
         }
+        d.halveInPlace();
     }
     q.trim();
     quotient = std::move(q);
     remainder = std::move(r);
+}
+
+void Nat::subtractInPlace(const Nat& b)
+{
+    std::int64_t borrow = 0;
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+        std::int64_t d = static_cast<std::int64_t>(limbs_[i]) - borrow;
+        if (i < b.limbs_.size())
+            d -= b.limbs_[i];
+        else if (borrow == 0)
+            break;
+        borrow = d < 0 ? 1 : 0;
+        limbs_[i] = static_cast<std::uint32_t>(d + (borrow << 32));
+    }
+    trim();
+}
+
+void Nat::halveInPlace()
+{
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+        limbs_[i] >>= 1;
+        if (i + 1 < limbs_.size())
+            limbs_[i] |= limbs_[i + 1] << 31;
+    }
+    trim();
 }
 
 const Nat& Nat::pow10(int n)

@@ -40,6 +40,8 @@ public:
 private:
     std::vector<std::uint32_t> limbs_; // little endian, no leading zero limb
     void trim();
+    void subtractInPlace(const Nat& b); // needs *this >= b
+    void halveInPlace();
     std::uint32_t divideSmall(std::uint32_t d); // in place, returns remainder
 };
 
