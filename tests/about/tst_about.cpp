@@ -468,9 +468,9 @@ void TestAbout::mainWindowTakesNoInputWhileShown()
             clickAt(about, kOnPicture);
         },
         [&] {
-            // Help, About.
+            // Help, About; the menu command ignores the result.
             main.About2->trigger();
-            return kCancel;
+            return -1;
         });
     QVERIFY(!about.isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
