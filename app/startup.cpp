@@ -1,0 +1,48 @@
+#include "startup.h"
+
+#include "sessionend.h"
+
+#include "ui/pictures/pictures.h"
+#include "ui/windows/errorbox.h"
+#include "ui/windows/fonts.h"
+
+namespace app {
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    bool handled = false;
+    ui::reportingErrors([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+void prepareApplication()
+{
+    // The layout is drawn for the classic look: etched group boxes with their
+    // captions set into the frame.
+    QApplication::setStyle(QStringLiteral("Windows"));
+    QApplication::setApplicationName(QStringLiteral("Veltrane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
+    QApplication::setOrganizationName(QStringLiteral("Korvell"));
+    QApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));
+    QApplication::setWindowIcon(ui::applicationIcon());
+    ui::installFonts();
+}
+
+Windows createWindows()
+{
+    Windows windows;
+    windows.form1 = std::make_unique<TForm1>(); // the main window: closing it ends the program
+    windows.form2 = std::make_unique<TForm2>(); // the About window, hidden until asked for
+    endWithSession(*windows.form1);
+    return windows;
+}
+
+int run()
+{
+    prepareApplication();
+    Windows windows = createWindows();
+    windows.form1->show();
+    return QApplication::exec();
+}
+
+} // namespace app
