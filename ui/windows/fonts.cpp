@@ -9,9 +9,11 @@ namespace ui {
 namespace {
 const QString kTahoma = QStringLiteral("Tahoma");
 
+// Only the regular face: the package's tahomabd.ttf has regular-weight
+// strokes, merely spaced wider, so bold text would not look bold. Without
+// it, Qt draws bold Tahoma by emboldening the regular outlines.
 const char* const kWineFontFiles[] = {
     "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/wine/fonts/tahomabd.ttf",
 };
 } // namespace
 
