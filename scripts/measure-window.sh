@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Prints the main window's figures in one go:
+#  - one Recalculate on the real window (offscreen), median, as a share of a
+#    60 Hz frame (goal: under 1 %);
+#  - the time from process start to the first drawn frame and the peak
+#    memory of the program's start-up, each against a bare Qt window with a
+#    menu bar started the same way, medians under Xvfb (goals: at most 1.25
+#    and 1.2).
+# VELTRANE_BUILD_DIR picks the build directory (default: build), RUNS the
+# number of starts of each program (default: 10).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${VELTRANE_BUILD_DIR:-build}
+runs=${RUNS:-10}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" --target bench_window veltrane_first_frame bare_window window_launch >/dev/null
+bin=$build/bench/window
+
+echo "== One recalculation on the real window (offscreen)"
+QT_QPA_PLATFORM=offscreen "$bin/bench_window" 2>/dev/null
+
+echo
+echo "== Start-up to the first frame and peak memory, under Xvfb"
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+    env QT_QPA_PLATFORM=xcb "$bin/window_launch" --runs "$runs" "$bin/bare_window" "$bin/veltrane_first_frame"
