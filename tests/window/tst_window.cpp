@@ -7,6 +7,7 @@
 
 #include "calc/fperror.h"
 #include "ui/controls/modellist.h"
+#include "ui/controls/picturebox.h"
 #include "ui/controls/resultlabel.h"
 #include "ui/controls/spinedit.h"
 #include "ui/controls/toothcountbox.h"
@@ -16,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -220,6 +222,7 @@ private slots:
     void closeWritesFile();
     void everyCloseWritesAgain();
     void helpAboutShowsAboutWindow();
+    void sigtermWhileAboutIsOpen();
 
     void commaLocale();
     void crossedSpeedRows();
@@ -229,6 +232,8 @@ private slots:
     void failureInHandlerReachesErrorBox();
 
     void windowFrame();
+    void clientAreaBelowATallerMenuBar();
+    void resultColours();
     void layout_data();
     void layout();
     void fonts_data();
@@ -992,6 +997,37 @@ void WindowTest::helpAboutShowsAboutWindow()
     QCOMPARE(wt::shownTexts(), before);
 }
 
+// The session ends while the About window is up: it goes away, and the main
+// window closes and writes the file as on any close.
+void WindowTest::sigtermWhileAboutIsOpen()
+{
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    guitest::ModalWatchdog watchdog;
+    wt::Program program;
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+
+    bool aboutClosed = false;
+    watchdog.expectModal([&](QWidget* window) {
+        if (window != Form2)
+            return;
+        ::raise(SIGTERM);
+        QElapsedTimer waited;
+        waited.start();
+        while (Form2->isVisible() && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        aboutClosed = !Form2->isVisible();
+    });
+    QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(form.About1->isVisible());
+    QTest::keyClick(form.About1, Qt::Key_A);
+    QTRY_COMPARE(watchdog.pendingExpectations(), 0);
+    QVERIFY(aboutClosed);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=0\r\n\r\n"));
+}
+
 void WindowTest::commaLocale()
 {
     guitest::ScratchDir dir;
@@ -1173,6 +1209,53 @@ void WindowTest::windowFrame()
     QCOMPARE(form.About2->objectName(), QStringLiteral("About2"));
     QVERIFY(form.Close1->shortcut().isEmpty());
     QVERIFY(form.About2->shortcut().isEmpty());
+}
+
+// The client area keeps its size and sits below the menu bar whatever
+// height the menu bar takes; the window grows instead.
+void WindowTest::clientAreaBelowATallerMenuBar()
+{
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    guitest::ModalWatchdog watchdog;
+    wt::Program program;
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+
+    const int before = form.menuBar()->height();
+    QFont large = form.menuBar()->font();
+    large.setPixelSize(40);
+    form.menuBar()->setFont(large);
+    QTRY_VERIFY(form.menuBar()->height() > before + 10);
+    QWidget* client = program.widget(QStringLiteral("ClientArea"));
+    QVERIFY(client);
+    QTRY_COMPARE(client->pos(), QPoint(0, form.menuBar()->geometry().bottom() + 1));
+    QCOMPARE(client->size(), QSize(669, 505));
+    QCOMPARE(form.size(), QSize(669, 505 + form.menuBar()->height()));
+    QCOMPARE(form.Image1->geometry(), QRect(0, 0, 361, 505));
+}
+
+// Black text in the four fixed-size number labels; the window-text colour
+// everywhere else.
+void WindowTest::resultColours()
+{
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    guitest::ModalWatchdog watchdog;
+    wt::Program program;
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+
+    // A window-text colour that is not black, so the two cannot be confused.
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 160));
+    form.setPalette(palette);
+    for (QLabel* label : {static_cast<QLabel*>(form.finalratio), static_cast<QLabel*>(form.split),
+                          static_cast<QLabel*>(form.speed1), static_cast<QLabel*>(form.speed2)})
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+    for (QLabel* label : {static_cast<QLabel*>(form.drive), static_cast<QLabel*>(form.Label6),
+                          static_cast<QLabel*>(form.needtire_front), form.Label1, form.Label7})
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 160));
 }
 
 void WindowTest::layout_data()
