@@ -239,6 +239,7 @@ private slots:
     void fonts_data();
     void fonts();
     void captionsClearTheirNeighbours();
+    void hintsOnExactlyFiveControls();
     void tooltips_data();
     void tooltips();
 };
@@ -1458,6 +1459,25 @@ void WindowTest::captionsClearTheirNeighbours()
     }
 }
 
+// Exactly five controls carry a hint; nothing else in the window does.
+void WindowTest::hintsOnExactlyFiveControls()
+{
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    guitest::ModalWatchdog watchdog;
+    wt::Program program;
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+
+    QStringList hinted;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty())
+            hinted << w->objectName();
+    hinted.sort();
+    QCOMPARE(hinted, QStringList({"Label6", "enginerpm", "fronttiresize", "reardrive_button", "reartiresize"}));
+    QVERIFY(form.toolTip().isEmpty());
+}
+
 void WindowTest::tooltips_data()
 {
     QTest::addColumn<QString>("pointedAt"); // the widget under the pointer
@@ -1488,16 +1508,6 @@ void WindowTest::tooltips()
     guitest::ModalWatchdog watchdog;
     wt::Program program;
     QVERIFY(program.isUp());
-    TForm1& form = program.form();
-
-    // Exactly five controls carry a hint; nothing else in the window does.
-    QStringList hinted;
-    for (QWidget* w : form.findChildren<QWidget*>())
-        if (!w->toolTip().isEmpty())
-            hinted << w->objectName();
-    hinted.sort();
-    QCOMPARE(hinted, QStringList({"Label6", "enginerpm", "fronttiresize", "reardrive_button", "reartiresize"}));
-    QVERIFY(form.toolTip().isEmpty());
 
     QWidget* target = program.widget(pointedAt);
     QVERIFY(target);
