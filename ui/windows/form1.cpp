@@ -7,6 +7,7 @@
 #include "calc/drive.h"
 #include "calc/presets.h"
 #include "calc/ranges.h"
+#include "ui/controls/accessible.h"
 #include "ui/controls/banner.h"
 #include "ui/controls/bevel.h"
 #include "ui/controls/modellist.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -200,6 +202,7 @@ TForm1::TForm1(QWidget* parent)
     buildPictureArea(client);
     buildRightColumn(client);
     buildTabOrder();
+    nameForScreenReaders();
     wireEvents();
 
     FormCreate();
@@ -334,6 +337,56 @@ void TForm1::buildRightColumn(QWidget* client)
     speed2 = result(GroupBox4, "speed2", "0", Sizing::Fixed, 220, 43, 46, 19, true);
     Label8 = caption(GroupBox4, "Label8", "Max. Speed 2nd Gear (Km/h)", 12, 66, FontKey::R);
     speed1 = result(GroupBox4, "speed1", "0", Sizing::Fixed, 220, 66, 46, 19, true);
+}
+
+void TForm1::nameForScreenReaders()
+{
+    ui::installAccessibility();
+    struct Name {
+        QWidget* control;
+        const char* name;
+    };
+    const Name names[] = {
+        {reartiresize, "Rear Tire Size (mm)"},
+        {fronttiresize, "Front Tire Size (mm)"},
+        {enginerpm, "Engine RPM"},
+        {modelname, "Preset Model"},
+        {reardrive_button, "Needed rear or front drive (%)"},
+        {frontpulley, "Front pulley"},
+        {innercrossover, "Inner crossover pulley"},
+        {outercrossover, "Outer crossover pulley"},
+        {side_pulley_rear, "Rear side pulley"},
+        {mid_pulley_rear, "Rear middle pulley"},
+        {pulley_rear, "Rear pulley"},
+        {klokgear1, "Clutch bell, 2nd gear"},
+        {klokgear2, "Clutch bell, 1st gear"},
+        {bakgear1, "Spur gear, 2nd gear"},
+        {bakgear2, "Spur gear, 1st gear"},
+        {frontpulley_screen, "Front pulley teeth"},
+        {innercrossover_screen, "Inner crossover pulley teeth"},
+        {outercrossover_screen, "Outer crossover pulley teeth"},
+        {side_pulley_rear_screen, "Rear side pulley teeth"},
+        {mid_pulley_rear_screen, "Rear middle pulley teeth"},
+        {pulley_rear_screen, "Rear pulley teeth"},
+        {klokgear1screen, "Clutch bell, 2nd gear, teeth"},
+        {klokgear2screen, "Clutch bell, 1st gear, teeth"},
+        {bakgear1screen, "Spur gear, 2nd gear, teeth"},
+        {bakgear2screen, "Spur gear, 1st gear, teeth"},
+        {finalratio, "Drive Ratio"},
+        {drive, "Drive difference"},
+        {split, "Minimum Tire Split"},
+        {Label6, "Wanted drive"},
+        {needtire_front, "Required Front Tire Size"},
+        {speed2, "Max. Speed 1st Gear (Km/h)"},
+        {speed1, "Max. Speed 2nd Gear (Km/h)"},
+        {Image1, "Chassis"},
+        {JvGIFAnimator1, "Veltrane"},
+    };
+    for (const Name& n : names)
+        n.control->setAccessibleName(QString::fromUtf8(n.name));
+    // The spin edits' text boxes hold the focus, so they carry the name too.
+    for (ui::SpinEdit* spin : {reartiresize, fronttiresize, enginerpm})
+        spin->editor()->setAccessibleName(spin->accessibleName());
 }
 
 void TForm1::buildTabOrder()

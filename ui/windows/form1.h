@@ -117,6 +117,7 @@ private:
     void buildPictureArea(QWidget* client);
     void buildRightColumn(QWidget* client);
     void buildTabOrder();
+    void nameForScreenReaders();
     void wireEvents();
 };
 
