@@ -24,6 +24,8 @@ void prepareApplication()
     QApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
     QApplication::setOrganizationName(QStringLiteral("Korvell"));
     QApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));
+    // Lets the desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.korvell.Veltrane"));
     QApplication::setWindowIcon(ui::applicationIcon());
     ui::installFonts();
 }
