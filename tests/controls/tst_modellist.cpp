@@ -62,6 +62,7 @@ private slots:
     void keysOnTheClosedList();
     void wheelOnlyWithFocus_data();
     void wheelOnlyWithFocus();
+    void itemsTakeTheSetHeight();
 };
 
 void TestModelList::startsEmptyAndCodeIsSilent()
@@ -205,6 +206,27 @@ void TestModelList::wheelOnlyWithFocus()
     QCOMPARE(host.chosen, expected == 2 ? QList<int>{} : QList<int>{expected});
     // An unfocused list is not given the focus by the wheel either.
     QCOMPARE(host.list->hasFocus(), focused);
+}
+
+// The window asks for 13-pixel items; the opened list must lay them out so,
+// and a click still lands on the item under the pointer.
+void TestModelList::itemsTakeTheSetHeight()
+{
+    Host host;
+    host.list->setItemHeight(13);
+    QVERIFY(host.showActive());
+    QVERIFY(host.openByMouse());
+    QAbstractItemView* view = host.list->view();
+    for (int i = 0; i < host.list->count(); ++i) {
+        const QRect r = view->visualRect(host.list->model()->index(i, 0));
+        QCOMPARE(r.height(), 13);
+        QCOMPARE(r.top(), view->visualRect(host.list->model()->index(0, 0)).top() + 13 * i);
+    }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(host.list->model()->index(3, 0)).center());
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(host.list->currentIndex(), 3);
+    QCOMPARE(host.chosen, QList<int>{3});
 }
 
 VELTRANE_GUITEST_MAIN(TestModelList)

@@ -1,6 +1,8 @@
 #include "modellist.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QItemDelegate>
 #include <QWheelEvent>
 
 namespace ui {
@@ -18,6 +20,35 @@ ModelList::ModelList(QWidget* parent) : QComboBox(parent)
         if (!parent.isValid() && first == 0 && last + 1 == count() && currentIndex() == 0)
             setCurrentIndex(-1);
     });
+}
+
+namespace {
+// The opened list's items at the list's own item height.
+class FixedHeightDelegate final : public QItemDelegate {
+public:
+    FixedHeightDelegate(const ModelList* list, QObject* parent)
+        : QItemDelegate(parent)
+        , list_(list)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QItemDelegate::sizeHint(option, index);
+        if (list_->itemHeight() > 0)
+            size.setHeight(list_->itemHeight());
+        return size;
+    }
+
+private:
+    const ModelList* list_;
+};
+} // namespace
+
+void ModelList::setItemHeight(int pixels)
+{
+    if (itemHeight_ == 0)
+        setItemDelegate(new FixedHeightDelegate(this, this));
+    itemHeight_ = pixels;
 }
 
 void ModelList::wheelEvent(QWheelEvent* event)

@@ -17,11 +17,18 @@ class ModelList : public QComboBox {
 public:
     explicit ModelList(QWidget* parent = nullptr);
 
+    // Height of each item in the opened list, in pixels.
+    void setItemHeight(int pixels);
+    int itemHeight() const { return itemHeight_; }
+
 signals:
     void itemChosen();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int itemHeight_ = 0;
 };
 
 } // namespace ui

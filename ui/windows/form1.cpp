@@ -297,6 +297,7 @@ void TForm1::buildRightColumn(QWidget* client)
     modelname = named(new ui::ModelList(client), "modelname");
     modelname->setFont(ui::windowFont(FontKey::W));
     modelname->setGeometry(488, 75, 102, 21);
+    modelname->setItemHeight(13);
     for (int i = 0; i < calc::kPresetCount; ++i) {
         const std::string_view name = calc::presetName(i);
         modelname->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
