@@ -95,13 +95,25 @@ protected:
 
     void focusOutEvent(QFocusEvent* event) override
     {
-        owner_->wheelRemainder_ = 0;
+        if (owner_)
+            owner_->wheelRemainder_ = 0;
         QLineEdit::focusOutEvent(event);
     }
+
+public:
+    // The box outlives its owner's own part of destruction: the focus that
+    // leaves it then must not reach back into the owner.
+    void detachOwner() { owner_ = nullptr; }
+
 
 private:
     SpinEdit* owner_;
 };
+
+SpinEdit::~SpinEdit()
+{
+    editor_->detachOwner();
+}
 
 SpinEdit::SpinEdit(int decimals, QWidget* parent)
     : QWidget(parent),

@@ -24,6 +24,7 @@ class SpinEdit : public QWidget {
 public:
     // decimals: digits after the separator, 0 or 1 (up to 9 work).
     explicit SpinEdit(int decimals, QWidget* parent = nullptr);
+    ~SpinEdit() override;
 
     int decimals() const { return decimals_; }
 
