@@ -1,30 +1,20 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include "picturebox.h"
 
 namespace ui {
 
 // A still logo picture at its natural size from the top-left corner. Its
 // transparent pixels are not drawn, so the window background shows there.
-// The banner takes the size of its picture; it has no timer and takes no
-// focus.
-class Banner : public QWidget {
+// Unlike a plain picture the banner takes the size of its picture; it has
+// no timer and takes no focus.
+class Banner : public PictureBox {
     Q_OBJECT
 public:
-    explicit Banner(QWidget* parent = nullptr);
+    using PictureBox::PictureBox;
 
     // The first frame of the logo, with an alpha channel.
     void setImage(const QImage& image);
-    const QImage& image() const { return image_; }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage image_;
 };
 
 } // namespace ui

@@ -27,7 +27,8 @@ void PictureBox::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     // Pixel for pixel: a picture with a device pixel ratio other than 1
-    // would otherwise be drawn at another size.
+    // would otherwise be drawn at another size. Source-over: transparent
+    // pixels leave the background as it is.
     p.drawImage(QRect(QPoint(0, 0), image_.size()), image_);
 }
 
