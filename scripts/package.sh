@@ -33,7 +33,7 @@ done
 # the way a session does; it must write its settings file on the way out.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout -s TERM 3 /usr/bin/veltrane) \
+(cd "$work" && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout --preserve-status -s TERM 3 /usr/bin/veltrane) \
     || fail "veltrane did not end cleanly on SIGTERM (status $?)"
 printf '[Main]\r\nModel=0\r\n\r\n' | cmp - "$work/dravomet.ini" || fail "settings file not written as expected"
 echo "veltrane started, ran and wrote $(wc -c < "$work/dravomet.ini") bytes of settings"
