@@ -30,19 +30,19 @@ bool installFonts()
 
 QFont windowFont(FontKey key)
 {
-    struct Spec {
+    struct Face {
         const char* family;
         int pixels;
         bool bold;
     };
-    static constexpr Spec specs[] = {
+    static constexpr Face faces[] = {
         {"Tahoma", 11, false},           // W
         {"Tahoma", 16, true},            // B
         {"Tahoma", 15, false},           // R
         {"Tahoma", 13, true},            // E
         {"Tahoma Small Cap", 11, true},  // S
     };
-    const Spec& s = specs[static_cast<int>(key)];
+    const Face& s = faces[static_cast<int>(key)];
     QFont font;
     // Missing faces fall back to Tahoma, then to any sans face of the same height.
     font.setFamilies({QString::fromLatin1(s.family), kTahoma, QStringLiteral("DejaVu Sans")});

@@ -1,5 +1,6 @@
 #include "form2.h"
 
+#include "fonts.h"
 #include "form1.h"
 #include "ui/controls/picturebox.h"
 #include "ui/pictures/pictures.h"
@@ -27,14 +28,12 @@ constexpr int kBorder = 3;
 constexpr int kClientWidth = 344;
 constexpr int kClientHeight = 248;
 
-QFont tahoma(int pixels, bool bold = false, bool underline = false)
+// The author's name: the window font at 12 pixels, underlined like a link.
+QFont linkFont()
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setUnderline(underline);
+    QFont font = ui::windowFont(ui::FontKey::W);
+    font.setPixelSize(12);
+    font.setUnderline(true);
     return font;
 }
 
@@ -70,7 +69,7 @@ TForm2::TForm2(QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));
     setWindowModality(Qt::ApplicationModal);
-    setFont(tahoma(11));
+    setFont(ui::windowFont(ui::FontKey::W));
     setFixedSize(kClientWidth + 2 * kBorder, kClientHeight + 2 * kBorder);
     // The border is the window's own colour showing around the client area.
     QPalette p = palette();
@@ -88,10 +87,10 @@ TForm2::TForm2(QWidget* parent)
     Image1->setGeometry(0, 0, 353, 249);
     Image1->setImage(ui::aboutPicture());
 
-    Label1 = label(client, "Label1", QStringLiteral("Veltrane v1.1"), tahoma(16, true));
+    Label1 = label(client, "Label1", QStringLiteral("Veltrane v1.1"), ui::windowFont(ui::FontKey::B));
     Label1->setGeometry(144, 8, 192, 25);
 
-    Label2 = label(client, "Label2", QStringLiteral(VELTRANE_AUTHOR_NAME), tahoma(12, false, true));
+    Label2 = label(client, "Label2", QStringLiteral(VELTRANE_AUTHOR_NAME), linkFont());
     Label2->setGeometry(222, 35, 121, 14);
     QPalette red = Label2->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -99,7 +98,7 @@ TForm2::TForm2(QWidget* parent)
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->setToolTip(QStringLiteral("Send e-mail"));
 
-    Label3 = label(client, "Label3", QStringLiteral("Code by"), tahoma(11));
+    Label3 = label(client, "Label3", QStringLiteral("Code by"), ui::windowFont(ui::FontKey::W));
     Label3->move(176, 35);
     Label3->adjustSize();
 
