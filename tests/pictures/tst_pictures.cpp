@@ -227,6 +227,8 @@ private slots:
     void bannerIsTransparentInItsLowerLeftThird();
     void iconHasEverySizeWithAlpha_data();
     void iconHasEverySizeWithAlpha();
+    void denseDisplaysGetALargerDrawnSize_data();
+    void denseDisplaysGetALargerDrawnSize();
     void decoderRoundTrips_data();
     void decoderRoundTrips();
     void goodPicturesDecodeSilently();
@@ -432,6 +434,35 @@ void PicturesTest::iconHasEverySizeWithAlpha()
         for (int x = 0; x < size; ++x)
             solid += qAlpha(image.pixel(x, y)) >= 128;
     QVERIFY2(solid > size * size / 10 && solid < size * size / 2, qPrintable(QString::number(solid)));
+}
+
+// On a dense display the icon is taken from the drawn size that fits the
+// device pixels, not scaled up from a small one.
+void PicturesTest::denseDisplaysGetALargerDrawnSize_data()
+{
+    QTest::addColumn<int>("logical");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("drawn");
+    QTest::newRow("16 at 1.5") << 16 << 1.5 << 24;
+    QTest::newRow("16 at 2") << 16 << 2.0 << 32;
+    QTest::newRow("32 at 1.5") << 32 << 1.5 << 48;
+    QTest::newRow("32 at 2") << 32 << 2.0 << 64;
+    QTest::newRow("48 at 2") << 48 << 2.0 << 96;
+    QTest::newRow("64 at 2") << 64 << 2.0 << 128;
+}
+
+void PicturesTest::denseDisplaysGetALargerDrawnSize()
+{
+    QFETCH(int, logical);
+    QFETCH(qreal, ratio);
+    QFETCH(int, drawn);
+    const QPixmap pixmap = ui::applicationIcon().pixmap(QSize(logical, logical), ratio);
+    // Compared premultiplied, as a pixmap keeps it.
+    const QImage shown = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage file = QImage(QStringLiteral(":/veltrane/icons/veltrane-%1.png").arg(drawn))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(shown.size(), QSize(drawn, drawn));
+    QVERIFY(shown == file);
 }
 
 void PicturesTest::decoderRoundTrips_data()
