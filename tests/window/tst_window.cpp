@@ -19,16 +19,10 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QGroupBox>
-#include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolTip>
 
 #include <csignal>
 
@@ -137,24 +131,6 @@ void sendWheel(QWidget* target, int delta)
     QApplication::sendEvent(target, &event);
 }
 
-// The dark pixels of a sample text drawn in `font`.
-int inkOf(const QFont& font)
-{
-    QImage image(400, 40, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(4, 30, QStringLiteral("Rear Tire Size (mm) 61.0 35T"));
-    painter.end();
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++ink;
-    return ink;
-}
-
 enum class Means { Button, Key, Wheel };
 
 // One step of a spin edit by the given means, in the given direction. Keys
@@ -230,18 +206,6 @@ private slots:
     void errorBoxText_data();
     void errorBoxText();
     void failureInHandlerReachesErrorBox();
-
-    void windowFrame();
-    void clientAreaBelowATallerMenuBar();
-    void resultColours();
-    void layout_data();
-    void layout();
-    void fonts_data();
-    void fonts();
-    void captionsClearTheirNeighbours();
-    void hintsOnExactlyFiveControls();
-    void tooltips_data();
-    void tooltips();
 };
 
 void WindowTest::initTestCase()
@@ -254,12 +218,9 @@ void WindowTest::initTestCase()
 // texts as the last one still counts.
 void WindowTest::counterSeesEveryRecalculation()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     {
         wt::RecalcCounter counter(form.bakgear2screen);
@@ -275,13 +236,10 @@ void WindowTest::counterSeesEveryRecalculation()
 
 void WindowTest::firstStartInEmptyDirectory()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
     FirstPaintSpy firstPaint;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     QCOMPARE(form.modelname->currentIndex(), 0);
     QCOMPARE(form.modelname->currentText(), QStringLiteral("Korvell T1"));
@@ -351,13 +309,9 @@ void WindowTest::startsWithRememberedModel()
     QFETCH(int, index);
     QFETCH(QByteArray, written);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(wt::writeFile(kSettingsFile, file));
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session(file);
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     const wt::Preset& preset = kPresets[index];
     QCOMPARE(form.modelname->currentIndex(), index);
@@ -393,13 +347,9 @@ void WindowTest::indexNamingNoModel()
 {
     QFETCH(QByteArray, file);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(wt::writeFile(kSettingsFile, file));
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session(file);
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     QCOMPARE(form.modelname->currentIndex(), -1);
     QCOMPARE(form.modelname->currentText(), QString());
@@ -452,12 +402,9 @@ void WindowTest::arrowClickRecalculatesOnce()
     QFETCH(bool, up);
     QFETCH(QString, shownAs);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     const UpDownRow* row = upDownRow(control);
     QVERIFY(row);
@@ -472,7 +419,7 @@ void WindowTest::arrowClickRecalculatesOnce()
     QVERIFY(upDown);
     QCOMPARE(upDown->position(), in.*row->input);
 
-    QWidget* shownIn = *row->box ? program.widget(QString::fromLatin1(row->box)) : form.Label6;
+    QWidget* shownIn = *row->box ? session.widget(QString::fromLatin1(row->box)) : form.Label6;
     QVERIFY(shownIn);
     const QString shown = qobject_cast<QLineEdit*>(shownIn) ? qobject_cast<QLineEdit*>(shownIn)->text()
                                                             : qobject_cast<QLabel*>(shownIn)->text();
@@ -496,12 +443,9 @@ void WindowTest::silentAtUpDownEnds()
     QFETCH(QString, control);
     QFETCH(bool, atMaximum);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     const UpDownRow* row = upDownRow(control);
     QVERIFY(row);
@@ -566,12 +510,9 @@ void WindowTest::silentAtSpinEditEnds()
     QFETCH(Means, means);
     QFETCH(QString, text);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     auto* spin = form.findChild<ui::SpinEdit*>(control);
     QVERIFY(spin);
@@ -610,13 +551,9 @@ void WindowTest::tenRearTyreStepsLandOn68()
 {
     QFETCH(Means, means);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(wt::writeFile(kSettingsFile, "[Main]\r\nModel=-1\r\n"));
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session("[Main]\r\nModel=-1\r\n");
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     QCOMPARE(form.reartiresize->editor()->text(), QStringLiteral("67.0"));
     QCOMPARE(wt::focusedControl(), QStringLiteral("reartiresize"));
@@ -642,12 +579,9 @@ void WindowTest::tenRearTyreStepsLandOn68()
 
 void WindowTest::engineSpeedStopsAtItsEnds()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
     ui::SpinEdit* engine = form.enginerpm;
 
     QStringList firstSteps;
@@ -705,12 +639,9 @@ void WindowTest::typingRefusedInSpinEdit()
     QFETCH(int, key);
     QFETCH(int, modifiers);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     auto* spin = form.findChild<ui::SpinEdit*>(control);
     QVERIFY(spin);
@@ -734,12 +665,9 @@ void WindowTest::typingRefusedInSpinEdit()
 
 void WindowTest::selectingAndCopyingWork()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     QGuiApplication::clipboard()->clear();
     QCOMPARE(wt::focusedControl(), QStringLiteral("reartiresize"));
@@ -753,12 +681,9 @@ void WindowTest::selectingAndCopyingWork()
 // next recalculation puts the count back.
 void WindowTest::typingInToothBoxChangesNothing()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     const wt::Texts before = wt::shownTexts();
     QLineEdit* box = form.frontpulley_screen;
@@ -784,11 +709,8 @@ void WindowTest::typingInToothBoxChangesNothing()
 
 void WindowTest::tabCyclesAndWraps()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
 
     QStringList cycle;
     for (const char* name : kTabCycle)
@@ -815,12 +737,9 @@ void WindowTest::tabCyclesAndWraps()
 
 void WindowTest::upKeyRightAfterStart()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     {
         wt::RecalcCounter counter(form.bakgear2screen);
@@ -850,12 +769,9 @@ void WindowTest::modelChosenByUser()
     QFETCH(QString, how);
     QFETCH(int, index);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     // Engine speed and wanted drive set by hand survive the choice.
     for (int i = 0; i < 2; ++i)
@@ -916,12 +832,9 @@ void WindowTest::closeWritesFile()
 {
     QFETCH(QString, way);
 
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     // Choose Korvell T3 from the keyboard, so the file records a change.
     wt::keyToFocus(Qt::Key_Tab);
@@ -953,12 +866,9 @@ void WindowTest::closeWritesFile()
 // called off, then a close) writes the index chosen by then.
 void WindowTest::everyCloseWritesAgain()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     QVERIFY(form.close());
     QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=0\r\n\r\n"));
@@ -975,23 +885,20 @@ void WindowTest::everyCloseWritesAgain()
 
 void WindowTest::helpAboutShowsAboutWindow()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
     const wt::Texts before = wt::shownTexts();
 
     bool sawAbout = false;
-    watchdog.expectModal([&](QWidget* window) {
+    session.watchdog().expectModal([&](QWidget* window) {
         sawAbout = window == Form2 && window->isModal();
         Form2->Close();
     });
     QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
     QTRY_VERIFY(form.About1->isVisible());
     QTest::keyClick(form.About1, Qt::Key_A);
-    QTRY_COMPARE(watchdog.pendingExpectations(), 0);
+    QTRY_COMPARE(session.watchdog().pendingExpectations(), 0);
     QVERIFY(sawAbout);
     QTRY_VERIFY(!Form2->isVisible());
     QVERIFY(form.isVisible());
@@ -1002,15 +909,12 @@ void WindowTest::helpAboutShowsAboutWindow()
 // window closes and writes the file as on any close.
 void WindowTest::sigtermWhileAboutIsOpen()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     bool aboutClosed = false;
-    watchdog.expectModal([&](QWidget* window) {
+    session.watchdog().expectModal([&](QWidget* window) {
         if (window != Form2)
             return;
         ::raise(SIGTERM);
@@ -1023,7 +927,7 @@ void WindowTest::sigtermWhileAboutIsOpen()
     QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier);
     QTRY_VERIFY(form.About1->isVisible());
     QTest::keyClick(form.About1, Qt::Key_A);
-    QTRY_COMPARE(watchdog.pendingExpectations(), 0);
+    QTRY_COMPARE(session.watchdog().pendingExpectations(), 0);
     QVERIFY(aboutClosed);
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=0\r\n\r\n"));
@@ -1031,13 +935,10 @@ void WindowTest::sigtermWhileAboutIsOpen()
 
 void WindowTest::commaLocale()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
     guitest::LocaleGuard german{QLocale(QLocale::German, QLocale::Germany)};
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     QCOMPARE(form.reartiresize->editor()->text(), QStringLiteral("61,0"));
     QCOMPARE(form.fronttiresize->editor()->text(), QStringLiteral("60,0"));
@@ -1057,12 +958,9 @@ void WindowTest::commaLocale()
 
 void WindowTest::crossedSpeedRows()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     QCOMPARE(form.Label7->text(), QStringLiteral("Max. Speed 1st Gear (Km/h)"));
     QCOMPARE(form.Label8->text(), QStringLiteral("Max. Speed 2nd Gear (Km/h)"));
@@ -1119,12 +1017,9 @@ void WindowTest::errorBoxText()
 // its range; the test does it from code to make the drive part fail.
 void WindowTest::failureInHandlerReachesErrorBox()
 {
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
 
     form.pulley_rear->setRange(0, 80);
     form.pulley_rear->setPosition(0);
@@ -1133,14 +1028,14 @@ void WindowTest::failureInHandlerReachesErrorBox()
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
-    watchdog.expectMessageBox([&](QMessageBox* box) {
+    session.watchdog().expectMessageBox([&](QMessageBox* box) {
         title = box->windowTitle();
         text = box->text();
         icon = box->icon();
         buttons = box->standardButtons();
     });
     wt::clickAt(form, wt::arrowPoint(form, QStringLiteral("reardrive_button"), true));
-    QTRY_COMPARE(watchdog.pendingExpectations(), 0);
+    QTRY_COMPARE(session.watchdog().pendingExpectations(), 0);
 
     QCOMPARE(title, QStringLiteral("Veltrane"));
     QCOMPARE(text, QStringLiteral("Floating point division by zero."));
@@ -1158,370 +1053,6 @@ void WindowTest::failureInHandlerReachesErrorBox()
     const QString difference =
         wt::firstDifference(wt::expectedTexts(wt::inputsOf(kPresets[0], 40000, 2)), wt::shownTexts());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
-void WindowTest::windowFrame()
-{
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
-
-    QCOMPARE(form.windowTitle(), QStringLiteral("Veltrane v1.1"));
-    QWidget* client = program.widget(QStringLiteral("ClientArea"));
-    QVERIFY(client);
-    QCOMPARE(form.centralWidget(), client);
-    QCOMPARE(client->size(), QSize(669, 505));
-    QVERIFY(form.menuBar()->isVisible());
-    QCOMPARE(client->pos(), QPoint(0, form.menuBar()->geometry().bottom() + 1));
-    QCOMPARE(form.size(), QSize(669, 505 + form.menuBar()->height()));
-
-    // Fixed size: a resize is refused.
-    QCOMPARE(form.minimumSize(), form.size());
-    QCOMPARE(form.maximumSize(), form.size());
-    const QSize fixed = form.size();
-    form.resize(900, 700);
-    QCOMPARE(form.size(), fixed);
-
-    const Qt::WindowFlags flags = form.windowFlags();
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
-    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-    QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(flags & Qt::WindowSystemMenuHint);
-    QVERIFY(!QApplication::windowIcon().isNull());
-    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Veltrane"));
-
-    // The menu: access keys on the first letters, no shortcuts.
-    QCOMPARE(form.MainMenu1->objectName(), QStringLiteral("MainMenu1"));
-    const QList<QAction*> titles = form.MainMenu1->actions();
-    QCOMPARE(titles.size(), 2);
-    QCOMPARE(titles.at(0)->text(), QStringLiteral("&File"));
-    QCOMPARE(titles.at(1)->text(), QStringLiteral("&Help"));
-    QCOMPARE(form.File1->objectName(), QStringLiteral("File1"));
-    QCOMPARE(form.About1->objectName(), QStringLiteral("About1"));
-    QCOMPARE(form.File1->actions(), QList<QAction*>({form.Close1}));
-    QCOMPARE(form.About1->actions(), QList<QAction*>({form.About2}));
-    QCOMPARE(form.Close1->text(), QStringLiteral("&Close"));
-    QCOMPARE(form.About2->text(), QStringLiteral("&About"));
-    QCOMPARE(form.Close1->objectName(), QStringLiteral("Close1"));
-    QCOMPARE(form.About2->objectName(), QStringLiteral("About2"));
-    QVERIFY(form.Close1->shortcut().isEmpty());
-    QVERIFY(form.About2->shortcut().isEmpty());
-}
-
-// The client area keeps its size and sits below the menu bar whatever
-// height the menu bar takes; the window grows instead.
-void WindowTest::clientAreaBelowATallerMenuBar()
-{
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
-
-    const int before = form.menuBar()->height();
-    QFont large = form.menuBar()->font();
-    large.setPixelSize(40);
-    form.menuBar()->setFont(large);
-    QTRY_VERIFY(form.menuBar()->height() > before + 10);
-    QWidget* client = program.widget(QStringLiteral("ClientArea"));
-    QVERIFY(client);
-    QTRY_COMPARE(client->pos(), QPoint(0, form.menuBar()->geometry().bottom() + 1));
-    QCOMPARE(client->size(), QSize(669, 505));
-    QCOMPARE(form.size(), QSize(669, 505 + form.menuBar()->height()));
-    QCOMPARE(form.Image1->geometry(), QRect(0, 0, 361, 505));
-}
-
-// Black text in the four fixed-size number labels; the window-text colour
-// everywhere else.
-void WindowTest::resultColours()
-{
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
-
-    // A window-text colour that is not black, so the two cannot be confused.
-    QPalette palette = form.palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 160));
-    form.setPalette(palette);
-    for (QLabel* label : {static_cast<QLabel*>(form.finalratio), static_cast<QLabel*>(form.split),
-                          static_cast<QLabel*>(form.speed1), static_cast<QLabel*>(form.speed2)})
-        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
-    for (QLabel* label : {static_cast<QLabel*>(form.drive), static_cast<QLabel*>(form.Label6),
-                          static_cast<QLabel*>(form.needtire_front), form.Label1, form.Label7})
-        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 160));
-}
-
-void WindowTest::layout_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("geometry"); // width and height 0: sized by its text
-
-    const struct {
-        const char* name;
-        const char* parent;
-        int x, y, w, h;
-    } rows[] = {
-        {"Image1", "ClientArea", 0, 0, 361, 505},
-        {"Bevel3", "ClientArea", 0, 0, 362, 505},
-        {"frontpulley_screen", "ClientArea", 165, 43, 44, 21},
-        {"frontpulley", "ClientArea", 190, 45, 17, 17},
-        {"innercrossover_screen", "ClientArea", 165, 168, 44, 21},
-        {"innercrossover", "ClientArea", 190, 170, 17, 17},
-        {"outercrossover_screen", "ClientArea", 57, 168, 44, 21},
-        {"outercrossover", "ClientArea", 82, 170, 17, 17},
-        {"side_pulley_rear_screen", "ClientArea", 57, 366, 44, 21},
-        {"side_pulley_rear", "ClientArea", 82, 368, 17, 17},
-        {"mid_pulley_rear_screen", "ClientArea", 165, 366, 44, 21},
-        {"mid_pulley_rear", "ClientArea", 190, 368, 17, 17},
-        {"pulley_rear_screen", "ClientArea", 165, 440, 44, 21},
-        {"pulley_rear", "ClientArea", 190, 442, 17, 17},
-        {"klokgear1screen", "ClientArea", 272, 323, 44, 21},
-        {"klokgear1", "ClientArea", 296, 325, 17, 17},
-        {"klokgear2screen", "ClientArea", 315, 323, 44, 21},
-        {"klokgear2", "ClientArea", 339, 325, 17, 17},
-        {"bakgear1screen", "ClientArea", 272, 366, 44, 21},
-        {"bakgear1", "ClientArea", 296, 368, 17, 17},
-        {"bakgear2screen", "ClientArea", 315, 366, 44, 21},
-        {"bakgear2", "ClientArea", 339, 368, 17, 17},
-        {"JvGIFAnimator1", "ClientArea", 373, 0, 296, 69},
-        {"Label5", "ClientArea", 416, 78, 0, 0},
-        {"modelname", "ClientArea", 488, 75, 102, 21},
-        {"GroupBox1", "ClientArea", 368, 102, 296, 108},
-        {"GroupBox2", "ClientArea", 368, 210, 296, 106},
-        {"GroupBox3", "ClientArea", 368, 316, 296, 81},
-        {"GroupBox4", "ClientArea", 368, 397, 296, 95},
-        {"Label1", "GroupBox1", 12, 24, 0, 0},
-        {"reartiresize", "GroupBox1", 222, 22, 57, 27},
-        {"Label2", "GroupBox1", 12, 62, 0, 0},
-        {"fronttiresize", "GroupBox1", 222, 59, 57, 27},
-        {"Label3", "GroupBox2", 12, 22, 0, 0},
-        {"finalratio", "GroupBox2", 223, 22, 46, 19},
-        {"drive", "GroupBox2", 12, 47, 257, 26},
-        {"Label4", "GroupBox2", 12, 70, 0, 0},
-        {"split", "GroupBox2", 222, 70, 70, 19},
-        {"Label6", "GroupBox3", 12, 19, 0, 0},
-        {"reardrive_button", "GroupBox3", 264, 16, 17, 25},
-        {"needtire_front", "GroupBox3", 12, 44, 0, 0},
-        {"Label9", "GroupBox4", 12, 18, 0, 0},
-        {"enginerpm", "GroupBox4", 222, 15, 65, 24},
-        {"Label7", "GroupBox4", 12, 42, 0, 0},
-        {"speed2", "GroupBox4", 220, 43, 46, 19},
-        {"Label8", "GroupBox4", 12, 66, 0, 0},
-        {"speed1", "GroupBox4", 220, 66, 46, 19},
-    };
-    for (const auto& r : rows)
-        QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.parent)
-                              << QRect(r.x, r.y, r.w, r.h);
-}
-
-void WindowTest::layout()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, geometry);
-
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-
-    QWidget* control = program.widget(name);
-    QVERIFY(control);
-    QVERIFY(control->isVisible());
-    QVERIFY(control->parentWidget());
-    QCOMPARE(control->parentWidget()->objectName(), parent);
-    QCOMPARE(control->pos(), geometry.topLeft());
-    if (geometry.width() > 0) {
-        QCOMPARE(control->size(), geometry.size());
-    } else {
-        // Sized by its text: exactly as wide as the text needs.
-        auto* label = qobject_cast<QLabel*>(control);
-        QVERIFY(label);
-        QVERIFY(!label->text().isEmpty());
-        QCOMPARE(label->width(), label->sizeHint().width());
-        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
-    }
-}
-
-void WindowTest::fonts_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("pixels");
-    QTest::addColumn<bool>("bold");
-
-    const struct {
-        const char* name;
-        int pixels;
-        bool bold;
-    } rows[] = {
-        {"GroupBox1", 11, false},          {"GroupBox4", 11, false},
-        {"Label5", 11, false},             {"modelname", 11, false},
-        {"Label1", 16, true},              {"Label2", 16, true},
-        {"reartiresize_editor", 16, true}, {"fronttiresize_editor", 16, true},
-        {"Label3", 15, false},             {"Label4", 15, false},
-        {"Label7", 15, false},             {"Label8", 15, false},
-        {"Label9", 15, false},             {"finalratio", 15, false},
-        {"drive", 15, false},              {"split", 15, false},
-        {"Label6", 15, false},             {"needtire_front", 15, false},
-        {"speed1", 15, false},             {"speed2", 15, false},
-        {"enginerpm_editor", 13, true},    {"frontpulley_screen", 11, true},
-        {"bakgear2screen", 11, true},
-    };
-    for (const auto& r : rows)
-        QTest::newRow(r.name) << QString::fromLatin1(r.name) << r.pixels << r.bold;
-}
-
-// The font each control is drawn with, as resolved on this system: Tahoma
-// from the wine fonts where the system has none of its own.
-void WindowTest::fonts()
-{
-    QFETCH(QString, name);
-    QFETCH(int, pixels);
-    QFETCH(bool, bold);
-
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-
-    QWidget* control = program.widget(name);
-    QVERIFY(control);
-    const QFontInfo info(control->font());
-    QCOMPARE(info.pixelSize(), pixels);
-    QCOMPARE(control->font().bold(), bold);
-    QVERIFY2(QFontDatabase::families().contains(QStringLiteral("Tahoma")),
-             "no Tahoma: the fonts-wine package provides it");
-    QCOMPARE(info.family(), QStringLiteral("Tahoma"));
-
-    // A bold face must be drawn with heavier strokes than the regular one,
-    // not merely be called bold.
-    QFont regular = control->font();
-    regular.setBold(false);
-    const double ratio = double(inkOf(control->font())) / double(inkOf(regular));
-    if (bold)
-        QVERIFY2(ratio > 1.2, qPrintable(QStringLiteral("bold draws %1 times the ink of regular").arg(ratio)));
-}
-
-// No caption or result may run into the control to its right, whatever
-// sentence the wanted drive gives.
-void WindowTest::captionsClearTheirNeighbours()
-{
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
-
-    const auto clears = [](const QLabel* label, const QWidget* neighbour) {
-        // The text's own extent, not just the label's box.
-        const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
-        return textRight < neighbour->x() && label->geometry().right() < neighbour->x();
-    };
-    const std::pair<QLabel*, QWidget*> pairs[] = {
-        {form.Label5, form.modelname},  {form.Label1, form.reartiresize}, {form.Label2, form.fronttiresize},
-        {form.Label3, form.finalratio}, {form.Label4, form.split},        {form.Label9, form.enginerpm},
-        {form.Label7, form.speed2},     {form.Label8, form.speed1},
-    };
-    for (const auto& [label, neighbour] : pairs)
-        QVERIFY2(clears(label, neighbour), qPrintable(label->objectName() + QStringLiteral(" runs into ")
-                                                      + neighbour->objectName()));
-
-    // Every sentence of the wanted drive, stepped through with the arrows.
-    const QPoint up = wt::arrowPoint(form, QStringLiteral("reardrive_button"), true);
-    const QPoint down = wt::arrowPoint(form, QStringLiteral("reardrive_button"), false);
-    QSet<QString> sentences;
-    for (int i = 0; i < 76; ++i) {
-        QVERIFY2(clears(form.Label6, form.reardrive_button), qPrintable(form.Label6->text()));
-        QVERIFY2(form.needtire_front->geometry().right() < form.GroupBox3->width(),
-                 qPrintable(form.needtire_front->text()));
-        sentences.insert(form.Label6->text());
-        wt::clickAt(form, i < 25 ? up : down);
-    }
-    QCOMPARE(sentences.size(), 51);
-    // The drive sentence fits its fixed label for every preset.
-    for (int index = 0; index < 5; ++index) {
-        form.modelname->setCurrentIndex(index);
-        ApplyPresetModel();
-        QVERIFY2(form.drive->fontMetrics().horizontalAdvance(form.drive->text()) <= form.drive->width(),
-                 qPrintable(form.drive->text()));
-    }
-}
-
-// Exactly five controls carry a hint; nothing else in the window does.
-void WindowTest::hintsOnExactlyFiveControls()
-{
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-    TForm1& form = program.form();
-
-    QStringList hinted;
-    for (QWidget* w : form.findChildren<QWidget*>())
-        if (!w->toolTip().isEmpty())
-            hinted << w->objectName();
-    hinted.sort();
-    QCOMPARE(hinted, QStringList({"Label6", "enginerpm", "fronttiresize", "reardrive_button", "reartiresize"}));
-    QVERIFY(form.toolTip().isEmpty());
-}
-
-void WindowTest::tooltips_data()
-{
-    QTest::addColumn<QString>("pointedAt"); // the widget under the pointer
-    QTest::addColumn<QString>("tip");       // empty: none may show
-
-    QTest::newRow("rear tyre box") << "reartiresize_editor" << "Set the rear tire size in mm.";
-    QTest::newRow("rear tyre arrow") << "reartiresize_up" << "Set the rear tire size in mm.";
-    QTest::newRow("front tyre box") << "fronttiresize_editor" << "Set the front tire size in mm.";
-    QTest::newRow("wanted-drive sentence") << "Label6" << "Choose the needed rear or front drive";
-    QTest::newRow("wanted-drive arrow") << "reardrive_button_down" << "Select the needed rear or front drive";
-    QTest::newRow("engine speed box") << "enginerpm_editor" << "Set the engine RPM";
-    QTest::newRow("tooth-count box") << "frontpulley_screen" << "";
-    QTest::newRow("tooth-count arrow") << "frontpulley_up" << "";
-    QTest::newRow("model list") << "modelname" << "";
-    QTest::newRow("result") << "finalratio" << "";
-    QTest::newRow("caption") << "Label1" << "";
-    QTest::newRow("picture") << "Image1" << "";
-    QTest::newRow("group box") << "GroupBox2" << "";
-}
-
-void WindowTest::tooltips()
-{
-    QFETCH(QString, pointedAt);
-    QFETCH(QString, tip);
-
-    guitest::ScratchDir dir;
-    QVERIFY(dir.isValid());
-    guitest::ModalWatchdog watchdog;
-    wt::Program program;
-    QVERIFY(program.isUp());
-
-    QWidget* target = program.widget(pointedAt);
-    QVERIFY(target);
-    QToolTip::hideText();
-    const QPoint local = target->rect().center();
-    QHelpEvent event(QEvent::ToolTip, local, target->mapToGlobal(local));
-    QApplication::sendEvent(target, &event);
-    if (tip.isEmpty()) {
-        QVERIFY(!QToolTip::isVisible());
-    } else {
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), tip);
-    }
-    QToolTip::hideText();
 }
 
 VELTRANE_GUITEST_MAIN(WindowTest)

@@ -98,6 +98,16 @@ QWidget* Program::widget(const QString& name) const
     return windows_.form1->findChild<QWidget*>(name);
 }
 
+Session::Session(const std::optional<QByteArray>& settings)
+{
+    if (!dir_.isValid())
+        problem_ = QStringLiteral("no scratch directory");
+    else if (settings && !writeFile(kSettingsFile, *settings))
+        problem_ = QStringLiteral("the settings file could not be written");
+    else if (!program_.emplace().isUp())
+        problem_ = QStringLiteral("the window did not come up");
+}
+
 RecalcCounter::RecalcCounter(QLineEdit* box) : box_(box), before_(box->text())
 {
     static const QString mark = QStringLiteral("<mark>");

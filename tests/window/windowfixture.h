@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "calc/drive.h"
+#include "guitest.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 
 class QLineEdit;
 class QWidget;
@@ -66,6 +68,31 @@ public:
 private:
     app::Windows windows_;
     bool up_ = false;
+};
+
+// One test's run of the program: a fresh working directory, holding
+// `settings` as the settings file when given, a guard against modal boxes
+// nobody announced, and the program up. The windows go first, then the
+// guard, then the directory.
+class Session {
+public:
+    explicit Session(const std::optional<QByteArray>& settings = std::nullopt);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Whether all of it is in place; problem() says what is not.
+    bool isUp() const { return problem_.isEmpty(); }
+    QString problem() const { return problem_; }
+
+    TForm1& form() const { return program_->form(); }
+    QWidget* widget(const QString& name) const { return program_->widget(name); }
+    guitest::ModalWatchdog& watchdog() { return watchdog_; }
+
+private:
+    guitest::ScratchDir dir_;
+    guitest::ModalWatchdog watchdog_;
+    std::optional<Program> program_;
+    QString problem_;
 };
 
 // Every recalculation rewrites all ten tooth-count boxes. The counter keeps
