@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drive.h"
+#include "inputs.h"
 
 namespace {
 

@@ -60,11 +60,6 @@ std::string_view resultName(Result r)
     return i < kResultNames.size() ? kResultNames[i] : std::string_view{};
 }
 
-long double tyreFromTenths(std::int32_t tenths)
-{
-    return tenths / 10.0L;
-}
-
 void recalculate(const DriveInputs& in, TextSink& sink, std::string_view sep)
 {
     if (sep.size() > kMaxDecimalSeparator)

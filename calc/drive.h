@@ -10,6 +10,8 @@ namespace calc {
 
 static_assert(std::numeric_limits<long double>::digits == 64, "needs 80-bit extended long double");
 
+// The fourteen drive inputs as the arithmetic uses them; inputs.h describes
+// each and builds them from stored values.
 struct DriveInputs {
     std::int32_t frontpulley, innercrossover, outercrossover, side_pulley_rear, mid_pulley_rear, pulley_rear;
     std::int32_t klokgear1, klokgear2, bakgear1, bakgear2;
@@ -48,8 +50,5 @@ protected:
 // zero, 0/0, an infinite or NaN result.
 void recalculate(const DriveInputs& in, TextSink& sink, std::string_view decimalSeparator);
 inline constexpr std::size_t kMaxDecimalSeparator = 32;
-
-// 619 -> 61.9 mm as the extended value nearest 61.9.
-long double tyreFromTenths(std::int32_t tenths);
 
 } // namespace calc

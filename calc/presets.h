@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "inputs.h"
+
 namespace calc {
 
 inline constexpr int kPresetCount = 5;
@@ -11,28 +13,24 @@ inline constexpr int kPresetCount = 5;
 // "Korvell T1" .. "Korvell T5"; empty for an index outside 0..4.
 std::string_view presetName(int index);
 
-// The twelve preset columns, in the order they are written.
-enum class PresetControl {
-    frontpulley, innercrossover, outercrossover, side_pulley_rear, mid_pulley_rear, pulley_rear,
-    fronttiresize, reartiresize, klokgear1, klokgear2, bakgear1, bakgear2
-};
+// The twelve inputs a preset holds, in the order they are written: all but
+// the engine speed and the wanted drive, which stay as the user set them.
 inline constexpr int kPresetColumnCount = 12;
+inline constexpr std::array<Input, kPresetColumnCount> kPresetColumns{
+    Input::frontpulley,   Input::innercrossover, Input::outercrossover, Input::side_pulley_rear,
+    Input::mid_pulley_rear, Input::pulley_rear,  Input::fronttiresize,  Input::reartiresize,
+    Input::klokgear1,     Input::klokgear2,      Input::bakgear1,       Input::bakgear2};
 
-// One preset row in column order; the tyres are in tenths of a millimetre.
+// One preset's values in stored units, in kPresetColumns order.
 using PresetRow = std::array<std::int32_t, kPresetColumnCount>;
 
 // The row of a preset; nullptr for an index outside 0..4.
 const PresetRow* presetRow(int index);
 
-constexpr bool isTyreColumn(PresetControl c) noexcept
-{
-    return c == PresetControl::fronttiresize || c == PresetControl::reartiresize;
-}
-
+// What a preset is written into: the window's controls, or stored values.
 class PresetTarget {
 public:
-    virtual void setTeeth(PresetControl control, std::int32_t teeth) = 0;
-    virtual void setTyreTenths(PresetControl control, std::int32_t tenths) = 0;
+    virtual void setStored(Input input, std::int32_t stored) = 0;
     virtual void recalculate() = 0;
 
 protected:

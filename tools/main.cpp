@@ -10,11 +10,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drive.h"
+#include "inputs.h"
 #include "presets.h"
-#include "ranges.h"
 
 #ifndef VELTRANE_VERSION
 #define VELTRANE_VERSION "1.1"
@@ -23,19 +24,6 @@
 namespace {
 
 constexpr const char* kProgram = "veltrane-calc";
-
-enum class Kind { Teeth, Tyre, Rpm, Percent };
-
-Kind kindOf(calc::Input i)
-{
-    switch (i) {
-    case calc::Input::reartiresize:
-    case calc::Input::fronttiresize: return Kind::Tyre;
-    case calc::Input::enginerpm: return Kind::Rpm;
-    case calc::Input::reardrive_button: return Kind::Percent;
-    default: return Kind::Teeth;
-    }
-}
 
 std::string tenthsText(std::int32_t tenths, std::string_view sep)
 {
@@ -48,16 +36,16 @@ std::string tenthsText(std::int32_t tenths, std::string_view sep)
 std::string allowedValues(const calc::InputInfo& info)
 {
     const calc::Range& r = info.range;
-    switch (kindOf(info.input)) {
-    case Kind::Teeth:
+    switch (info.kind) {
+    case calc::InputKind::teeth:
         return "whole numbers of teeth from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum);
-    case Kind::Tyre:
+    case calc::InputKind::tyreTenths:
         return "millimetres from " + tenthsText(r.minimum, ".") + " to " + tenthsText(r.maximum, ".") +
                ", at most one decimal after a full stop";
-    case Kind::Rpm:
+    case calc::InputKind::engineRpm:
         return "revolutions per minute from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum) +
                " in steps of " + std::to_string(r.step);
-    case Kind::Percent:
+    case calc::InputKind::percent:
         return "whole percent from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum);
     }
     return {};
@@ -141,42 +129,29 @@ bool parseLine(long lineNo, const std::vector<std::string_view>& fields, calc::D
         return false;
     }
 
-    std::int64_t v[calc::kInputCount] = {};
+    // The fields come in the order of the inputs' description.
+    calc::StoredInputs stored{};
     bool good = true;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const calc::InputInfo& info = calc::kInputs[i];
+        std::int64_t v = 0;
         std::string problem;
-        if (kindOf(info.input) == Kind::Tyre)
-            problem = parseTyre(fields[i], v[i]);
-        else if (!parseWhole(fields[i], v[i]))
+        if (info.kind == calc::InputKind::tyreTenths)
+            problem = parseTyre(fields[i], v);
+        else if (!parseWhole(fields[i], v))
             problem = "is not a whole number";
-        if (problem.empty() && !info.range.contains(v[i]))
-            problem = v[i] < info.range.minimum || v[i] > info.range.maximum ? "is out of range" : "is between two steps";
+        if (problem.empty() && !info.range.contains(v))
+            problem = v < info.range.minimum || v > info.range.maximum ? "is out of range" : "is between two steps";
         if (!problem.empty()) {
             reportField(lineNo, i, fields[i], problem);
             good = false;
+        } else {
+            stored[i] = static_cast<std::int32_t>(v);
         }
     }
-    if (!good)
-        return false;
-
-    auto teeth = [&v](calc::Input i) { return static_cast<std::int32_t>(v[static_cast<int>(i)]); };
-    using I = calc::Input;
-    in = calc::DriveInputs{teeth(I::frontpulley),
-                           teeth(I::innercrossover),
-                           teeth(I::outercrossover),
-                           teeth(I::side_pulley_rear),
-                           teeth(I::mid_pulley_rear),
-                           teeth(I::pulley_rear),
-                           teeth(I::klokgear1),
-                           teeth(I::klokgear2),
-                           teeth(I::bakgear1),
-                           teeth(I::bakgear2),
-                           calc::tyreFromTenths(teeth(I::reartiresize)),
-                           calc::tyreFromTenths(teeth(I::fronttiresize)),
-                           static_cast<long double>(teeth(I::enginerpm)),
-                           teeth(I::reardrive_button)};
-    return true;
+    if (good)
+        in = calc::driveInputs(stored);
+    return good;
 }
 
 // Collects the texts of one recalculation.
@@ -257,17 +232,19 @@ int runLines(bool header)
     return status;
 }
 
-// --preset: one readable setup, in the window's words.
-class PresetInputs final : public calc::PresetTarget {
+// --preset: the preset written into stored values, then the results of them.
+class PresetRun final : public calc::PresetTarget {
 public:
-    void setTeeth(calc::PresetControl c, std::int32_t teeth) override { teeth_[static_cast<int>(c)] = teeth; }
-    void setTyreTenths(calc::PresetControl c, std::int32_t tenths) override { teeth_[static_cast<int>(c)] = tenths; }
-    void recalculate() override {}
+    PresetRun(calc::StoredInputs start, std::string sep) : stored(start), sep_(std::move(sep)) {}
 
-    std::int32_t operator[](calc::PresetControl c) const { return teeth_[static_cast<int>(c)]; }
+    void setStored(calc::Input input, std::int32_t value) override { stored[calc::indexOf(input)] = value; }
+    void recalculate() override { calc::recalculate(calc::driveInputs(stored), texts, sep_); }
+
+    calc::StoredInputs stored;
+    Texts texts;
 
 private:
-    std::int32_t teeth_[calc::kPresetColumnCount] = {};
+    std::string sep_;
 };
 
 int presetIndex(std::string_view arg)
@@ -286,56 +263,51 @@ int presetIndex(std::string_view arg)
     return -1;
 }
 
+void printLabelled(calc::Input input, const std::string& text)
+{
+    const std::string_view label = calc::inputInfo(input).label;
+    std::printf("%.*s: %s\n", static_cast<int>(label.size()), label.data(), text.c_str());
+}
+
 int runPreset(int index, std::int32_t rpm, std::int32_t wanted)
 {
+    using I = calc::Input;
+    calc::StoredInputs start{};
+    start[calc::indexOf(I::enginerpm)] = rpm;
+    start[calc::indexOf(I::reardrive_button)] = wanted;
     const std::string sep = decimalSeparatorOfLocale();
-    PresetInputs p;
+    PresetRun p(start, sep);
     calc::applyPresetModel(index, p);
-    using C = calc::PresetControl;
-    const calc::DriveInputs in{p[C::frontpulley],
-                               p[C::innercrossover],
-                               p[C::outercrossover],
-                               p[C::side_pulley_rear],
-                               p[C::mid_pulley_rear],
-                               p[C::pulley_rear],
-                               p[C::klokgear1],
-                               p[C::klokgear2],
-                               p[C::bakgear1],
-                               p[C::bakgear2],
-                               calc::tyreFromTenths(p[C::reartiresize]),
-                               calc::tyreFromTenths(p[C::fronttiresize]),
-                               static_cast<long double>(rpm),
-                               wanted};
-    Texts t;
-    calc::recalculate(in, t, sep);
+    const Texts& t = p.texts;
     using R = calc::Result;
     const std::string_view name = calc::presetName(index);
     std::printf("Preset Model: %.*s\n", static_cast<int>(name.size()), name.data());
+    // Each gear's clutch bell next to its spur gear, the second gear first.
     const struct {
-        const char* caption;
+        I input;
         R result;
     } teeth[] = {
-        {"Front pulley", R::frontpulley_screen},
-        {"Inner crossover pulley", R::innercrossover_screen},
-        {"Outer crossover pulley", R::outercrossover_screen},
-        {"Rear side pulley", R::side_pulley_rear_screen},
-        {"Rear middle pulley", R::mid_pulley_rear_screen},
-        {"Rear pulley", R::pulley_rear_screen},
-        {"Clutch bell, 2nd gear", R::klokgear1screen},
-        {"Spur gear, 2nd gear", R::bakgear1screen},
-        {"Clutch bell, 1st gear", R::klokgear2screen},
-        {"Spur gear, 1st gear", R::bakgear2screen},
+        {I::frontpulley, R::frontpulley_screen},
+        {I::innercrossover, R::innercrossover_screen},
+        {I::outercrossover, R::outercrossover_screen},
+        {I::side_pulley_rear, R::side_pulley_rear_screen},
+        {I::mid_pulley_rear, R::mid_pulley_rear_screen},
+        {I::pulley_rear, R::pulley_rear_screen},
+        {I::klokgear1, R::klokgear1screen},
+        {I::bakgear1, R::bakgear1screen},
+        {I::klokgear2, R::klokgear2screen},
+        {I::bakgear2, R::bakgear2screen},
     };
     for (const auto& row : teeth)
-        std::printf("%s: %s\n", row.caption, t[row.result].c_str());
-    std::printf("Rear Tire Size (mm): %s\n", tenthsText(p[C::reartiresize], sep).c_str());
-    std::printf("Front Tire Size (mm): %s\n", tenthsText(p[C::fronttiresize], sep).c_str());
+        printLabelled(row.input, t[row.result]);
+    for (const I tyre : {I::reartiresize, I::fronttiresize})
+        printLabelled(tyre, tenthsText(p.stored[calc::indexOf(tyre)], sep));
     std::printf("Drive Ratio: %s\n", t[R::finalratio].c_str());
     std::printf("%s\n", t[R::drive].c_str());
     std::printf("Minimum Tire Split: %s\n", t[R::split].c_str());
     std::printf("%s\n", t[R::Label6].c_str());
     std::printf("%s\n", t[R::needtire_front].c_str());
-    std::printf("Engine RPM: %d\n", rpm);
+    printLabelled(I::enginerpm, std::to_string(rpm));
     // Gear pair 2 is the gearbox's first gear, gear pair 1 its second.
     std::printf("Max. Speed 1st Gear (Km/h): %s\n", t[R::speed2].c_str());
     std::printf("Max. Speed 2nd Gear (Km/h): %s\n", t[R::speed1].c_str());

@@ -10,6 +10,7 @@
 
 #include "comma_locale.h"
 #include "drive.h"
+#include "inputs.h"
 #include "numfmt.h"
 #include "recording_sink.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "inputs.h"
 #include "recording_sink.h"
 
 namespace {

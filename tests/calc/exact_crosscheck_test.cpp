@@ -14,7 +14,7 @@
 #include "drivemath.h"
 #include "exact_arith.h"
 #include "numfmt.h"
-#include "ranges.h"
+#include "inputs.h"
 #include "recording_sink.h"
 #include "reference_drive.h"
 

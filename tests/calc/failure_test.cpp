@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "inputs.h"
 #include "recording_sink.h"
 
 namespace {

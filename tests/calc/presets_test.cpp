@@ -7,37 +7,32 @@
 #include <vector>
 
 #include "drive.h"
-#include "ranges.h"
+#include "inputs.h"
 #include "recording_sink.h"
 
 namespace {
 
-using calc::PresetControl;
+using calc::Input;
 
-// Records the calls in order and keeps the control values like a window
+// Records the calls in order and keeps the input values like a window
 // would, starting from values no preset holds.
 class RecordingTarget final : public calc::PresetTarget {
 public:
     RecordingTarget()
     {
-        for (int c = 0; c < calc::kPresetColumnCount; ++c)
-            values[static_cast<PresetControl>(c)] = -1;
+        for (const calc::InputInfo& info : calc::kInputs)
+            values[info.input] = -1;
     }
 
-    void setTeeth(PresetControl control, std::int32_t teeth) override
+    void setStored(Input input, std::int32_t stored) override
     {
-        calls.push_back("teeth " + std::to_string(static_cast<int>(control)) + "=" + std::to_string(teeth));
-        values[control] = teeth;
-    }
-    void setTyreTenths(PresetControl control, std::int32_t tenths) override
-    {
-        calls.push_back("tyre " + std::to_string(static_cast<int>(control)) + "=" + std::to_string(tenths));
-        values[control] = tenths;
+        calls.push_back(std::string(calc::inputInfo(input).name) + "=" + std::to_string(stored));
+        values[input] = stored;
     }
     void recalculate() override { calls.push_back("recalculate"); }
 
     std::vector<std::string> calls;
-    std::map<PresetControl, std::int32_t> values;
+    std::map<Input, std::int32_t> values;
 };
 
 TEST(ApplyPresetModel, WritesTheFirstModelInColumnOrderThenRecalculatesOnce)
@@ -45,8 +40,9 @@ TEST(ApplyPresetModel, WritesTheFirstModelInColumnOrderThenRecalculatesOnce)
     RecordingTarget target;
     calc::applyPresetModel(0, target);
     const std::vector<std::string> expected = {
-        "teeth 0=35", "teeth 1=19", "teeth 2=22", "teeth 3=21", "teeth 4=24",  "teeth 5=47", "tyre 6=600",
-        "tyre 7=610", "teeth 8=18", "teeth 9=16", "teeth 10=44", "teeth 11=48", "recalculate"};
+        "frontpulley=35",   "innercrossover=19", "outercrossover=22", "side_pulley_rear=21", "mid_pulley_rear=24",
+        "pulley_rear=47",   "fronttiresize=600", "reartiresize=610",  "klokgear1=18",        "klokgear2=16",
+        "bakgear1=44",      "bakgear2=48",       "recalculate"};
     EXPECT_EQ(target.calls, expected);
 }
 
@@ -64,15 +60,13 @@ TEST(ApplyPresetModel, SwitchingModelsChangesOnlyTheirDifferences)
 {
     const struct {
         int from, to;
-        std::map<PresetControl, std::pair<int, int>> changes;
+        std::map<Input, std::pair<int, int>> changes;
     } cases[] = {
         {0, 1,
-         {{PresetControl::klokgear1, {18, 23}},
-          {PresetControl::klokgear2, {16, 17}},
-          {PresetControl::bakgear1, {44, 57}},
-          {PresetControl::bakgear2, {48, 59}}}},
-        {3, 4, {{PresetControl::pulley_rear, {50, 51}}, {PresetControl::bakgear1, {45, 44}}}},
-        {4, 3, {{PresetControl::pulley_rear, {51, 50}}, {PresetControl::bakgear1, {44, 45}}}},
+         {{Input::klokgear1, {18, 23}}, {Input::klokgear2, {16, 17}}, {Input::bakgear1, {44, 57}},
+          {Input::bakgear2, {48, 59}}}},
+        {3, 4, {{Input::pulley_rear, {50, 51}}, {Input::bakgear1, {45, 44}}}},
+        {4, 3, {{Input::pulley_rear, {51, 50}}, {Input::bakgear1, {44, 45}}}},
     };
     for (const auto& c : cases) {
         RecordingTarget target;
@@ -82,7 +76,7 @@ TEST(ApplyPresetModel, SwitchingModelsChangesOnlyTheirDifferences)
         for (const auto& [control, value] : target.values) {
             const auto change = c.changes.find(control);
             if (change == c.changes.end()) {
-                EXPECT_EQ(value, before.at(control)) << c.from << "->" << c.to << " column " << static_cast<int>(control);
+                EXPECT_EQ(value, before.at(control)) << c.from << "->" << c.to << " " << calc::inputInfo(control).name;
             } else {
                 EXPECT_EQ(before.at(control), change->second.first);
                 EXPECT_EQ(value, change->second.second);
@@ -100,8 +94,8 @@ TEST(ApplyPresetModel, TyresOfEachModel)
     for (const auto& c : cases) {
         RecordingTarget target;
         calc::applyPresetModel(c.index, target);
-        EXPECT_EQ(target.values[PresetControl::fronttiresize], c.front) << c.index;
-        EXPECT_EQ(target.values[PresetControl::reartiresize], c.rear) << c.index;
+        EXPECT_EQ(target.values[Input::fronttiresize], c.front) << c.index;
+        EXPECT_EQ(target.values[Input::reartiresize], c.rear) << c.index;
     }
 }
 
@@ -112,15 +106,17 @@ TEST(Presets, NamesAndEveryValueWithinItsControlsRange)
         EXPECT_EQ(calc::presetName(i), names[i]);
         const calc::PresetRow& row = *calc::presetRow(i);
         for (int c = 0; c < calc::kPresetColumnCount; ++c) {
-            const auto control = static_cast<PresetControl>(c);
+            const Input control = calc::kPresetColumns[static_cast<std::size_t>(c)];
             calc::Range range = calc::kPulleyRange;
-            if (calc::isTyreColumn(control))
+            if (control == Input::fronttiresize || control == Input::reartiresize)
                 range = calc::kTyreTenthsRange;
-            else if (control == PresetControl::klokgear1 || control == PresetControl::klokgear2)
+            else if (control == Input::klokgear1 || control == Input::klokgear2)
                 range = calc::kClutchBellRange;
-            else if (control == PresetControl::bakgear1 || control == PresetControl::bakgear2)
+            else if (control == Input::bakgear1 || control == Input::bakgear2)
                 range = calc::kSpurGearRange;
             EXPECT_TRUE(range.contains(row[static_cast<std::size_t>(c)])) << names[i] << " column " << c;
+            EXPECT_TRUE(calc::inputInfo(control).range.contains(row[static_cast<std::size_t>(c)]))
+                << names[i] << " column " << c;
         }
     }
     EXPECT_TRUE(calc::presetName(-1).empty());
@@ -132,30 +128,15 @@ TEST(Presets, NamesAndEveryValueWithinItsControlsRange)
 // model with the worked example's engine speed and wanted drive.
 class CalculatingTarget final : public calc::PresetTarget {
 public:
-    void setTeeth(PresetControl control, std::int32_t teeth) override
+    void setStored(Input input, std::int32_t stored) override { values[calc::indexOf(input)] = stored; }
+    void recalculate() override
     {
-        switch (control) {
-        case PresetControl::frontpulley: in.frontpulley = teeth; break;
-        case PresetControl::innercrossover: in.innercrossover = teeth; break;
-        case PresetControl::outercrossover: in.outercrossover = teeth; break;
-        case PresetControl::side_pulley_rear: in.side_pulley_rear = teeth; break;
-        case PresetControl::mid_pulley_rear: in.mid_pulley_rear = teeth; break;
-        case PresetControl::pulley_rear: in.pulley_rear = teeth; break;
-        case PresetControl::klokgear1: in.klokgear1 = teeth; break;
-        case PresetControl::klokgear2: in.klokgear2 = teeth; break;
-        case PresetControl::bakgear1: in.bakgear1 = teeth; break;
-        case PresetControl::bakgear2: in.bakgear2 = teeth; break;
-        default: ADD_FAILURE() << "teeth for a tyre column";
-        }
+        in = calc::driveInputs(values);
+        calc::recalculate(in, sink, ".");
     }
-    void setTyreTenths(PresetControl control, std::int32_t tenths) override
-    {
-        ASSERT_TRUE(calc::isTyreColumn(control));
-        (control == PresetControl::fronttiresize ? in.fronttiresize : in.reartiresize) = calc::tyreFromTenths(tenths);
-    }
-    void recalculate() override { calc::recalculate(in, sink, "."); }
 
-    calc::DriveInputs in{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1.0L, 1.0L, 40000, 5};
+    calc::StoredInputs values{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 10, 40000, 5};
+    calc::DriveInputs in{};
     RecordingSink sink;
 };
 

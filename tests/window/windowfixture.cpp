@@ -1,6 +1,5 @@
 #include "windowfixture.h"
 
-#include "calc/ranges.h"
 #include "ui/controls/spinedit.h"
 
 #include <QApplication>

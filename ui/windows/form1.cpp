@@ -5,8 +5,8 @@
 #include "form2.h"
 
 #include "calc/drive.h"
+#include "calc/inputs.h"
 #include "calc/presets.h"
-#include "calc/ranges.h"
 #include "ui/controls/accessible.h"
 #include "ui/controls/banner.h"
 #include "ui/controls/bevel.h"
@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+
+#include <variant>
 
 TForm1* Form1 = nullptr;
 std::unique_ptr<settings::IniFile> IniFile;
@@ -77,13 +79,16 @@ QGroupBox* group(QWidget* parent, const char* name, const char* title, int left,
     return box;
 }
 
-ui::SpinEdit* spinEdit(QWidget* parent, const char* name, int decimals, calc::Range range, int step,
-                       int initial, int left, int top, int width, int height, FontKey font, const char* hint)
+ui::SpinEdit* spinEdit(QWidget* parent, calc::Input input, int initial, int left, int top, int width, int height,
+                       FontKey font, const char* hint)
 {
-    auto* spin = named(new ui::SpinEdit(decimals, parent), name);
+    const calc::InputInfo& info = calc::inputInfo(input);
+    const int decimals = info.kind == calc::InputKind::tyreTenths ? 1 : 0;
+    auto* spin = new ui::SpinEdit(decimals, parent);
+    spin->setObjectName(QString::fromUtf8(info.name.data(), static_cast<qsizetype>(info.name.size())));
     spin->setFont(ui::windowFont(font));
-    spin->setRangeUnits(range.minimum, range.maximum);
-    spin->setIncrementUnits(step);
+    spin->setRangeUnits(info.range.minimum, info.range.maximum);
+    spin->setIncrementUnits(info.range.step);
     spin->setUnits(initial);
     spin->setGeometry(left, top, width, height);
     spin->setToolTip(QString::fromLatin1(hint));
@@ -124,55 +129,81 @@ public:
     }
 };
 
+// The control that holds each drive input, in the inputs' order.
+struct InputControl {
+    calc::Input input;
+    std::variant<ui::UpDown* TForm1::*, ui::SpinEdit* TForm1::*> control;
+};
+constexpr InputControl kInputControls[] = {
+    {calc::Input::frontpulley, &TForm1::frontpulley},
+    {calc::Input::innercrossover, &TForm1::innercrossover},
+    {calc::Input::outercrossover, &TForm1::outercrossover},
+    {calc::Input::side_pulley_rear, &TForm1::side_pulley_rear},
+    {calc::Input::mid_pulley_rear, &TForm1::mid_pulley_rear},
+    {calc::Input::pulley_rear, &TForm1::pulley_rear},
+    {calc::Input::klokgear1, &TForm1::klokgear1},
+    {calc::Input::klokgear2, &TForm1::klokgear2},
+    {calc::Input::bakgear1, &TForm1::bakgear1},
+    {calc::Input::bakgear2, &TForm1::bakgear2},
+    {calc::Input::reartiresize, &TForm1::reartiresize},
+    {calc::Input::fronttiresize, &TForm1::fronttiresize},
+    {calc::Input::enginerpm, &TForm1::enginerpm},
+    {calc::Input::reardrive_button, &TForm1::reardrive_button},
+};
+static_assert(std::size(kInputControls) == calc::kInputCount);
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kInputControls); ++i)
+        if (calc::indexOf(kInputControls[i].input) != i)
+            return false;
+    return true;
+}());
+
+QWidget* inputControl(const TForm1& form, calc::Input input)
+{
+    return std::visit([&form](auto field) -> QWidget* { return form.*field; },
+                      kInputControls[calc::indexOf(input)].control);
+}
+
+std::int32_t storedValue(const ui::UpDown* upDown)
+{
+    return upDown->position();
+}
+
+std::int32_t storedValue(const ui::SpinEdit* spin)
+{
+    return spin->units();
+}
+
+void setStoredValue(ui::UpDown* upDown, std::int32_t stored)
+{
+    upDown->setPosition(stored);
+}
+
+void setStoredValue(ui::SpinEdit* spin, std::int32_t stored)
+{
+    spin->setUnits(stored);
+}
+
 // Lets the preset rule write into Form1's input controls.
 class Form1Preset final : public calc::PresetTarget {
 public:
-    void setTeeth(calc::PresetControl control, std::int32_t teeth) override
+    void setStored(calc::Input input, std::int32_t stored) override
     {
-        upDown(control)->setPosition(teeth);
-    }
-    void setTyreTenths(calc::PresetControl control, std::int32_t tenths) override
-    {
-        (control == calc::PresetControl::fronttiresize ? Form1->fronttiresize : Form1->reartiresize)
-            ->setUnits(tenths);
+        std::visit([stored](auto field) { setStoredValue(Form1->*field, stored); },
+                   kInputControls[calc::indexOf(input)].control);
     }
     void recalculate() override { Recalculate(); }
-
-private:
-    static ui::UpDown* upDown(calc::PresetControl control)
-    {
-        switch (control) {
-        case calc::PresetControl::frontpulley: return Form1->frontpulley;
-        case calc::PresetControl::innercrossover: return Form1->innercrossover;
-        case calc::PresetControl::outercrossover: return Form1->outercrossover;
-        case calc::PresetControl::side_pulley_rear: return Form1->side_pulley_rear;
-        case calc::PresetControl::mid_pulley_rear: return Form1->mid_pulley_rear;
-        case calc::PresetControl::pulley_rear: return Form1->pulley_rear;
-        case calc::PresetControl::klokgear1: return Form1->klokgear1;
-        case calc::PresetControl::klokgear2: return Form1->klokgear2;
-        case calc::PresetControl::bakgear1: return Form1->bakgear1;
-        case calc::PresetControl::bakgear2: return Form1->bakgear2;
-        default: break;
-        }
-        Q_UNREACHABLE();
-    }
 };
 
 } // namespace
 
 void Recalculate()
 {
-    const calc::DriveInputs in{
-        Form1->frontpulley->position(),      Form1->innercrossover->position(),
-        Form1->outercrossover->position(),   Form1->side_pulley_rear->position(),
-        Form1->mid_pulley_rear->position(),  Form1->pulley_rear->position(),
-        Form1->klokgear1->position(),        Form1->klokgear2->position(),
-        Form1->bakgear1->position(),         Form1->bakgear2->position(),
-        Form1->reartiresize->value(),        Form1->fronttiresize->value(),
-        Form1->enginerpm->value(),           Form1->reardrive_button->position(),
-    };
+    calc::StoredInputs stored{};
+    for (const InputControl& c : kInputControls)
+        stored[calc::indexOf(c.input)] = std::visit([](auto field) { return storedValue(Form1->*field); }, c.control);
     Form1Texts texts;
-    calc::recalculate(in, texts, decimalSeparator());
+    calc::recalculate(calc::driveInputs(stored), texts, decimalSeparator());
 }
 
 void ApplyPresetModel()
@@ -241,30 +272,30 @@ void TForm1::buildPictureArea(QWidget* client)
         const char* boxName;
         const char* upDownName;
         int boxLeft, boxTop, arrowsLeft, arrowsTop;
-        calc::Range range;
+        calc::Input input;
     };
     // Created in tab order, so the boxes also stack in it.
     const ToothInput inputs[] = {
         {&TForm1::frontpulley_screen, &TForm1::frontpulley, "frontpulley_screen", "frontpulley", 165, 43, 190, 45,
-         calc::kPulleyRange},
+         calc::Input::frontpulley},
         {&TForm1::innercrossover_screen, &TForm1::innercrossover, "innercrossover_screen", "innercrossover", 165, 168,
-         190, 170, calc::kPulleyRange},
+         190, 170, calc::Input::innercrossover},
         {&TForm1::outercrossover_screen, &TForm1::outercrossover, "outercrossover_screen", "outercrossover", 57, 168,
-         82, 170, calc::kPulleyRange},
+         82, 170, calc::Input::outercrossover},
         {&TForm1::side_pulley_rear_screen, &TForm1::side_pulley_rear, "side_pulley_rear_screen", "side_pulley_rear",
-         57, 366, 82, 368, calc::kPulleyRange},
+         57, 366, 82, 368, calc::Input::side_pulley_rear},
         {&TForm1::pulley_rear_screen, &TForm1::pulley_rear, "pulley_rear_screen", "pulley_rear", 165, 440, 190, 442,
-         calc::kPulleyRange},
+         calc::Input::pulley_rear},
         {&TForm1::mid_pulley_rear_screen, &TForm1::mid_pulley_rear, "mid_pulley_rear_screen", "mid_pulley_rear", 165,
-         366, 190, 368, calc::kPulleyRange},
+         366, 190, 368, calc::Input::mid_pulley_rear},
         {&TForm1::klokgear1screen, &TForm1::klokgear1, "klokgear1screen", "klokgear1", 272, 323, 296, 325,
-         calc::kClutchBellRange},
+         calc::Input::klokgear1},
         {&TForm1::klokgear2screen, &TForm1::klokgear2, "klokgear2screen", "klokgear2", 315, 323, 339, 325,
-         calc::kClutchBellRange},
+         calc::Input::klokgear2},
         {&TForm1::bakgear1screen, &TForm1::bakgear1, "bakgear1screen", "bakgear1", 272, 366, 296, 368,
-         calc::kSpurGearRange},
+         calc::Input::bakgear1},
         {&TForm1::bakgear2screen, &TForm1::bakgear2, "bakgear2screen", "bakgear2", 315, 366, 339, 368,
-         calc::kSpurGearRange},
+         calc::Input::bakgear2},
     };
     for (const ToothInput& in : inputs) {
         auto* box = named(new ui::ToothCountBox(client), in.boxName);
@@ -276,10 +307,11 @@ void TForm1::buildPictureArea(QWidget* client)
     for (const ToothInput& in : inputs) {
         auto* upDown = named(new ui::UpDown(client), in.upDownName);
         upDown->setGeometry(in.arrowsLeft, in.arrowsTop, 17, 17);
-        upDown->setRange(in.range.minimum, in.range.maximum);
+        const calc::Range& range = calc::inputInfo(in.input).range;
+        upDown->setRange(range.minimum, range.maximum);
         // Until a preset or the user sets them, the counts sit at their range
         // minimum so that no division can fail.
-        upDown->setPosition(in.range.minimum);
+        upDown->setPosition(range.minimum);
         upDown->raise();
         this->*in.upDown = upDown;
     }
@@ -306,11 +338,11 @@ void TForm1::buildRightColumn(QWidget* client)
 
     GroupBox1 = group(client, "GroupBox1", "Tires", 368, 102, 296, 108);
     Label1 = caption(GroupBox1, "Label1", "Rear Tire Size (mm)", 12, 24, FontKey::B);
-    reartiresize = spinEdit(GroupBox1, "reartiresize", 1, calc::kTyreTenthsRange, 1, 670, 222, 22, 57, 27, FontKey::B,
+    reartiresize = spinEdit(GroupBox1, calc::Input::reartiresize, 670, 222, 22, 57, 27, FontKey::B,
                             "Set the rear tire size in mm.");
     Label2 = caption(GroupBox1, "Label2", "Front Tire Size (mm)", 12, 62, FontKey::B);
-    fronttiresize = spinEdit(GroupBox1, "fronttiresize", 1, calc::kTyreTenthsRange, 1, 620, 222, 59, 57, 27,
-                             FontKey::B, "Set the front tire size in mm.");
+    fronttiresize = spinEdit(GroupBox1, calc::Input::fronttiresize, 620, 222, 59, 57, 27, FontKey::B,
+                             "Set the front tire size in mm.");
 
     GroupBox2 = group(client, "GroupBox2", "Drive Information", 368, 210, 296, 106);
     Label3 = caption(GroupBox2, "Label3", "Drive Ratio", 12, 22, FontKey::R);
@@ -324,15 +356,15 @@ void TForm1::buildRightColumn(QWidget* client)
     Label6->setToolTip(QStringLiteral("Choose the needed rear or front drive"));
     reardrive_button = named(new ui::UpDown(GroupBox3), "reardrive_button");
     reardrive_button->setGeometry(264, 16, 17, 25);
-    reardrive_button->setRange(calc::kWantedDriveRange.minimum, calc::kWantedDriveRange.maximum);
+    const calc::Range& wanted = calc::inputInfo(calc::Input::reardrive_button).range;
+    reardrive_button->setRange(wanted.minimum, wanted.maximum);
     reardrive_button->setPosition(0);
     reardrive_button->setToolTip(QStringLiteral("Select the needed rear or front drive"));
     needtire_front = result(GroupBox3, "needtire_front", "Required Front Tire Size", Sizing::Auto, 12, 44);
 
     GroupBox4 = group(client, "GroupBox4", "Theoretically Speed", 368, 397, 296, 95);
     Label9 = caption(GroupBox4, "Label9", "Engine RPM", 12, 18, FontKey::R);
-    enginerpm = spinEdit(GroupBox4, "enginerpm", 0, calc::kEngineRpmRange, calc::kEngineRpmStep, 40000, 222, 15, 65,
-                         24, FontKey::E, "Set the engine RPM");
+    enginerpm = spinEdit(GroupBox4, calc::Input::enginerpm, 40000, 222, 15, 65, 24, FontKey::E, "Set the engine RPM");
     // The rows are crossed: gear pair 2 is the gearbox's first gear.
     Label7 = caption(GroupBox4, "Label7", "Max. Speed 1st Gear (Km/h)", 12, 42, FontKey::R);
     speed2 = result(GroupBox4, "speed2", "0", Sizing::Fixed, 220, 43, 46, 19, true);
@@ -347,22 +379,11 @@ void TForm1::nameForScreenReaders()
         QWidget* control;
         const char* name;
     };
+    for (const calc::InputInfo& info : calc::kInputs)
+        inputControl(*this, info.input)
+            ->setAccessibleName(QString::fromUtf8(info.label.data(), static_cast<qsizetype>(info.label.size())));
     const Name names[] = {
-        {reartiresize, "Rear Tire Size (mm)"},
-        {fronttiresize, "Front Tire Size (mm)"},
-        {enginerpm, "Engine RPM"},
         {modelname, "Preset Model"},
-        {reardrive_button, "Needed rear or front drive (%)"},
-        {frontpulley, "Front pulley"},
-        {innercrossover, "Inner crossover pulley"},
-        {outercrossover, "Outer crossover pulley"},
-        {side_pulley_rear, "Rear side pulley"},
-        {mid_pulley_rear, "Rear middle pulley"},
-        {pulley_rear, "Rear pulley"},
-        {klokgear1, "Clutch bell, 2nd gear"},
-        {klokgear2, "Clutch bell, 1st gear"},
-        {bakgear1, "Spur gear, 2nd gear"},
-        {bakgear2, "Spur gear, 1st gear"},
         {frontpulley_screen, "Front pulley teeth"},
         {innercrossover_screen, "Inner crossover pulley teeth"},
         {outercrossover_screen, "Outer crossover pulley teeth"},

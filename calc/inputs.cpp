@@ -1,0 +1,29 @@
+#include "inputs.h"
+
+namespace calc {
+
+long double tyreFromTenths(std::int32_t tenths)
+{
+    // One correctly rounded division, never a double widened afterwards.
+    return tenths / 10.0L;
+}
+
+long double valueOf(InputKind kind, std::int32_t stored)
+{
+    return kind == InputKind::tyreTenths ? tyreFromTenths(stored) : static_cast<long double>(stored);
+}
+
+DriveInputs driveInputs(const StoredInputs& stored)
+{
+    DriveInputs in{};
+    for (const InputInfo& info : kInputs) {
+        const std::int32_t v = stored[indexOf(info.input)];
+        if (const auto* whole = std::get_if<std::int32_t DriveInputs::*>(&info.field))
+            in.*(*whole) = v;
+        else
+            in.*std::get<long double DriveInputs::*>(info.field) = valueOf(info.kind, v);
+    }
+    return in;
+}
+
+} // namespace calc
