@@ -1,8 +1,6 @@
 #include "arrowbutton.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <qdrawutil.h>
@@ -73,24 +71,6 @@ void ArrowButton::paintEvent(QPaintEvent*)
         const int y = direction_ == Direction::Up ? top + i : top + rows - 1 - i;
         p.fillRect(left + rows - 1 - i, y, 2 * i + 1, 1, colour);
     }
-}
-
-void forwardMouseToPart(QWidget* control, QMouseEvent* event, bool& busy)
-{
-    const QPoint at = event->position().toPoint();
-    QWidget* part = busy ? nullptr : control->childAt(at);
-    if (!part) {
-        event->ignore();
-        return;
-    }
-    busy = true;
-    QMouseEvent copy(event->type(), part->mapFrom(control, event->position()), event->scenePosition(),
-                     event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
-                     event->pointingDevice());
-    copy.setTimestamp(event->timestamp());
-    QApplication::sendEvent(part, &copy);
-    busy = false;
-    event->setAccepted(copy.isAccepted());
 }
 
 } // namespace ui

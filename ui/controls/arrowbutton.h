@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 
-class QMouseEvent;
-
 namespace ui {
 
 // One raised button with a small solid arrow, the half of an up-down pair.
@@ -32,11 +30,5 @@ private:
 
     Direction direction_;
 };
-
-// Hands a mouse event that reached a compound control itself on to the part
-// under the pointer, so that code sending events to the control (a test, an
-// accessibility tool) works its buttons as a user's click does. `busy`
-// guards against the event coming back when the part ignores it.
-void forwardMouseToPart(QWidget* control, QMouseEvent* event, bool& busy);
 
 } // namespace ui

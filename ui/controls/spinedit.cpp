@@ -1,10 +1,10 @@
 #include "spinedit.h"
 
 #include "arrowbutton.h"
+#include "arrowpair.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QWheelEvent>
@@ -119,8 +119,7 @@ SpinEdit::SpinEdit(int decimals, QWidget* parent)
     : QWidget(parent),
       decimals_(std::clamp(decimals, 0, 9)),
       editor_(new SpinEditor(this)),
-      up_(new ArrowButton(ArrowButton::Direction::Up, this)),
-      down_(new ArrowButton(ArrowButton::Direction::Down, this)),
+      arrows_(new ArrowPair(this)),
       minimum_(std::numeric_limits<int>::min()),
       maximum_(std::numeric_limits<int>::max())
 {
@@ -128,21 +127,15 @@ SpinEdit::SpinEdit(int decimals, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(editor_);
     // A click on a button also moves the focus into the box, then steps.
-    connect(up_, &QAbstractButton::pressed, this, [this] {
+    connect(arrows_, &ArrowPair::stepped, this, [this](int direction) {
         editor_->setFocus(Qt::MouseFocusReason);
-        stepBy(+1);
-    });
-    connect(down_, &QAbstractButton::pressed, this, [this] {
-        editor_->setFocus(Qt::MouseFocusReason);
-        stepBy(-1);
+        stepBy(direction);
     });
     // The wheel over the buttons steps too, as over the text.
-    up_->installEventFilter(this);
-    down_->installEventFilter(this);
+    arrows_->up()->installEventFilter(this);
+    arrows_->down()->installEventFilter(this);
     connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
         editor_->setObjectName(name + QStringLiteral("_editor"));
-        up_->setObjectName(name + QStringLiteral("_up"));
-        down_->setObjectName(name + QStringLiteral("_down"));
     });
     showUnits();
     layoutParts();
@@ -191,12 +184,12 @@ QLineEdit* SpinEdit::editor() const
 
 QAbstractButton* SpinEdit::upButton() const
 {
-    return up_;
+    return arrows_->up();
 }
 
 QAbstractButton* SpinEdit::downButton() const
 {
-    return down_;
+    return arrows_->down();
 }
 
 QSize SpinEdit::sizeHint() const
@@ -249,10 +242,8 @@ int SpinEdit::clamped(long long units) const
 void SpinEdit::layoutParts()
 {
     const int buttons = std::min(kButtonWidth, width() / 2);
-    const int upHeight = height() / 2;
     editor_->setGeometry(0, 0, width() - buttons, height());
-    up_->setGeometry(width() - buttons, 0, buttons, upHeight);
-    down_->setGeometry(width() - buttons, upHeight, buttons, height() - upHeight);
+    arrows_->place(QRect(width() - buttons, 0, buttons, height()));
 }
 
 void SpinEdit::resizeEvent(QResizeEvent* event)
@@ -276,7 +267,7 @@ void SpinEdit::wheelEvent(QWheelEvent* event)
 
 bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Wheel && (watched == up_ || watched == down_)) {
+    if (event->type() == QEvent::Wheel && (watched == arrows_->up() || watched == arrows_->down())) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         wheelTurned(wheel);
         return wheel->isAccepted();
@@ -289,26 +280,6 @@ void SpinEdit::changeEvent(QEvent* event)
     if (event->type() == QEvent::LocaleChange)
         showUnits();
     QWidget::changeEvent(event);
-}
-
-void SpinEdit::mousePressEvent(QMouseEvent* event)
-{
-    forwardMouseToPart(this, event, forwarding_);
-}
-
-void SpinEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    forwardMouseToPart(this, event, forwarding_);
-}
-
-void SpinEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    forwardMouseToPart(this, event, forwarding_);
-}
-
-void SpinEdit::mouseMoveEvent(QMouseEvent* event)
-{
-    forwardMouseToPart(this, event, forwarding_);
 }
 
 } // namespace ui

@@ -9,7 +9,7 @@ class QLineEdit;
 
 namespace ui {
 
-class ArrowButton;
+class ArrowPair;
 class SpinEditor;
 
 // A number box with a pair of step buttons at its right end. The number is
@@ -63,10 +63,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,15 +78,13 @@ private:
 
     int decimals_;
     SpinEditor* editor_;
-    ArrowButton* up_;
-    ArrowButton* down_;
+    ArrowPair* arrows_;
     int minimum_;
     int maximum_;
     int increment_ = 1;
     int units_ = 0;
     std::optional<int> reported_;
     int wheelRemainder_ = 0;
-    bool forwarding_ = false;
 };
 
 } // namespace ui

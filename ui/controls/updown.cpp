@@ -1,31 +1,20 @@
 #include "updown.h"
 
 #include "arrowbutton.h"
+#include "arrowpair.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 namespace ui {
 
-UpDown::UpDown(QWidget* parent)
-    : QWidget(parent),
-      up_(new ArrowButton(ArrowButton::Direction::Up, this)),
-      down_(new ArrowButton(ArrowButton::Direction::Down, this))
+UpDown::UpDown(QWidget* parent) : QWidget(parent), arrows_(new ArrowPair(this))
 {
     setFocusPolicy(Qt::NoFocus);
-    // Step on the press and on each repeat, as a native arrow does; the
-    // release adds nothing.
-    connect(up_, &QAbstractButton::pressed, this, [this] { step(+1); });
-    connect(down_, &QAbstractButton::pressed, this, [this] { step(-1); });
-    // The buttons follow the control's name so a test or a tool can find them.
-    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
-        up_->setObjectName(name + QStringLiteral("_up"));
-        down_->setObjectName(name + QStringLiteral("_down"));
-    });
-    layoutButtons();
+    connect(arrows_, &ArrowPair::stepped, this, &UpDown::step);
+    arrows_->place(rect());
 }
 
 void UpDown::setRange(int minimum, int maximum)
@@ -42,12 +31,12 @@ void UpDown::setPosition(int value)
 
 QAbstractButton* UpDown::upButton() const
 {
-    return up_;
+    return arrows_->up();
 }
 
 QAbstractButton* UpDown::downButton() const
 {
-    return down_;
+    return arrows_->down();
 }
 
 QSize UpDown::sizeHint() const
@@ -64,16 +53,9 @@ void UpDown::step(int delta)
     emit clicked();
 }
 
-void UpDown::layoutButtons()
-{
-    const int upHeight = height() / 2;
-    up_->setGeometry(0, 0, width(), upHeight);
-    down_->setGeometry(0, upHeight, width(), height() - upHeight);
-}
-
 void UpDown::resizeEvent(QResizeEvent* event)
 {
-    layoutButtons();
+    arrows_->place(rect());
     QWidget::resizeEvent(event);
 }
 
@@ -85,26 +67,6 @@ void UpDown::keyPressEvent(QKeyEvent* event)
 void UpDown::wheelEvent(QWheelEvent* event)
 {
     event->ignore();
-}
-
-void UpDown::mousePressEvent(QMouseEvent* event)
-{
-    forwardMouseToPart(this, event, forwarding_);
-}
-
-void UpDown::mouseReleaseEvent(QMouseEvent* event)
-{
-    forwardMouseToPart(this, event, forwarding_);
-}
-
-void UpDown::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    forwardMouseToPart(this, event, forwarding_);
-}
-
-void UpDown::mouseMoveEvent(QMouseEvent* event)
-{
-    forwardMouseToPart(this, event, forwarding_);
 }
 
 } // namespace ui

@@ -6,7 +6,7 @@ class QAbstractButton;
 
 namespace ui {
 
-class ArrowButton;
+class ArrowPair;
 
 // An integer between two stacked arrow buttons (up above down). It shows no
 // number of its own, takes no focus and ignores keys and the wheel. Each
@@ -43,18 +43,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void step(int delta);
-    void layoutButtons();
 
-    ArrowButton* up_;
-    ArrowButton* down_;
-    bool forwarding_ = false;
+    ArrowPair* arrows_;
     int minimum_ = 0;
     int maximum_ = 100;
     int position_ = 0;
