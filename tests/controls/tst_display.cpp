@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QToolTip>
 
+#include <type_traits>
+
 namespace {
 
 QFont resultFont()
@@ -73,6 +75,7 @@ class TestDisplay : public QObject {
 private slots:
     void fixedLabelCutsLongTextWithoutEllipsis();
     void autoLabelFollowsItsText();
+    void sizedByContentWhateverTheRoute();
     void toothCountBoxTakesTypingAndRewrites();
     void pictureIsDrawnAtNaturalSize_data();
     void pictureIsDrawnAtNaturalSize();
@@ -159,6 +162,42 @@ void TestDisplay::autoLabelFollowsItsText()
     label->setFont(bigger);
     QVERIFY(label->width() > widths[3]);
     QCOMPARE(label->pos(), QPoint(12, 19));
+}
+
+// Code that holds only a base-class pointer still gets the sizing: a label
+// through Qt's property system (no QLabel pointer to one can exist), the
+// banner through its picture-box base.
+void TestDisplay::sizedByContentWhateverTheRoute()
+{
+    static_assert(!std::is_convertible_v<ui::ResultLabel*, QLabel*>);
+    QWidget window;
+    window.resize(500, 200);
+    auto* label = new ui::ResultLabel(ui::ResultLabel::Sizing::Auto, &window);
+    label->setFont(resultFont());
+    label->move(12, 19);
+    auto* banner = new ui::Banner(&window);
+    banner->move(20, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QFontMetrics metrics(label->font());
+    QObject* asObject = label;
+    for (const QString& text : {QStringLiteral("Needed for 12% more reardrive than frontdrive"), QStringLiteral("7")}) {
+        QVERIFY(asObject->setProperty("text", text));
+        QCOMPARE(label->text(), text);
+        QCOMPARE(asObject->property("text").toString(), text);
+        QCOMPARE(label->width(), label->sizeHint().width());
+        QVERIFY2(label->width() >= metrics.horizontalAdvance(text), qPrintable(text));
+        QVERIFY2(label->width() < metrics.horizontalAdvance(text) + metrics.averageCharWidth(), qPrintable(text));
+        QCOMPARE(label->pos(), QPoint(12, 19));
+    }
+
+    ui::PictureBox* asPicture = banner;
+    for (const QSize size : {QSize(296, 69), QSize(40, 12)}) {
+        asPicture->setImage(coordinatePicture(size.width(), size.height()));
+        QCOMPARE(banner->size(), size);
+        QCOMPARE(banner->pos(), QPoint(20, 100));
+    }
 }
 
 void TestDisplay::toothCountBoxTakesTypingAndRewrites()

@@ -148,11 +148,10 @@ void WindowLookTest::resultColours()
     QPalette palette = form.palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 160));
     form.setPalette(palette);
-    for (QLabel* label : {static_cast<QLabel*>(form.finalratio), static_cast<QLabel*>(form.split),
-                          static_cast<QLabel*>(form.speed1), static_cast<QLabel*>(form.speed2)})
+    for (QWidget* label : std::initializer_list<QWidget*>{form.finalratio, form.split, form.speed1, form.speed2})
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
-    for (QLabel* label : {static_cast<QLabel*>(form.drive), static_cast<QLabel*>(form.Label6),
-                          static_cast<QLabel*>(form.needtire_front), form.Label1, form.Label7})
+    for (QWidget* label :
+         std::initializer_list<QWidget*>{form.drive, form.Label6, form.needtire_front, form.Label1, form.Label7})
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 160));
 }
 
@@ -239,11 +238,11 @@ void WindowLookTest::layout()
         QCOMPARE(control->size(), geometry.size());
     } else {
         // Sized by its text: exactly as wide as the text needs.
-        auto* label = qobject_cast<QLabel*>(control);
-        QVERIFY(label);
-        QVERIFY(!label->text().isEmpty());
-        QCOMPARE(label->width(), label->sizeHint().width());
-        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        QVERIFY(qobject_cast<QLabel*>(control) || qobject_cast<ui::ResultLabel*>(control));
+        const QString text = wt::textOf(control);
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(control->width(), control->sizeHint().width());
+        QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(text));
     }
 }
 
@@ -312,9 +311,9 @@ void WindowLookTest::captionsClearTheirNeighbours()
     QVERIFY2(session.isUp(), qPrintable(session.problem()));
     TForm1& form = session.form();
 
-    const auto clears = [](const QLabel* label, const QWidget* neighbour) {
+    const auto clears = [](const QWidget* label, const QWidget* neighbour) {
         // The text's own extent, not just the label's box.
-        const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+        const int textRight = label->x() + label->fontMetrics().horizontalAdvance(wt::textOf(label));
         return textRight < neighbour->x() && label->geometry().right() < neighbour->x();
     };
     const std::pair<QLabel*, QWidget*> pairs[] = {

@@ -114,7 +114,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!seen && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("finalratio")) {
-            if (auto* label = qobject_cast<QLabel*>(watched)) {
+            if (auto* label = qobject_cast<ui::ResultLabel*>(watched)) {
                 seen = true;
                 finalratioAtFirstPaint = label->text();
             }
@@ -421,9 +421,7 @@ void WindowTest::arrowClickRecalculatesOnce()
 
     QWidget* shownIn = *row->box ? session.widget(QString::fromLatin1(row->box)) : form.Label6;
     QVERIFY(shownIn);
-    const QString shown = qobject_cast<QLineEdit*>(shownIn) ? qobject_cast<QLineEdit*>(shownIn)->text()
-                                                            : qobject_cast<QLabel*>(shownIn)->text();
-    QCOMPARE(shown, shownAs);
+    QCOMPARE(wt::textOf(shownIn), shownAs);
     const QString difference = wt::firstDifference(wt::expectedTexts(in), wt::shownTexts());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include "ui/controls/resultlabel.h"
 #include "ui/controls/spinedit.h"
 
 #include <QApplication>
@@ -53,6 +54,17 @@ Texts expectedTexts(const calc::DriveInputs& in, const QString& decimalSeparator
     return sink.texts;
 }
 
+QString textOf(const QObject* control)
+{
+    if (auto* box = qobject_cast<const QLineEdit*>(control))
+        return box->text();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* result = qobject_cast<const ui::ResultLabel*>(control))
+        return result->text();
+    return {};
+}
+
 Texts shownTexts()
 {
     Texts texts;
@@ -62,12 +74,9 @@ Texts shownTexts()
         const std::string_view name = calc::resultName(static_cast<calc::Result>(i));
         const QString objectName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         QObject* control = Form1->findChild<QObject*>(objectName);
-        if (auto* box = qobject_cast<QLineEdit*>(control))
-            texts[objectName] = box->text();
-        else if (auto* label = qobject_cast<QLabel*>(control))
-            texts[objectName] = label->text();
-        else
-            texts[objectName] = QStringLiteral("<no control>");
+        const bool showsText = qobject_cast<QLineEdit*>(control) || qobject_cast<QLabel*>(control)
+                               || qobject_cast<ui::ResultLabel*>(control);
+        texts[objectName] = showsText ? textOf(control) : QStringLiteral("<no control>");
     }
     return texts;
 }

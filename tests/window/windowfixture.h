@@ -44,6 +44,9 @@ calc::DriveInputs inputsBeforePreset();
 using Texts = std::map<QString, QString>;
 // What the calculator gives for `in`, with the given decimal separator.
 Texts expectedTexts(const calc::DriveInputs& in, const QString& decimalSeparator = QStringLiteral("."));
+// The text a tooth-count box, a caption or a result label shows; empty for
+// anything else.
+QString textOf(const QObject* control);
 // What the window shows now in those seventeen places.
 Texts shownTexts();
 // The first difference between two text maps, for a readable failure.

@@ -20,13 +20,19 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        const QString shown = static_cast<const QLabel*>(widget())->text();
+        const QString shown = static_cast<const ResultLabel*>(widget())->text();
         if (t == QAccessible::Value)
             return shown;
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return shown;
         return QAccessibleWidget::text(t);
     }
+
+    // The label inside only draws the text; the reader meets the result.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 };
 
 // A number within a range, read by assistive tools; changes go through the

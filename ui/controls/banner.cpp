@@ -2,10 +2,9 @@
 
 namespace ui {
 
-void Banner::setImage(const QImage& image)
+void Banner::imageChanged()
 {
-    PictureBox::setImage(image);
-    resize(image.size());
+    resize(image().size());
 }
 
 } // namespace ui

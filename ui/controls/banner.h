@@ -13,8 +13,8 @@ class Banner : public PictureBox {
 public:
     using PictureBox::PictureBox;
 
-    // The first frame of the logo, with an alpha channel.
-    void setImage(const QImage& image);
+protected:
+    void imageChanged() override;
 };
 
 } // namespace ui

@@ -14,6 +14,7 @@ void PictureBox::setImage(const QImage& image)
     image_ = image;
     updateGeometry();
     update();
+    imageChanged();
 }
 
 QSize PictureBox::sizeHint() const

@@ -18,6 +18,9 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // Called by setImage() once the new picture is in place, whichever
+    // class the call went through.
+    virtual void imageChanged() {}
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,42 +1,66 @@
 #include "resultlabel.h"
 
+#include <QAccessible>
 #include <QEvent>
+#include <QLabel>
 
 namespace ui {
 
-ResultLabel::ResultLabel(Sizing sizing, QWidget* parent) : QLabel(parent), sizing_(sizing)
+ResultLabel::ResultLabel(Sizing sizing, QWidget* parent)
+    : QWidget(parent), sizing_(sizing), label_(new QLabel(this))
 {
     // Plain text: a result that happens to look like markup is shown as is.
-    setTextFormat(Qt::PlainText);
-    setWordWrap(false);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(false);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The inner label is this control's drawing only: the pointer, the
+    // focus and assistive tools meet the control itself.
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::NoFocus);
     if (sizing_ == Sizing::Auto)
         adjustSize();
 }
 
+QString ResultLabel::text() const
+{
+    return label_->text();
+}
+
 void ResultLabel::setText(const QString& text)
 {
-    QLabel::setText(text);
+    const bool changed = text != label_->text();
+    label_->setText(text);
     if (sizing_ == Sizing::Auto)
         adjustSize();
+    // What a label says is its name to a screen reader unless it has one.
+    if (changed && accessibleName().isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QSize ResultLabel::sizeHint() const
 {
-    return sizing_ == Sizing::Fixed ? size() : QLabel::sizeHint();
+    return sizing_ == Sizing::Fixed ? size() : label_->sizeHint();
 }
 
 QSize ResultLabel::minimumSizeHint() const
 {
-    return sizing_ == Sizing::Fixed ? size() : QLabel::minimumSizeHint();
+    return sizing_ == Sizing::Fixed ? size() : label_->minimumSizeHint();
 }
 
 void ResultLabel::changeEvent(QEvent* event)
 {
-    QLabel::changeEvent(event);
+    QWidget::changeEvent(event);
     if (sizing_ == Sizing::Auto && event->type() == QEvent::FontChange)
         adjustSize();
+}
+
+void ResultLabel::resizeEvent(QResizeEvent* event)
+{
+    label_->resize(size());
+    QWidget::resizeEvent(event);
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QLabel>
+#include <QWidget>
+
+class QLabel;
 
 namespace ui {
 
@@ -10,8 +12,11 @@ namespace ui {
 //    not grow, so nothing around it moves.
 //  - Auto: after each text or font change the label takes the width of its
 //    text, growing or shrinking to the right of its fixed left edge.
-class ResultLabel : public QLabel {
+// The text is drawn by a plain label inside, which no one else can reach:
+// every text change goes through setText(), so Auto cannot be bypassed.
+class ResultLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     enum class Sizing { Fixed, Auto };
 
@@ -19,7 +24,7 @@ public:
 
     Sizing sizing() const { return sizing_; }
 
-    // Hides QLabel::setText; call it through ResultLabel so Auto can resize.
+    QString text() const;
     void setText(const QString& text);
 
     QSize sizeHint() const override;
@@ -27,9 +32,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Sizing sizing_;
+    QLabel* label_;
 };
 
 } // namespace ui
