@@ -28,6 +28,8 @@
 #include <QMenuBar>
 #include <QShowEvent>
 
+#include <optional>
+#include <type_traits>
 #include <variant>
 
 TForm1* Form1 = nullptr;
@@ -37,62 +39,14 @@ namespace {
 
 using ui::FontKey;
 
-template <class W>
-W* named(W* widget, const char* name)
+QString latin1(const char* text)
 {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+    return QString::fromLatin1(text);
 }
 
-QLabel* caption(QWidget* parent, const char* name, const char* text, int left, int top, FontKey font)
+QString utf8(std::string_view text)
 {
-    auto* label = named(new QLabel(QString::fromLatin1(text), parent), name);
-    label->setFont(ui::windowFont(font));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-ui::ResultLabel* result(QWidget* parent, const char* name, const char* text, ui::ResultLabel::Sizing sizing,
-                        int left, int top, int width = 0, int height = 0, bool black = false)
-{
-    auto* label = named(new ui::ResultLabel(sizing, parent), name);
-    label->setFont(ui::windowFont(FontKey::R));
-    if (black) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(p);
-    }
-    if (sizing == ui::ResultLabel::Sizing::Fixed)
-        label->setGeometry(left, top, width, height);
-    else
-        label->move(left, top);
-    label->setText(QString::fromLatin1(text));
-    return label;
-}
-
-QGroupBox* group(QWidget* parent, const char* name, const char* title, int left, int top, int width, int height)
-{
-    auto* box = named(new QGroupBox(QString::fromLatin1(title), parent), name);
-    box->setFont(ui::windowFont(FontKey::W));
-    box->setGeometry(left, top, width, height);
-    return box;
-}
-
-ui::SpinEdit* spinEdit(QWidget* parent, calc::Input input, int initial, int left, int top, int width, int height,
-                       FontKey font, const char* hint)
-{
-    const calc::InputInfo& info = calc::inputInfo(input);
-    const int decimals = info.kind == calc::InputKind::tyreTenths ? 1 : 0;
-    auto* spin = new ui::SpinEdit(decimals, parent);
-    spin->setObjectName(QString::fromUtf8(info.name.data(), static_cast<qsizetype>(info.name.size())));
-    spin->setFont(ui::windowFont(font));
-    spin->setRangeUnits(info.range.minimum, info.range.maximum);
-    spin->setIncrementUnits(info.range.step);
-    spin->setUnits(initial);
-    spin->setGeometry(left, top, width, height);
-    spin->setToolTip(QString::fromLatin1(hint));
-    return spin;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The text the general number format uses between whole and fraction.
@@ -101,31 +55,13 @@ std::string decimalSeparator()
     return QLocale().decimalPoint().toStdString();
 }
 
-// Routes the calculator's seventeen texts to Form1's boxes and labels.
+// Routes the calculator's seventeen texts to the controls made for them.
 class Form1Texts final : public calc::TextSink {
 public:
     void setText(calc::Result which, std::string_view text) override
     {
-        const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        switch (which) {
-        case calc::Result::frontpulley_screen: Form1->frontpulley_screen->setText(s); break;
-        case calc::Result::innercrossover_screen: Form1->innercrossover_screen->setText(s); break;
-        case calc::Result::outercrossover_screen: Form1->outercrossover_screen->setText(s); break;
-        case calc::Result::side_pulley_rear_screen: Form1->side_pulley_rear_screen->setText(s); break;
-        case calc::Result::pulley_rear_screen: Form1->pulley_rear_screen->setText(s); break;
-        case calc::Result::mid_pulley_rear_screen: Form1->mid_pulley_rear_screen->setText(s); break;
-        case calc::Result::klokgear1screen: Form1->klokgear1screen->setText(s); break;
-        case calc::Result::klokgear2screen: Form1->klokgear2screen->setText(s); break;
-        case calc::Result::bakgear1screen: Form1->bakgear1screen->setText(s); break;
-        case calc::Result::bakgear2screen: Form1->bakgear2screen->setText(s); break;
-        case calc::Result::drive: Form1->drive->setText(s); break;
-        case calc::Result::finalratio: Form1->finalratio->setText(s); break;
-        case calc::Result::split: Form1->split->setText(s); break;
-        case calc::Result::Label6: Form1->Label6->setText(s); break;
-        case calc::Result::needtire_front: Form1->needtire_front->setText(s); break;
-        case calc::Result::speed1: Form1->speed1->setText(s); break;
-        case calc::Result::speed2: Form1->speed2->setText(s); break;
-        }
+        std::visit([s = utf8(text)](auto* control) { control->setText(s); },
+                   Form1->resultControls[static_cast<std::size_t>(which)]);
     }
 };
 
@@ -195,6 +131,303 @@ public:
     void recalculate() override { Recalculate(); }
 };
 
+// The layout. Each control is one row: the type of its field says its kind,
+// positions are relative to its parent, a width of 0 means the control takes
+// the size of its content. A drive input takes its range, step and
+// screen-reader name from the inputs' description; a result is registered
+// for its text under its name.
+
+using ControlField =
+    std::variant<ui::PictureBox* TForm1::*, ui::Bevel* TForm1::*, ui::ToothCountBox* TForm1::*, ui::UpDown* TForm1::*,
+                 ui::Banner* TForm1::*, QLabel* TForm1::*, ui::ModelList* TForm1::*, QGroupBox* TForm1::*,
+                 ui::SpinEdit* TForm1::*, ui::ResultLabel* TForm1::*>;
+
+struct Rect {
+    int left, top, width = 0, height = 0;
+};
+
+struct ControlRow {
+    ControlField field;
+    std::string_view name;
+    Rect at;
+    std::optional<FontKey> font = std::nullopt; // else the parent's
+    const char* text = "";                      // caption, or text at creation
+    const char* hint = nullptr;
+    const char* accessibleName = nullptr;
+    std::int32_t initial = 0; // an input's value at creation, in stored units
+    bool black = false;       // text colour of the fixed-size result labels
+};
+
+constexpr ControlRow kPictureArea[] = {
+    {.field = &TForm1::Image1, .name = "Image1", .at = {0, 0, 361, 505}, .accessibleName = "Chassis"},
+    {.field = &TForm1::Bevel3, .name = "Bevel3", .at = {0, 0, 362, 505}},
+};
+
+struct Point {
+    int left, top;
+};
+
+// Each box is 44 x 21 in font S; its up-down, 17 x 17, carries the input's
+// name and lies over the right end of the box.
+struct ToothInputRow {
+    calc::Input input;
+    ui::ToothCountBox* TForm1::*box;
+    std::string_view boxName;
+    Point boxAt, arrowsAt;
+    const char* boxAccessibleName;
+};
+
+// In tab order, so the boxes also stack in it.
+constexpr ToothInputRow kToothInputs[] = {
+    {.input = calc::Input::frontpulley, .box = &TForm1::frontpulley_screen, .boxName = "frontpulley_screen",
+     .boxAt = {165, 43}, .arrowsAt = {190, 45}, .boxAccessibleName = "Front pulley teeth"},
+    {.input = calc::Input::innercrossover, .box = &TForm1::innercrossover_screen, .boxName = "innercrossover_screen",
+     .boxAt = {165, 168}, .arrowsAt = {190, 170}, .boxAccessibleName = "Inner crossover pulley teeth"},
+    {.input = calc::Input::outercrossover, .box = &TForm1::outercrossover_screen, .boxName = "outercrossover_screen",
+     .boxAt = {57, 168}, .arrowsAt = {82, 170}, .boxAccessibleName = "Outer crossover pulley teeth"},
+    {.input = calc::Input::side_pulley_rear, .box = &TForm1::side_pulley_rear_screen,
+     .boxName = "side_pulley_rear_screen", .boxAt = {57, 366}, .arrowsAt = {82, 368},
+     .boxAccessibleName = "Rear side pulley teeth"},
+    {.input = calc::Input::pulley_rear, .box = &TForm1::pulley_rear_screen, .boxName = "pulley_rear_screen",
+     .boxAt = {165, 440}, .arrowsAt = {190, 442}, .boxAccessibleName = "Rear pulley teeth"},
+    {.input = calc::Input::mid_pulley_rear, .box = &TForm1::mid_pulley_rear_screen, .boxName = "mid_pulley_rear_screen",
+     .boxAt = {165, 366}, .arrowsAt = {190, 368}, .boxAccessibleName = "Rear middle pulley teeth"},
+    {.input = calc::Input::klokgear1, .box = &TForm1::klokgear1screen, .boxName = "klokgear1screen",
+     .boxAt = {272, 323}, .arrowsAt = {296, 325}, .boxAccessibleName = "Clutch bell, 2nd gear, teeth"},
+    {.input = calc::Input::klokgear2, .box = &TForm1::klokgear2screen, .boxName = "klokgear2screen",
+     .boxAt = {315, 323}, .arrowsAt = {339, 325}, .boxAccessibleName = "Clutch bell, 1st gear, teeth"},
+    {.input = calc::Input::bakgear1, .box = &TForm1::bakgear1screen, .boxName = "bakgear1screen",
+     .boxAt = {272, 366}, .arrowsAt = {296, 368}, .boxAccessibleName = "Spur gear, 2nd gear, teeth"},
+    {.input = calc::Input::bakgear2, .box = &TForm1::bakgear2screen, .boxName = "bakgear2screen",
+     .boxAt = {315, 366}, .arrowsAt = {339, 368}, .boxAccessibleName = "Spur gear, 1st gear, teeth"},
+};
+
+constexpr ControlRow kRightColumnTop[] = {
+    // The banner takes its picture's size.
+    {.field = &TForm1::JvGIFAnimator1, .name = "JvGIFAnimator1", .at = {373, 0}, .accessibleName = "Veltrane"},
+    {.field = &TForm1::Label5, .name = "Label5", .at = {416, 78}, .font = FontKey::W, .text = "Preset Model:"},
+    {.field = &TForm1::modelname, .name = "modelname", .at = {488, 75, 102, 21}, .font = FontKey::W,
+     .accessibleName = "Preset Model"},
+};
+
+constexpr ControlRow kGroupBoxes[] = {
+    {.field = &TForm1::GroupBox1, .name = "GroupBox1", .at = {368, 102, 296, 108}, .font = FontKey::W, .text = "Tires"},
+    {.field = &TForm1::GroupBox2, .name = "GroupBox2", .at = {368, 210, 296, 106}, .font = FontKey::W,
+     .text = "Drive Information"},
+    {.field = &TForm1::GroupBox3, .name = "GroupBox3", .at = {368, 316, 296, 81}, .font = FontKey::W,
+     .text = "Tire Suggestion"},
+    {.field = &TForm1::GroupBox4, .name = "GroupBox4", .at = {368, 397, 296, 95}, .font = FontKey::W,
+     .text = "Theoretically Speed"},
+};
+
+constexpr ControlRow kTires[] = {
+    {.field = &TForm1::Label1, .name = "Label1", .at = {12, 24}, .font = FontKey::B, .text = "Rear Tire Size (mm)"},
+    {.field = &TForm1::reartiresize, .name = "reartiresize", .at = {222, 22, 57, 27}, .font = FontKey::B,
+     .hint = "Set the rear tire size in mm.", .initial = 670},
+    {.field = &TForm1::Label2, .name = "Label2", .at = {12, 62}, .font = FontKey::B, .text = "Front Tire Size (mm)"},
+    {.field = &TForm1::fronttiresize, .name = "fronttiresize", .at = {222, 59, 57, 27}, .font = FontKey::B,
+     .hint = "Set the front tire size in mm.", .initial = 620},
+};
+
+constexpr ControlRow kDriveInformation[] = {
+    {.field = &TForm1::Label3, .name = "Label3", .at = {12, 22}, .font = FontKey::R, .text = "Drive Ratio"},
+    {.field = &TForm1::finalratio, .name = "finalratio", .at = {223, 22, 46, 19}, .font = FontKey::R, .text = "0",
+     .accessibleName = "Drive Ratio", .black = true},
+    {.field = &TForm1::drive, .name = "drive", .at = {12, 47, 257, 26}, .font = FontKey::R, .text = "This results",
+     .accessibleName = "Drive difference"},
+    {.field = &TForm1::Label4, .name = "Label4", .at = {12, 70}, .font = FontKey::R, .text = "Minimum Tire Split"},
+    {.field = &TForm1::split, .name = "split", .at = {222, 70, 70, 19}, .font = FontKey::R, .text = "0",
+     .accessibleName = "Minimum Tire Split", .black = true},
+};
+
+constexpr ControlRow kTireSuggestion[] = {
+    {.field = &TForm1::Label6, .name = "Label6", .at = {12, 19}, .font = FontKey::R, .text = "Needed for 1% reardrive",
+     .hint = "Choose the needed rear or front drive", .accessibleName = "Wanted drive"},
+    {.field = &TForm1::reardrive_button, .name = "reardrive_button", .at = {264, 16, 17, 25},
+     .hint = "Select the needed rear or front drive", .initial = 0},
+    {.field = &TForm1::needtire_front, .name = "needtire_front", .at = {12, 44}, .font = FontKey::R,
+     .text = "Required Front Tire Size", .accessibleName = "Required Front Tire Size"},
+};
+
+// The speed rows are crossed: gear pair 2 is the gearbox's first gear.
+constexpr ControlRow kTheoreticallySpeed[] = {
+    {.field = &TForm1::Label9, .name = "Label9", .at = {12, 18}, .font = FontKey::R, .text = "Engine RPM"},
+    {.field = &TForm1::enginerpm, .name = "enginerpm", .at = {222, 15, 65, 24}, .font = FontKey::E,
+     .hint = "Set the engine RPM", .initial = 40000},
+    {.field = &TForm1::Label7, .name = "Label7", .at = {12, 42}, .font = FontKey::R,
+     .text = "Max. Speed 1st Gear (Km/h)"},
+    {.field = &TForm1::speed2, .name = "speed2", .at = {220, 43, 46, 19}, .font = FontKey::R, .text = "0",
+     .accessibleName = "Max. Speed 1st Gear (Km/h)", .black = true},
+    {.field = &TForm1::Label8, .name = "Label8", .at = {12, 66}, .font = FontKey::R,
+     .text = "Max. Speed 2nd Gear (Km/h)"},
+    {.field = &TForm1::speed1, .name = "speed1", .at = {220, 66, 46, 19}, .font = FontKey::R, .text = "0",
+     .accessibleName = "Max. Speed 2nd Gear (Km/h)", .black = true},
+};
+
+// The drive input a control holds, by the control's name; nullptr for others.
+const calc::InputInfo* inputNamed(std::string_view name)
+{
+    const calc::InputInfo* info = calc::findInput(name);
+    return info != nullptr && info->name == name ? info : nullptr;
+}
+
+std::optional<std::size_t> resultNamed(std::string_view name)
+{
+    for (std::size_t i = 0; i < calc::kResultCount; ++i)
+        if (calc::resultName(static_cast<calc::Result>(i)) == name)
+            return i;
+    return std::nullopt;
+}
+
+template <class W>
+W* named(W* object, const char* name)
+{
+    object->setObjectName(latin1(name));
+    return object;
+}
+
+template <class W>
+W* named(W* widget, const ControlRow& row)
+{
+    widget->setObjectName(utf8(row.name));
+    if (row.font)
+        widget->setFont(ui::windowFont(*row.font));
+    return widget;
+}
+
+void place(QWidget* widget, const ControlRow& row)
+{
+    if (row.at.width > 0)
+        widget->setGeometry(row.at.left, row.at.top, row.at.width, row.at.height);
+    else
+        widget->move(row.at.left, row.at.top);
+}
+
+ui::PictureBox* make(ui::PictureBox* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    auto* picture = named(new ui::PictureBox(parent), row);
+    place(picture, row);
+    picture->setImage(ui::chassisPicture());
+    return picture;
+}
+
+ui::Bevel* make(ui::Bevel* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    auto* bevel = named(new ui::Bevel(parent), row);
+    place(bevel, row);
+    return bevel;
+}
+
+ui::ToothCountBox* make(ui::ToothCountBox* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    auto* box = named(new ui::ToothCountBox(parent), row);
+    place(box, row);
+    return box;
+}
+
+ui::UpDown* make(ui::UpDown* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    auto* upDown = named(new ui::UpDown(parent), row);
+    place(upDown, row);
+    const calc::Range& range = inputNamed(row.name)->range;
+    upDown->setRange(range.minimum, range.maximum);
+    upDown->setPosition(row.initial);
+    return upDown;
+}
+
+ui::Banner* make(ui::Banner* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    auto* banner = named(new ui::Banner(parent), row);
+    place(banner, row);
+    banner->setImage(ui::bannerPicture());
+    return banner;
+}
+
+QLabel* make(QLabel* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    auto* label = named(new QLabel(latin1(row.text), parent), row);
+    place(label, row);
+    label->adjustSize();
+    return label;
+}
+
+ui::ModelList* make(ui::ModelList* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    auto* list = named(new ui::ModelList(parent), row);
+    place(list, row);
+    list->setItemHeight(13);
+    for (int i = 0; i < calc::kPresetCount; ++i)
+        list->addItem(utf8(calc::presetName(i)));
+    list->setCurrentIndex(-1);
+    return list;
+}
+
+QGroupBox* make(QGroupBox* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    auto* box = named(new QGroupBox(latin1(row.text), parent), row);
+    place(box, row);
+    return box;
+}
+
+ui::SpinEdit* make(ui::SpinEdit* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    const calc::InputInfo& info = *inputNamed(row.name);
+    auto* spin = named(new ui::SpinEdit(info.kind == calc::InputKind::tyreTenths ? 1 : 0, parent), row);
+    spin->setRangeUnits(info.range.minimum, info.range.maximum);
+    spin->setIncrementUnits(info.range.step);
+    spin->setUnits(row.initial);
+    place(spin, row);
+    return spin;
+}
+
+ui::ResultLabel* make(ui::ResultLabel* TForm1::*, const ControlRow& row, QWidget* parent)
+{
+    const auto sizing = row.at.width > 0 ? ui::ResultLabel::Sizing::Fixed : ui::ResultLabel::Sizing::Auto;
+    auto* label = named(new ui::ResultLabel(sizing, parent), row);
+    if (row.black) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(p);
+    }
+    place(label, row);
+    label->setText(latin1(row.text));
+    return label;
+}
+
+void build(TForm1& form, QWidget* parent, const ControlRow& row)
+{
+    QWidget* const control = std::visit(
+        [&](auto field) -> QWidget* {
+            auto* made = make(field, row, parent);
+            form.*field = made;
+            if constexpr (std::is_constructible_v<TForm1::ResultControl, decltype(made)>) {
+                if (const auto result = resultNamed(row.name))
+                    form.resultControls[*result] = made;
+            }
+            return made;
+        },
+        row.field);
+    if (row.hint != nullptr)
+        control->setToolTip(latin1(row.hint));
+    const calc::InputInfo* input = inputNamed(row.name);
+    const QString name = row.accessibleName != nullptr ? QString::fromUtf8(row.accessibleName)
+                         : input != nullptr             ? utf8(input->label)
+                                                        : QString();
+    if (name.isEmpty())
+        return;
+    control->setAccessibleName(name);
+    // A spin edit's text box holds the focus, so it carries the name too.
+    if (auto* spin = qobject_cast<ui::SpinEdit*>(control))
+        spin->editor()->setAccessibleName(name);
+}
+
+template <std::size_t N>
+void build(TForm1& form, QWidget* parent, const ControlRow (&rows)[N])
+{
+    for (const ControlRow& row : rows)
+        build(form, parent, row);
+}
+
 } // namespace
 
 void Recalculate()
@@ -229,11 +462,11 @@ TForm1::TForm1(QWidget* parent)
     // The client area keeps its size whatever height the menu bar takes.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+    ui::installAccessibility();
     buildMenu();
     buildPictureArea(client);
     buildRightColumn(client);
     buildTabOrder();
-    nameForScreenReaders();
     wireEvents();
 
     FormCreate();
@@ -259,156 +492,32 @@ void TForm1::buildMenu()
 
 void TForm1::buildPictureArea(QWidget* client)
 {
-    Image1 = named(new ui::PictureBox(client), "Image1");
-    Image1->setGeometry(0, 0, 361, 505);
-    Image1->setImage(ui::chassisPicture());
-
-    Bevel3 = named(new ui::Bevel(client), "Bevel3");
-    Bevel3->setGeometry(0, 0, 362, 505);
-
-    struct ToothInput {
-        ui::ToothCountBox* TForm1::*box;
-        ui::UpDown* TForm1::*upDown;
-        const char* boxName;
-        const char* upDownName;
-        int boxLeft, boxTop, arrowsLeft, arrowsTop;
-        calc::Input input;
-    };
-    // Created in tab order, so the boxes also stack in it.
-    const ToothInput inputs[] = {
-        {&TForm1::frontpulley_screen, &TForm1::frontpulley, "frontpulley_screen", "frontpulley", 165, 43, 190, 45,
-         calc::Input::frontpulley},
-        {&TForm1::innercrossover_screen, &TForm1::innercrossover, "innercrossover_screen", "innercrossover", 165, 168,
-         190, 170, calc::Input::innercrossover},
-        {&TForm1::outercrossover_screen, &TForm1::outercrossover, "outercrossover_screen", "outercrossover", 57, 168,
-         82, 170, calc::Input::outercrossover},
-        {&TForm1::side_pulley_rear_screen, &TForm1::side_pulley_rear, "side_pulley_rear_screen", "side_pulley_rear",
-         57, 366, 82, 368, calc::Input::side_pulley_rear},
-        {&TForm1::pulley_rear_screen, &TForm1::pulley_rear, "pulley_rear_screen", "pulley_rear", 165, 440, 190, 442,
-         calc::Input::pulley_rear},
-        {&TForm1::mid_pulley_rear_screen, &TForm1::mid_pulley_rear, "mid_pulley_rear_screen", "mid_pulley_rear", 165,
-         366, 190, 368, calc::Input::mid_pulley_rear},
-        {&TForm1::klokgear1screen, &TForm1::klokgear1, "klokgear1screen", "klokgear1", 272, 323, 296, 325,
-         calc::Input::klokgear1},
-        {&TForm1::klokgear2screen, &TForm1::klokgear2, "klokgear2screen", "klokgear2", 315, 323, 339, 325,
-         calc::Input::klokgear2},
-        {&TForm1::bakgear1screen, &TForm1::bakgear1, "bakgear1screen", "bakgear1", 272, 366, 296, 368,
-         calc::Input::bakgear1},
-        {&TForm1::bakgear2screen, &TForm1::bakgear2, "bakgear2screen", "bakgear2", 315, 366, 339, 368,
-         calc::Input::bakgear2},
-    };
-    for (const ToothInput& in : inputs) {
-        auto* box = named(new ui::ToothCountBox(client), in.boxName);
-        box->setFont(ui::windowFont(FontKey::S));
-        box->setGeometry(in.boxLeft, in.boxTop, 44, 21);
-        this->*in.box = box;
-    }
-    // The arrows lie over the right end of their boxes.
-    for (const ToothInput& in : inputs) {
-        auto* upDown = named(new ui::UpDown(client), in.upDownName);
-        upDown->setGeometry(in.arrowsLeft, in.arrowsTop, 17, 17);
-        const calc::Range& range = calc::inputInfo(in.input).range;
-        upDown->setRange(range.minimum, range.maximum);
-        // Until a preset or the user sets them, the counts sit at their range
-        // minimum so that no division can fail.
-        upDown->setPosition(range.minimum);
-        upDown->raise();
-        this->*in.upDown = upDown;
+    build(*this, client, kPictureArea);
+    for (const ToothInputRow& row : kToothInputs)
+        build(*this, client,
+              ControlRow{.field = row.box, .name = row.boxName, .at = {row.boxAt.left, row.boxAt.top, 44, 21}, .font = FontKey::S,
+                         .accessibleName = row.boxAccessibleName});
+    // Until a preset or the user sets them, the counts sit at their range
+    // minimum so that no division can fail.
+    for (const ToothInputRow& row : kToothInputs) {
+        const calc::InputInfo& info = calc::inputInfo(row.input);
+        build(*this, client,
+              ControlRow{.field = std::get<ui::UpDown* TForm1::*>(kInputControls[calc::indexOf(row.input)].control),
+               .name = info.name,
+               .at = {row.arrowsAt.left, row.arrowsAt.top, 17, 17},
+               .initial = info.range.minimum});
+        inputControl(*this, row.input)->raise();
     }
 }
 
 void TForm1::buildRightColumn(QWidget* client)
 {
-    using Sizing = ui::ResultLabel::Sizing;
-
-    JvGIFAnimator1 = named(new ui::Banner(client), "JvGIFAnimator1");
-    JvGIFAnimator1->move(373, 0);
-    JvGIFAnimator1->setImage(ui::bannerPicture());
-
-    Label5 = caption(client, "Label5", "Preset Model:", 416, 78, FontKey::W);
-    modelname = named(new ui::ModelList(client), "modelname");
-    modelname->setFont(ui::windowFont(FontKey::W));
-    modelname->setGeometry(488, 75, 102, 21);
-    modelname->setItemHeight(13);
-    for (int i = 0; i < calc::kPresetCount; ++i) {
-        const std::string_view name = calc::presetName(i);
-        modelname->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    }
-    modelname->setCurrentIndex(-1);
-
-    GroupBox1 = group(client, "GroupBox1", "Tires", 368, 102, 296, 108);
-    Label1 = caption(GroupBox1, "Label1", "Rear Tire Size (mm)", 12, 24, FontKey::B);
-    reartiresize = spinEdit(GroupBox1, calc::Input::reartiresize, 670, 222, 22, 57, 27, FontKey::B,
-                            "Set the rear tire size in mm.");
-    Label2 = caption(GroupBox1, "Label2", "Front Tire Size (mm)", 12, 62, FontKey::B);
-    fronttiresize = spinEdit(GroupBox1, calc::Input::fronttiresize, 620, 222, 59, 57, 27, FontKey::B,
-                             "Set the front tire size in mm.");
-
-    GroupBox2 = group(client, "GroupBox2", "Drive Information", 368, 210, 296, 106);
-    Label3 = caption(GroupBox2, "Label3", "Drive Ratio", 12, 22, FontKey::R);
-    finalratio = result(GroupBox2, "finalratio", "0", Sizing::Fixed, 223, 22, 46, 19, true);
-    drive = result(GroupBox2, "drive", "This results", Sizing::Fixed, 12, 47, 257, 26);
-    Label4 = caption(GroupBox2, "Label4", "Minimum Tire Split", 12, 70, FontKey::R);
-    split = result(GroupBox2, "split", "0", Sizing::Fixed, 222, 70, 70, 19, true);
-
-    GroupBox3 = group(client, "GroupBox3", "Tire Suggestion", 368, 316, 296, 81);
-    Label6 = result(GroupBox3, "Label6", "Needed for 1% reardrive", Sizing::Auto, 12, 19);
-    Label6->setToolTip(QStringLiteral("Choose the needed rear or front drive"));
-    reardrive_button = named(new ui::UpDown(GroupBox3), "reardrive_button");
-    reardrive_button->setGeometry(264, 16, 17, 25);
-    const calc::Range& wanted = calc::inputInfo(calc::Input::reardrive_button).range;
-    reardrive_button->setRange(wanted.minimum, wanted.maximum);
-    reardrive_button->setPosition(0);
-    reardrive_button->setToolTip(QStringLiteral("Select the needed rear or front drive"));
-    needtire_front = result(GroupBox3, "needtire_front", "Required Front Tire Size", Sizing::Auto, 12, 44);
-
-    GroupBox4 = group(client, "GroupBox4", "Theoretically Speed", 368, 397, 296, 95);
-    Label9 = caption(GroupBox4, "Label9", "Engine RPM", 12, 18, FontKey::R);
-    enginerpm = spinEdit(GroupBox4, calc::Input::enginerpm, 40000, 222, 15, 65, 24, FontKey::E, "Set the engine RPM");
-    // The rows are crossed: gear pair 2 is the gearbox's first gear.
-    Label7 = caption(GroupBox4, "Label7", "Max. Speed 1st Gear (Km/h)", 12, 42, FontKey::R);
-    speed2 = result(GroupBox4, "speed2", "0", Sizing::Fixed, 220, 43, 46, 19, true);
-    Label8 = caption(GroupBox4, "Label8", "Max. Speed 2nd Gear (Km/h)", 12, 66, FontKey::R);
-    speed1 = result(GroupBox4, "speed1", "0", Sizing::Fixed, 220, 66, 46, 19, true);
-}
-
-void TForm1::nameForScreenReaders()
-{
-    ui::installAccessibility();
-    struct Name {
-        QWidget* control;
-        const char* name;
-    };
-    for (const calc::InputInfo& info : calc::kInputs)
-        inputControl(*this, info.input)
-            ->setAccessibleName(QString::fromUtf8(info.label.data(), static_cast<qsizetype>(info.label.size())));
-    const Name names[] = {
-        {modelname, "Preset Model"},
-        {frontpulley_screen, "Front pulley teeth"},
-        {innercrossover_screen, "Inner crossover pulley teeth"},
-        {outercrossover_screen, "Outer crossover pulley teeth"},
-        {side_pulley_rear_screen, "Rear side pulley teeth"},
-        {mid_pulley_rear_screen, "Rear middle pulley teeth"},
-        {pulley_rear_screen, "Rear pulley teeth"},
-        {klokgear1screen, "Clutch bell, 2nd gear, teeth"},
-        {klokgear2screen, "Clutch bell, 1st gear, teeth"},
-        {bakgear1screen, "Spur gear, 2nd gear, teeth"},
-        {bakgear2screen, "Spur gear, 1st gear, teeth"},
-        {finalratio, "Drive Ratio"},
-        {drive, "Drive difference"},
-        {split, "Minimum Tire Split"},
-        {Label6, "Wanted drive"},
-        {needtire_front, "Required Front Tire Size"},
-        {speed2, "Max. Speed 1st Gear (Km/h)"},
-        {speed1, "Max. Speed 2nd Gear (Km/h)"},
-        {Image1, "Chassis"},
-        {JvGIFAnimator1, "Veltrane"},
-    };
-    for (const Name& n : names)
-        n.control->setAccessibleName(QString::fromUtf8(n.name));
-    // The spin edits' text boxes hold the focus, so they carry the name too.
-    for (ui::SpinEdit* spin : {reartiresize, fronttiresize, enginerpm})
-        spin->editor()->setAccessibleName(spin->accessibleName());
+    build(*this, client, kRightColumnTop);
+    build(*this, client, kGroupBoxes);
+    build(*this, GroupBox1, kTires);
+    build(*this, GroupBox2, kDriveInformation);
+    build(*this, GroupBox3, kTireSuggestion);
+    build(*this, GroupBox4, kTheoreticallySpeed);
 }
 
 void TForm1::buildTabOrder()

@@ -2,9 +2,12 @@
 
 #include "app/settings/inifile.h"
 #include "app/settings/settingspath.h"
+#include "calc/drive.h"
 
 #include <QMainWindow>
+#include <array>
 #include <memory>
+#include <variant>
 
 class QGroupBox;
 class QLabel;
@@ -95,6 +98,11 @@ public:
     QLabel* Label8;
     ui::ResultLabel* speed1;
 
+    // The controls that show the results, by calc::Result; filled as they
+    // are made.
+    using ResultControl = std::variant<ui::ToothCountBox*, ui::ResultLabel*>;
+    std::array<ResultControl, calc::kResultCount> resultControls{};
+
     // Life-cycle steps, also callable from start-up and shutdown code.
     void FormCreate();
     void FormShow();
@@ -117,7 +125,6 @@ private:
     void buildPictureArea(QWidget* client);
     void buildRightColumn(QWidget* client);
     void buildTabOrder();
-    void nameForScreenReaders();
     void wireEvents();
 };
 
