@@ -1,8 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,99 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "calc_runner.h"
 #include "comma_locale.h"
 
-extern char** environ;
-
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kWorkedInput = "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5";
 const std::string kWorkedOutput =
     "35T\t19T\t22T\t21T\t47T\t24T\t18T\t16T\t44T\t48T\tThis results in 0.19% more rear drive\t0.998137108792847\t"
     "1 mm\tFor 5% more reardrive\tRequired Front Tire Size 57.11mm\t96.0780459660328\t78.2858152315823";
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// Runs the tool with `input` on standard input. The locale variables of the
-// test's own environment are dropped; `env` adds variables.
-Outcome runCalc(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env = {})
-{
-    const fs::path dir = fs::temp_directory_path() / ("veltrane-calc-test-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path in = dir / "in", out = dir / "out", err = dir / "err";
-    std::ofstream(in, std::ios::binary) << input;
-
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string var = *e;
-        if (var.rfind("LC_", 0) != 0 && var.rfind("LANG=", 0) != 0 && var.rfind("LANGUAGE=", 0) != 0)
-            envStrings.push_back(var);
-    }
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (auto& s : envStrings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argStrings{VELTRANE_CALC_BINARY};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Outcome run;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
-        return run;
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    run.out = readFile(out);
-    run.err = readFile(err);
-    fs::remove_all(dir);
-    return run;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream s(text);
-    for (std::string line; std::getline(s, line);)
-        result.push_back(line);
-    return result;
-}
-
 std::vector<std::string> columns(const std::string& line)
 {
-    std::vector<std::string> result;
-    std::istringstream s(line);
-    for (std::string col; std::getline(s, col, '\t');)
-        result.push_back(col);
-    return result;
+    return split(line, '\t');
 }
 
 TEST(VeltraneCalc, WorkedExample)
@@ -255,6 +170,40 @@ TEST_F(CommaLocaleEnvironment, InputTyresStillTakeAFullStop)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lines(r.out).size(), 1u);
+}
+
+// A tyre may be written as the locale writes it, or with a full stop.
+TEST_F(CommaLocaleEnvironment, InputTyresTakeTheLocaleSeparatorToo)
+{
+    const struct {
+        const char* rear;
+        const char* front;
+        const char* problem; // nullptr when taken
+    } cases[] = {
+        {"61,0", "60,0", nullptr},
+        {"61,0", "60.0", nullptr},
+        {"61", "60,0", nullptr},
+        {"61,05", "60.0", "\"61,05\" has more than one decimal"},
+        {"61,", "60.0", "\"61,\" is not a number of millimetres"},
+        {"61,0.0", "60.0", "\"61,0.0\" is not a number of millimetres"},
+        {"61.0", "8,5", "\"8,5\" is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rear) + " " + c.front);
+        const Outcome r = runCalc({}, std::string("35 19 22 21 24 47 18 16 44 48 ") + c.rear + " " + c.front + " 40000 5\n",
+                                  with({"LC_ALL=" + comma}));
+        if (c.problem == nullptr) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            ASSERT_EQ(lines(r.out).size(), 1u);
+            EXPECT_EQ(columns(lines(r.out)[0]).at(11), "0,998137108792847");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("at most one decimal after a full stop or \",\""), std::string::npos) << r.err;
+        }
+    }
 }
 
 // The help names every field in order, and its example really works.

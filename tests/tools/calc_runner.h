@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+// Runs the built veltrane-calc as a user would: given arguments, standard
+// input and environment, with the locale variables of the test's own
+// environment dropped.
+struct Outcome {
+    int status = -1;     // exit status, -1 when ended by a signal
+    int signal = 0;      // the ending signal, 0 when it exited
+    long maxRssKb = 0;   // the child's peak resident memory
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string input;                 // written to a file that becomes standard input
+    std::string inputFile;             // or: this file as standard input
+    std::vector<std::string> env;      // added variables ("LC_ALL=C")
+    std::string stdoutPath;            // standard output to this path instead of a captured file
+    bool stdoutClosedPipe = false;     // standard output a pipe whose reader is gone
+    bool ignoreSigpipe = false;        // start with SIGPIPE ignored, as some parents do
+    rlim_t addressSpace = RLIM_INFINITY;
+    std::string workDir;               // the child's working directory, if set
+};
+
+Outcome runCalc(const std::vector<std::string>& args, const RunOptions& options);
+Outcome runCalc(const std::vector<std::string>& args, const std::string& input,
+                const std::vector<std::string>& env = {});
+
+std::string readFile(const std::string& path);
+std::vector<std::string> lines(const std::string& text);
+std::vector<std::string> split(const std::string& line, char separator);

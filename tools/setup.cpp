@@ -1,0 +1,152 @@
+#include "setup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <clocale>
+
+#include "presets.h"
+#include "quote.h"
+
+namespace tools {
+
+namespace {
+
+bool allDigits(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An optional minus and digits; "is out of range" when it does not fit.
+std::string parseWhole(std::string_view s, std::int64_t& v)
+{
+    const std::string_view digits = s.starts_with('-') ? s.substr(1) : s;
+    if (digits.empty() || !allDigits(digits))
+        return "is not a whole number";
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc::result_out_of_range)
+        return "is out of range";
+    return ec == std::errc() && end == s.data() + s.size() ? "" : "is not a whole number";
+}
+
+// "61", "61.9", "61,9" (with a comma locale): a tyre in tenths.
+std::string parseTyre(std::string_view s, std::string_view localeSeparator, std::int64_t& tenths)
+{
+    const bool negative = s.starts_with('-');
+    if (negative)
+        s.remove_prefix(1);
+    std::size_t point = s.find('.');
+    std::size_t sepSize = 1;
+    if (localeSeparator != ".") {
+        const std::size_t alt = s.find(localeSeparator);
+        if (alt < point)
+            point = alt, sepSize = localeSeparator.size();
+    }
+    const std::string_view whole = s.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view{} : s.substr(point + sepSize);
+    if (whole.empty() || !allDigits(whole) || !allDigits(decimals) ||
+        (point != std::string_view::npos && decimals.empty()))
+        return "is not a number of millimetres";
+    if (whole.size() > 9)
+        return "is out of range";
+    if (decimals.size() > 1)
+        return "has more than one decimal";
+    std::int64_t w = 0;
+    std::from_chars(whole.data(), whole.data() + whole.size(), w);
+    tenths = w * 10 + (decimals.empty() ? 0 : decimals[0] - '0');
+    if (negative)
+        tenths = -tenths;
+    return {};
+}
+
+} // namespace
+
+std::string tenthsText(std::int64_t tenths, std::string_view separator)
+{
+    std::string s = tenths < 0 ? "-" : "";
+    const std::int64_t magnitude = tenths < 0 ? -tenths : tenths;
+    s += std::to_string(magnitude / 10);
+    s += separator;
+    s += static_cast<char>('0' + magnitude % 10);
+    return s;
+}
+
+std::string allowedValues(const calc::InputInfo& info, std::string_view localeSeparator)
+{
+    const calc::Range& r = info.range;
+    switch (info.kind) {
+    case calc::InputKind::teeth:
+        return "whole numbers of teeth from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum);
+    case calc::InputKind::tyreTenths:
+        return "millimetres from " + tenthsText(r.minimum, ".") + " to " + tenthsText(r.maximum, ".") +
+               ", at most one decimal after a full stop" +
+               (localeSeparator == "." ? std::string() : " or " + quoted(localeSeparator));
+    case calc::InputKind::engineRpm:
+        return "revolutions per minute from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum) +
+               " in steps of " + std::to_string(r.step);
+    case calc::InputKind::percent:
+        return "whole percent from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum);
+    }
+    return {};
+}
+
+std::string parseValue(const calc::InputInfo& info, std::string_view text, std::string_view localeSeparator,
+                       std::int64_t& value)
+{
+    std::string problem = info.kind == calc::InputKind::tyreTenths ? parseTyre(text, localeSeparator, value)
+                                                           : parseWhole(text, value);
+    if (problem.empty() && !info.range.contains(value))
+        problem = value < info.range.minimum || value > info.range.maximum ? "is out of range" : "is between two steps";
+    return problem;
+}
+
+int presetIndex(std::string_view arg)
+{
+    if (!arg.empty() && allDigits(arg)) {
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), n);
+        return ec == std::errc() && n >= 1 && n <= calc::kPresetCount ? static_cast<int>(n - 1) : -1;
+    }
+    for (int i = 0; i < calc::kPresetCount; ++i) {
+        const std::string_view name = calc::presetName(i);
+        if (std::equal(name.begin(), name.end(), arg.begin(), arg.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+// Takes a preset's values as the window's controls would.
+class PresetInputs final : public calc::PresetTarget {
+public:
+    explicit PresetInputs(Setup& setup) : setup_(setup) {}
+    void setStored(calc::Input input, std::int32_t stored) override { setup_[calc::indexOf(input)] = stored; }
+    void recalculate() override {}
+
+private:
+    Setup& setup_;
+};
+} // namespace
+
+Setup presetSetup(int index, std::int32_t rpm, std::int32_t wanted)
+{
+    Setup setup{};
+    PresetInputs target(setup);
+    calc::applyPresetModel(index, target);
+    setup[calc::indexOf(calc::Input::enginerpm)] = rpm;
+    setup[calc::indexOf(calc::Input::reardrive_button)] = wanted;
+    return setup;
+}
+
+std::string decimalSeparatorOfLocale()
+{
+    std::setlocale(LC_ALL, "");
+    const lconv* conv = std::localeconv();
+    if (conv == nullptr || conv->decimal_point == nullptr || conv->decimal_point[0] == '\0')
+        return ".";
+    return conv->decimal_point;
+}
+
+} // namespace tools

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "drive.h"
+#include "inputs.h"
+
+namespace tools {
+
+// The fourteen drive inputs in stored units, in input order.
+using Setup = calc::StoredInputs;
+
+// Parses the text of one drive input into `value`: whole numbers, tyres in
+// millimetres with at most one decimal after a full stop or the locale's
+// separator. Returns what is wrong with it ("is out of range", ...), or an
+// empty text when it is allowed.
+std::string parseValue(const calc::InputInfo& info, std::string_view text, std::string_view localeSeparator,
+                       std::int64_t& value);
+
+// "whole numbers of teeth from 5 to 80" and the like; tyres name the
+// locale's separator too.
+std::string allowedValues(const calc::InputInfo& info, std::string_view localeSeparator = ".");
+
+// 610 -> "61.0" with the given separator.
+std::string tenthsText(std::int64_t tenths, std::string_view separator);
+
+// "1" to "5" or a preset's name in any case -> 0 to 4; -1 for anything else.
+int presetIndex(std::string_view arg);
+
+// A preset model's twelve values with the given engine speed and wanted drive.
+Setup presetSetup(int index, std::int32_t rpm, std::int32_t wanted);
+
+// Sets the locale from the environment and returns its decimal separator.
+std::string decimalSeparatorOfLocale();
+
+} // namespace tools
