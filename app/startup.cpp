@@ -2,6 +2,8 @@
 
 #include "sessionend.h"
 
+#include "buildinfo.h"
+
 #include "ui/pictures/pictures.h"
 #include "ui/windows/errorbox.h"
 #include "ui/windows/fonts.h"
@@ -23,7 +25,7 @@ void prepareApplication()
     QApplication::setApplicationName(QStringLiteral("Veltrane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
     QApplication::setOrganizationName(QStringLiteral("Korvell"));
-    QApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(buildinfo::kVersion));
     // Lets the desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.korvell.Veltrane"));
     QApplication::setWindowIcon(ui::applicationIcon());

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "drive.h"
-#include "inputs.h"
+#include "calc/drive.h"
+#include "calc/inputs.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include "buildinfo.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@ inline const QString aboutJpeg = QStringLiteral(":/veltrane/about.jpg");
 inline const QString bannerGif = QStringLiteral(":/veltrane/banner.gif");
 
 // The application icon's square sizes in pixels, largest first.
-extern const std::array<int, 9> iconSizes;
+inline constexpr const auto& iconSizes = buildinfo::kIconSizes;
 
 // ":/veltrane/icons/veltrane-<size>.png"
 QString iconPath(int size);

@@ -14,7 +14,7 @@ build=${VELTRANE_BUILD_DIR:-build}
 runs=${RUNS:-10}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja >/dev/null
+    cmake --preset default -B "$build" >/dev/null
 fi
 cmake --build "$build" --target bench_window veltrane_first_frame bare_window window_launch >/dev/null
 bin=$build/bench/window

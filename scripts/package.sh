@@ -5,10 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VELTRANE_BUILD_DIR:-build}
 
+cmake --preset default -B "$build"
+# The metainfo is written at configure time, with the release filled in.
 desktop-file-validate packaging/com.korvell.Veltrane.desktop
-appstreamcli validate --no-net packaging/com.korvell.Veltrane.metainfo.xml
+appstreamcli validate --no-net "$build/packaging/com.korvell.Veltrane.metainfo.xml"
 
-cmake -S . -B "$build" -G Ninja
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && cpack -G DEB)
 deb=$(ls "$build"/veltrane_*.deb)

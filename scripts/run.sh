@@ -6,7 +6,7 @@ here=$(pwd)
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)" --target veltrane
+cmake --preset default
+cmake --build --preset default -j "$(nproc)" --target veltrane
 cd "$here"
 exec "$root/build/app/veltrane"

@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${VELTRANE_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja ${VELTRANE_CMAKE_ARGS:-}
+cmake --preset default -B "$build" ${VELTRANE_CMAKE_ARGS:-}
 cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --preset default --test-dir "$build" -j "$(nproc)"

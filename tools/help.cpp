@@ -1,7 +1,7 @@
 #include "help.h"
 
-#include "drive.h"
-#include "inputs.h"
+#include "calc/drive.h"
+#include "calc/inputs.h"
 #include "setup.h"
 
 namespace tools {

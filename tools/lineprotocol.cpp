@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "drive.h"
+#include "calc/drive.h"
 #include "linereader.h"
 #include "output.h"
-#include "presets.h"
+#include "calc/presets.h"
 #include "quote.h"
 #include "setup.h"
 

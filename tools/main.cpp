@@ -8,12 +8,10 @@
 #include "lineprotocol.h"
 #include "output.h"
 #include "quote.h"
-#include "inputs.h"
 #include "setup.h"
 
-#ifndef VELTRANE_VERSION
-#define VELTRANE_VERSION "1.1"
-#endif
+#include "buildinfo.h"
+#include "calc/inputs.h"
 
 namespace {
 
@@ -58,7 +56,7 @@ int main(int argc, char** argv)
         } else if (arg == "--help" || arg == "-h") {
             return printText(tools::lineHelp());
         } else if (arg == "--version") {
-            return printText(std::string("veltrane-calc ") + VELTRANE_VERSION + "\n");
+            return printText(std::string("veltrane-calc ") + buildinfo::kShortVersion + "\n");
         } else if (arg == "--header") {
             header = true;
         } else {

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <clocale>
 
-#include "presets.h"
+#include "calc/presets.h"
 #include "quote.h"
 
 namespace tools {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "drive.h"
-#include "inputs.h"
+#include "calc/drive.h"
+#include "calc/inputs.h"
 
 namespace tools {
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "comma_locale.h"
-#include "drive.h"
-#include "inputs.h"
-#include "numfmt.h"
+#include "calc/drive.h"
+#include "calc/inputs.h"
+#include "calc/numfmt.h"
 #include "recording_sink.h"
 
 namespace {

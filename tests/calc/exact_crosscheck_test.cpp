@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "drive.h"
-#include "drivemath.h"
+#include "calc/drive.h"
+#include "calc/drivemath.h"
 #include "exact_arith.h"
-#include "numfmt.h"
-#include "inputs.h"
+#include "calc/numfmt.h"
+#include "calc/inputs.h"
 #include "recording_sink.h"
 #include "reference_drive.h"
 

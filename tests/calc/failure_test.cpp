@@ -1,4 +1,4 @@
-#include "drive.h"
+#include "calc/drive.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "inputs.h"
+#include "calc/inputs.h"
 #include "recording_sink.h"
 
 namespace {

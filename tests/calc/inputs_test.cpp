@@ -1,4 +1,4 @@
-#include "inputs.h"
+#include "calc/inputs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "numfmt.h"
+#include "calc/numfmt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presets.h"
+#include "calc/presets.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "drive.h"
-#include "inputs.h"
+#include "calc/drive.h"
+#include "calc/inputs.h"
 #include "recording_sink.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "drive.h"
+#include "calc/drive.h"
 
 // Keeps every setText call in order, so a test sees what was set, in which
 // order, and what was never set.

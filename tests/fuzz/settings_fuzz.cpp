@@ -1,7 +1,7 @@
 // Arbitrary bytes as a settings file: reading must not crash, and what the
 // store writes must read back to the same store and the same values.
 
-#include "settings/inifile.h"
+#include "app/settings/inifile.h"
 
 #include <cstdint>
 #include <cstdio>

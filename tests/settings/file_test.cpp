@@ -1,7 +1,7 @@
 // The store against the file system: refusals with their messages, and that
 // replacing the file never loses or changes more than it should.
 
-#include "settings/inifile.h"
+#include "app/settings/inifile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading, integer syntax and the written form, on stores built from bytes
 // and on real files.
 
-#include "settings/inifile.h"
+#include "app/settings/inifile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/settingspath.h"
+#include "app/settings/settingspath.h"
 
 #include <gtest/gtest.h>
 

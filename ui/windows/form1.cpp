@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "form2.h"
 
+#include "buildinfo.h"
 #include "calc/drive.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
@@ -452,7 +453,7 @@ TForm1::TForm1(QWidget* parent)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Veltrane v1.1"));
+    setWindowTitle(QStringLiteral("Veltrane v") + QLatin1String(buildinfo::kShortVersion));
     setFont(ui::windowFont(FontKey::W));
 
     auto* client = new QWidget(this);

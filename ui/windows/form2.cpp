@@ -2,6 +2,8 @@
 
 #include "fonts.h"
 #include "form1.h"
+
+#include "buildinfo.h"
 #include "ui/controls/picturebox.h"
 #include "ui/pictures/pictures.h"
 
@@ -87,7 +89,7 @@ TForm2::TForm2(QWidget* parent)
     Image1->setGeometry(0, 0, 353, 249);
     Image1->setImage(ui::aboutPicture());
 
-    Label1 = label(client, "Label1", QStringLiteral("Veltrane v1.1"), ui::windowFont(ui::FontKey::B));
+    Label1 = label(client, "Label1", QStringLiteral("Veltrane v") + QLatin1String(buildinfo::kShortVersion), ui::windowFont(ui::FontKey::B));
     Label1->setGeometry(144, 8, 192, 25);
 
     Label2 = label(client, "Label2", QStringLiteral(VELTRANE_AUTHOR_NAME), linkFont());
