@@ -1,0 +1,109 @@
+#pragma once
+
+// The gearing of one setup, gear by gear: ratios, rollouts, top speeds and
+// the shift between the two gears. Every quantity is formed in extended
+// precision from the whole tooth counts and tyre tenths; a ratio of integer
+// products is one division of the exact products. Top speeds are the
+// window's own (math::topSpeed), digit for digit.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "drive.h"
+#include "sheet.h"
+
+namespace calc {
+
+// A clutch bell meshing with a spur gear.
+struct Gear {
+    std::int32_t clutchBell;
+    std::int32_t spurGear;
+};
+
+// The window's crossed rows: gear pair 2 is the gearbox's first gear,
+// gear pair 1 its second.
+constexpr Gear firstGear(const DriveInputs& in) noexcept { return {in.klokgear2, in.bakgear2}; }
+constexpr Gear secondGear(const DriveInputs& in) noexcept { return {in.klokgear1, in.bakgear1}; }
+
+enum class GearSlot { first, second };
+
+enum class SpeedUnit { kmh, mph };
+// km/h divided by 1.609344, in extended.
+long double kmhToMph(long double kmh);
+long double speedIn(SpeedUnit unit, long double kmh);
+// "kmh" or "mph": the ending of speed column names.
+std::string_view unitSuffix(SpeedUnit unit);
+
+// The whole tenths of a tyre value made by tyreFromTenths (61.9 -> 619);
+// std::invalid_argument for any other value.
+std::int32_t tyreTenths(long double mm);
+// The whole engine speed of a setup; std::invalid_argument if it has a fraction
+// or lies outside the 32-bit range.
+std::int32_t wholeRpm(long double rpm);
+
+// Engine turns per turn of the middle shaft: spur / clutch bell.
+long double gearboxRatio(Gear g);
+// Engine turns per rear axle turn: (spur * pulley_rear) / (bell * mid_pulley_rear).
+long double rearFinalRatio(const DriveInputs& in, Gear g);
+// Engine turns per front axle turn:
+// (spur * frontpulley * outercrossover) / (bell * innercrossover * side_pulley_rear).
+long double frontFinalRatio(const DriveInputs& in, Gear g);
+// Millimetres rolled per engine turn: pi * tyre / final ratio.
+long double rearRollout(const DriveInputs& in, Gear g);
+long double frontRollout(const DriveInputs& in, Gear g);
+// The window's top speed in km/h for this gear at an engine speed.
+double topSpeedKmh(const DriveInputs& in, Gear g, long double rpm);
+
+// First gear's rear final ratio over second gear's.
+long double ratioGap(Gear first, Gear second);
+// The engine speed right after shifting up at shiftRpm: shiftRpm / ratio gap.
+long double rpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm);
+// (1 - 1 / ratio gap) * 100; negative when first gear is the taller one.
+long double rpmDropPercent(Gear first, Gear second);
+
+struct GearTerms {
+    Gear gear;
+    long double gearboxRatio, rearFinalRatio, frontFinalRatio, rearRollout, frontRollout;
+    std::int32_t rpm;
+    double topSpeedKmh;
+};
+GearTerms gearTerms(const DriveInputs& in, Gear g, std::int32_t rpm);
+
+struct ShiftTerms {
+    std::int32_t shiftRpm;
+    long double firstRearFinalRatio, secondRearFinalRatio;
+    long double ratioGap, rpmAfterShift, rpmDropPercent;
+    double speedAtShiftKmh;                     // first gear at shiftRpm
+    double firstTopSpeedKmh, secondTopSpeedKmh; // at the setup's engine speed
+};
+ShiftTerms shiftTerms(const DriveInputs& in, std::int32_t shiftRpm);
+
+// Column names; speed columns end in "_kmh" or "_mph".
+std::vector<std::string> tableColumns(bool withSlot, SpeedUnit unit);
+std::vector<std::string> shiftColumns(SpeedUnit unit);
+
+struct TableRequest {
+    std::vector<std::int32_t> clutchBells; // rows: each clutch bell with each spur gear, in list order
+    std::vector<std::int32_t> spurGears;
+    std::int32_t rpm;                      // for top speeds
+    std::optional<GearSlot> slot;          // adds ratio_gap and rpm_after_shift against the setup's other gear
+    std::int32_t shiftRpm = 0;             // used with a slot
+    SpeedUnit unit = SpeedUnit::kmh;
+};
+// Columns clutch_bell, spur_gear, gearbox_ratio, rear_final_ratio,
+// front_final_ratio, rear_rollout_mm, front_rollout_mm, engine_rpm,
+// top_speed_kmh (then ratio_gap, rpm_after_shift with a slot).
+Sheet gearTable(const DriveInputs& in, const TableRequest& request);
+
+// One row: shift_rpm, first_rear_final_ratio, second_rear_final_ratio,
+// ratio_gap, rpm_after_shift, rpm_drop_percent, speed_at_shift_kmh,
+// first_top_speed_kmh, second_top_speed_kmh.
+Sheet shiftSheet(const DriveInputs& in, std::int32_t shiftRpm, SpeedUnit unit);
+
+// The window's drive percentage (the value before it is formatted), counted
+// positive for more rear drive and negative for more front drive.
+long double signedDrivePercentage(const DriveInputs& in);
+
+} // namespace calc
