@@ -24,6 +24,7 @@ struct WearRow {
     std::int32_t step;
     std::int32_t rearTenths, frontTenths;        // new - wear * step / steps, to the nearest tenth
     std::array<std::string, kResultCount> texts; // the window's seventeen texts for these tyres
+    double driveRatio;                           // behind finalratio
     long double drivePercentage;                 // signed, positive for more rear drive
     double firstTopSpeedKmh;                     // gear pair 2 (speed2)
     double secondTopSpeedKmh;                    // gear pair 1 (speed1)

@@ -1,0 +1,240 @@
+#include "gearing.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "drivemath.h"
+
+namespace calc {
+namespace {
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+
+// Tooth products of in-range counts stay far below 2^63; extended holds any
+// integer below 2^64 exactly, so a quotient of two of them is one rounding.
+long double quotient(std::int64_t numerator, std::int64_t denominator)
+{
+    if (denominator == 0)
+        throw FloatError(numerator == 0 ? FloatError::Kind::Invalid : FloatError::Kind::DivisionByZero);
+    return static_cast<long double>(numerator) / static_cast<long double>(denominator);
+}
+
+long double rollout(std::int32_t tyreTenths, std::int64_t finalNumerator, std::int64_t finalDenominator)
+{
+    // pi * (tenths / 10) / (num / den) = pi * tenths * den / (10 * num)
+    const long double circumference = kPi * static_cast<long double>(std::int64_t{tyreTenths} * finalDenominator);
+    return circumference / static_cast<long double>(10 * finalNumerator);
+}
+
+std::int64_t rearNumerator(const DriveInputs& in, Gear g) { return std::int64_t{g.spurGear} * in.pulley_rear; }
+std::int64_t rearDenominator(const DriveInputs& in, Gear g) { return std::int64_t{g.clutchBell} * in.mid_pulley_rear; }
+std::int64_t frontNumerator(const DriveInputs& in, Gear g)
+{
+    return std::int64_t{g.spurGear} * in.frontpulley * in.outercrossover;
+}
+std::int64_t frontDenominator(const DriveInputs& in, Gear g)
+{
+    return std::int64_t{g.clutchBell} * in.innercrossover * in.side_pulley_rear;
+}
+
+Cell number(long double v)
+{
+    return {numberText(v), v, true};
+}
+
+Cell whole(std::int64_t v)
+{
+    return {std::to_string(v), static_cast<long double>(v), true};
+}
+
+Cell speed(double kmh, SpeedUnit unit)
+{
+    return number(speedIn(unit, kmh));
+}
+
+} // namespace
+
+long double kmhToMph(long double kmh)
+{
+    return kmh / 1.609344L;
+}
+
+long double speedIn(SpeedUnit unit, long double kmh)
+{
+    return unit == SpeedUnit::mph ? kmhToMph(kmh) : kmh;
+}
+
+std::string_view unitSuffix(SpeedUnit unit)
+{
+    return unit == SpeedUnit::mph ? "mph" : "kmh";
+}
+
+std::int32_t tyreTenths(long double mm)
+{
+    const long double scaled = std::nearbyint(mm * 10);
+    if (!(std::fabs(scaled) < 1e9L) || tyreFromTenths(static_cast<std::int32_t>(scaled)) != mm)
+        throw std::invalid_argument("tyre size is not a whole number of tenths of a millimetre");
+    return static_cast<std::int32_t>(scaled);
+}
+
+std::int32_t wholeRpm(long double rpm)
+{
+    if (!(std::fabs(rpm) <= std::numeric_limits<std::int32_t>::max()) || std::nearbyint(rpm) != rpm)
+        throw std::invalid_argument("engine speed is not a whole number");
+    return static_cast<std::int32_t>(rpm);
+}
+
+long double gearboxRatio(Gear g)
+{
+    return quotient(g.spurGear, g.clutchBell);
+}
+
+long double rearFinalRatio(const DriveInputs& in, Gear g)
+{
+    return quotient(rearNumerator(in, g), rearDenominator(in, g));
+}
+
+long double frontFinalRatio(const DriveInputs& in, Gear g)
+{
+    return quotient(frontNumerator(in, g), frontDenominator(in, g));
+}
+
+long double rearRollout(const DriveInputs& in, Gear g)
+{
+    return rollout(tyreTenths(in.reartiresize), rearNumerator(in, g), rearDenominator(in, g));
+}
+
+long double frontRollout(const DriveInputs& in, Gear g)
+{
+    return rollout(tyreTenths(in.fronttiresize), frontNumerator(in, g), frontDenominator(in, g));
+}
+
+double topSpeedKmh(const DriveInputs& in, Gear g, long double rpm)
+{
+    DriveInputs at = in;
+    at.enginerpm = rpm;
+    return math::topSpeed(at, g.clutchBell, g.spurGear);
+}
+
+// The rear belt cancels: (s1 * pr / (c1 * mid)) / (s2 * pr / (c2 * mid)).
+long double ratioGap(Gear first, Gear second)
+{
+    return quotient(std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear);
+}
+
+long double rpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm)
+{
+    return quotient(std::int64_t{shiftRpm} * first.clutchBell * second.spurGear,
+                    std::int64_t{first.spurGear} * second.clutchBell);
+}
+
+long double rpmDropPercent(Gear first, Gear second)
+{
+    const std::int64_t gapNumerator = std::int64_t{first.spurGear} * second.clutchBell;
+    const std::int64_t gapDenominator = std::int64_t{first.clutchBell} * second.spurGear;
+    return quotient(100 * (gapNumerator - gapDenominator), gapNumerator);
+}
+
+GearTerms gearTerms(const DriveInputs& in, Gear g, std::int32_t rpm)
+{
+    return {g,
+            gearboxRatio(g),
+            rearFinalRatio(in, g),
+            frontFinalRatio(in, g),
+            rearRollout(in, g),
+            frontRollout(in, g),
+            rpm,
+            topSpeedKmh(in, g, rpm)};
+}
+
+ShiftTerms shiftTerms(const DriveInputs& in, std::int32_t shiftRpm)
+{
+    const Gear first = firstGear(in);
+    const Gear second = secondGear(in);
+    return {shiftRpm,
+            rearFinalRatio(in, first),
+            rearFinalRatio(in, second),
+            ratioGap(first, second),
+            rpmAfterShift(first, second, shiftRpm),
+            rpmDropPercent(first, second),
+            topSpeedKmh(in, first, shiftRpm),
+            topSpeedKmh(in, first, in.enginerpm),
+            topSpeedKmh(in, second, in.enginerpm)};
+}
+
+std::vector<std::string> tableColumns(bool withSlot, SpeedUnit unit)
+{
+    std::vector<std::string> c{"clutch_bell",      "spur_gear",        "gearbox_ratio", "rear_final_ratio",
+                               "front_final_ratio", "rear_rollout_mm", "front_rollout_mm", "engine_rpm",
+                               "top_speed_" + std::string(unitSuffix(unit))};
+    if (withSlot) {
+        c.emplace_back("ratio_gap");
+        c.emplace_back("rpm_after_shift");
+    }
+    return c;
+}
+
+std::vector<std::string> shiftColumns(SpeedUnit unit)
+{
+    const std::string u(unitSuffix(unit));
+    return {"shift_rpm",       "first_rear_final_ratio", "second_rear_final_ratio", "ratio_gap",
+            "rpm_after_shift", "rpm_drop_percent",       "speed_at_shift_" + u,     "first_top_speed_" + u,
+            "second_top_speed_" + u};
+}
+
+Sheet gearTable(const DriveInputs& in, const TableRequest& request)
+{
+    Sheet sheet;
+    sheet.columns = tableColumns(request.slot.has_value(), request.unit);
+    sheet.rows.reserve(request.clutchBells.size() * request.spurGears.size());
+    for (const std::int32_t bell : request.clutchBells) {
+        for (const std::int32_t spur : request.spurGears) {
+            const GearTerms t = gearTerms(in, {bell, spur}, request.rpm);
+            std::vector<Cell> row{whole(bell),
+                                  whole(spur),
+                                  number(t.gearboxRatio),
+                                  number(t.rearFinalRatio),
+                                  number(t.frontFinalRatio),
+                                  number(t.rearRollout),
+                                  number(t.frontRollout),
+                                  whole(t.rpm),
+                                  speed(t.topSpeedKmh, request.unit)};
+            if (request.slot) {
+                const bool asFirst = *request.slot == GearSlot::first;
+                const Gear first = asFirst ? t.gear : firstGear(in);
+                const Gear second = asFirst ? secondGear(in) : t.gear;
+                row.push_back(number(ratioGap(first, second)));
+                row.push_back(number(rpmAfterShift(first, second, request.shiftRpm)));
+            }
+            sheet.rows.push_back(std::move(row));
+        }
+    }
+    return sheet;
+}
+
+Sheet shiftSheet(const DriveInputs& in, std::int32_t shiftRpm, SpeedUnit unit)
+{
+    const ShiftTerms t = shiftTerms(in, shiftRpm);
+    Sheet sheet;
+    sheet.columns = shiftColumns(unit);
+    sheet.rows.push_back({whole(t.shiftRpm), number(t.firstRearFinalRatio), number(t.secondRearFinalRatio),
+                          number(t.ratioGap), number(t.rpmAfterShift), number(t.rpmDropPercent),
+                          speed(t.speedAtShiftKmh, unit), speed(t.firstTopSpeedKmh, unit),
+                          speed(t.secondTopSpeedKmh, unit)});
+    return sheet;
+}
+
+long double signedDrivePercentage(const DriveInputs& in)
+{
+    const math::BeltRatios belts = math::beltRatios(in);
+    const double ratio = math::travels(in, belts).ratio;
+    const long double percentage = math::drivePercentage(ratio);
+    if (percentage == 0)
+        return 0;
+    return ratio >= 1 ? -percentage : percentage;
+}
+
+} // namespace calc

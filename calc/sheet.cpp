@@ -1,0 +1,56 @@
+#include "sheet.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "exactdistance.h"
+#include "numfmt.h"
+
+namespace calc {
+
+int Sheet::column(std::string_view name) const
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string numberText(long double v)
+{
+    return generalText(v, ".");
+}
+
+namespace {
+
+std::size_t numberColumn(const Sheet& sheet, std::string_view name)
+{
+    const int c = sheet.column(name);
+    if (c < 0)
+        throw std::invalid_argument("no column " + std::string(name));
+    const auto index = static_cast<std::size_t>(c);
+    for (const auto& row : sheet.rows)
+        if (!row[index].number)
+            throw std::invalid_argument("column " + std::string(name) + " holds texts, not numbers");
+    return index;
+}
+
+} // namespace
+
+void sortRows(Sheet& sheet, std::string_view column, bool descending)
+{
+    const std::size_t c = numberColumn(sheet, column);
+    std::stable_sort(sheet.rows.begin(), sheet.rows.end(), [c, descending](const auto& a, const auto& b) {
+        return descending ? b[c].value < a[c].value : a[c].value < b[c].value;
+    });
+}
+
+void sortNear(Sheet& sheet, std::string_view column, long double target)
+{
+    const std::size_t c = numberColumn(sheet, column);
+    std::stable_sort(sheet.rows.begin(), sheet.rows.end(), [c, target](const auto& a, const auto& b) {
+        return distanceBetween(a[c].value, target) < distanceBetween(b[c].value, target);
+    });
+}
+
+} // namespace calc

@@ -1,0 +1,142 @@
+#include "wear.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+
+#include "drivemath.h"
+
+namespace calc {
+namespace {
+
+class ArraySink final : public TextSink {
+public:
+    explicit ArraySink(std::array<std::string, kResultCount>& texts) : texts_(texts) {}
+    void setText(Result which, std::string_view text) override { texts_[static_cast<std::size_t>(which)] = text; }
+
+private:
+    std::array<std::string, kResultCount>& texts_;
+};
+
+// num / den to the nearest whole number, a half away from zero; den > 0.
+__int128 roundedQuotient(__int128 num, __int128 den)
+{
+    const __int128 magnitude = (2 * (num < 0 ? -num : num) + den) / (2 * den);
+    return num < 0 ? -magnitude : magnitude;
+}
+
+std::string hundredthsText(__int128 hundredths)
+{
+    const bool negative = hundredths < 0;
+    unsigned __int128 m = negative ? -static_cast<unsigned __int128>(hundredths) : hundredths;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+        m /= 10;
+    } while (m != 0);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    digits.insert(digits.size() - 2, ".");
+    return negative ? "-" + digits : digits;
+}
+
+} // namespace
+
+std::int32_t wornTenths(std::int32_t newTenths, std::int32_t wearTenths, std::int32_t step, std::int32_t steps)
+{
+    if (steps < 1)
+        throw std::invalid_argument("steps must be at least 1");
+    const __int128 scaled = static_cast<__int128>(newTenths) * steps - static_cast<__int128>(wearTenths) * step;
+    return static_cast<std::int32_t>(roundedQuotient(scaled, steps));
+}
+
+std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request)
+{
+    if (request.steps < 1)
+        throw std::invalid_argument("steps must be at least 1");
+    const std::int32_t rearNew = tyreTenths(in.reartiresize);
+    const std::int32_t frontNew = tyreTenths(in.fronttiresize);
+
+    std::vector<WearRow> rows;
+    rows.reserve(static_cast<std::size_t>(request.steps) + 1);
+    for (std::int32_t step = 0; step <= request.steps; ++step) {
+        WearRow row{};
+        row.step = step;
+        row.rearTenths = wornTenths(rearNew, request.rearWearTenths, step, request.steps);
+        row.frontTenths = wornTenths(frontNew, request.frontWearTenths, step, request.steps);
+        DriveInputs worn = in;
+        worn.reartiresize = tyreFromTenths(row.rearTenths);
+        worn.fronttiresize = tyreFromTenths(row.frontTenths);
+        ArraySink sink(row.texts);
+        recalculate(worn, sink, ".");
+        row.driveRatio = math::travels(worn, math::beltRatios(worn)).ratio;
+        row.drivePercentage = signedDrivePercentage(worn);
+        row.firstTopSpeedKmh = math::topSpeed(worn, worn.klokgear2, worn.bakgear2);
+        row.secondTopSpeedKmh = math::topSpeed(worn, worn.klokgear1, worn.bakgear1);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& request)
+{
+    // (100 - n) / 100 * (2 rear - rear wear) / 20 * (mid * front * outer) / (rear pulley * inner * side)
+    // + front wear / 20, all in tenths, over one common denominator.
+    using i128 = __int128;
+    const i128 driven = i128{in.pulley_rear} * in.innercrossover * in.side_pulley_rear;
+    const i128 driving = i128{in.mid_pulley_rear} * in.frontpulley * in.outercrossover;
+    const i128 halfWornRear = 2 * i128{tyreTenths(in.reartiresize)} - request.rearWearTenths;
+    const i128 num = (100 - i128{in.reardrive_button}) * halfWornRear * driving + 100 * i128{request.frontWearTenths} * driven;
+    const i128 den = 2000 * driven;
+    if (den == 0)
+        throw FloatError(num == 0 ? FloatError::Kind::Invalid : FloatError::Kind::DivisionByZero);
+    constexpr i128 kExactInExtended = i128{1} << 64;
+    if (num >= kExactInExtended || -num >= kExactInExtended || den >= kExactInExtended || -den >= kExactInExtended)
+        throw FloatError(FloatError::Kind::Overflow);
+    const i128 sign = den < 0 ? -1 : 1;
+    return {static_cast<long double>(num) / static_cast<long double>(den),
+            hundredthsText(roundedQuotient(sign * num * 100, sign * den))};
+}
+
+std::string tenthsText(std::int32_t tenths)
+{
+    const std::string digits = hundredthsText(std::int64_t{tenths} * 10);
+    return digits.substr(0, digits.size() - 1);
+}
+
+Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)
+{
+    Sheet sheet;
+    sheet.columns = {"step", "reartiresize", "fronttiresize"};
+    for (int r = 0; r < kResultCount; ++r)
+        sheet.columns.emplace_back(resultName(static_cast<Result>(r)));
+    const bool mph = unit == SpeedUnit::mph;
+    if (mph) {
+        sheet.columns[3 + static_cast<std::size_t>(Result::speed1)] = "speed1_mph";
+        sheet.columns[3 + static_cast<std::size_t>(Result::speed2)] = "speed2_mph";
+    }
+
+    for (const WearRow& w : rows) {
+        std::vector<Cell> row{{std::to_string(w.step), static_cast<long double>(w.step), true},
+                              {tenthsText(w.rearTenths), tyreFromTenths(w.rearTenths), true},
+                              {tenthsText(w.frontTenths), tyreFromTenths(w.frontTenths), true}};
+        for (int r = 0; r < kResultCount; ++r)
+            row.push_back({w.texts[static_cast<std::size_t>(r)], 0, false});
+        auto& ratio = row[3 + static_cast<std::size_t>(Result::finalratio)];
+        ratio.value = w.driveRatio;
+        ratio.number = true;
+        const double speeds[] = {w.secondTopSpeedKmh, w.firstTopSpeedKmh};
+        const Result speedResults[] = {Result::speed1, Result::speed2};
+        for (int k = 0; k < 2; ++k) {
+            auto& cell = row[3 + static_cast<std::size_t>(speedResults[k])];
+            cell.value = speedIn(unit, speeds[k]);
+            cell.number = true;
+            if (mph)
+                cell.text = numberText(cell.value);
+        }
+        sheet.rows.push_back(std::move(row));
+    }
+    return sheet;
+}
+
+} // namespace calc
