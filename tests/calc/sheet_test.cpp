@@ -1,0 +1,79 @@
+// Ordering rows of a sheet by a number column, and by closeness to a value.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sheet.h"
+
+namespace {
+
+calc::Sheet sheetOf(const std::vector<long double>& values)
+{
+    calc::Sheet s;
+    s.columns = {"id", "v", "words"};
+    int id = 0;
+    for (const long double v : values)
+        s.rows.push_back({{std::to_string(id++), static_cast<long double>(id), true}, {"", v, true}, {"x", 0, false}});
+    return s;
+}
+
+std::string ids(const calc::Sheet& s)
+{
+    std::string r;
+    for (const auto& row : s.rows)
+        r += row[0].text;
+    return r;
+}
+
+TEST(Sheet, SortIsStableBothWays)
+{
+    calc::Sheet s = sheetOf({3, 1, 2, 1, 3});
+    calc::sortRows(s, "v");
+    EXPECT_EQ(ids(s), "13204");
+    s = sheetOf({3, 1, 2, 1, 3});
+    calc::sortRows(s, "v", true);
+    EXPECT_EQ(ids(s), "04213");
+}
+
+TEST(Sheet, NearOrdersByExactDistance)
+{
+    const struct {
+        const char* what;
+        std::vector<long double> values;
+        long double target;
+        const char* order;
+    } cases[] = {
+        {"plain", {10, 4, 6, 5.5L, 4.5L}, 5, "34120"},
+        {"ties keep their order", {6, 4, 5}, 5, "201"},
+        // Both distances round to 2^64; the exact ones are 2^64 + 0.25 and
+        // 2^64 - 0.25.
+        {"distances that round alike", {-0x1p64L, 0x1p64L}, 0.25L, "10"},
+    };
+    for (const auto& c : cases) {
+        calc::Sheet s = sheetOf(c.values);
+        calc::sortNear(s, "v", c.target);
+        EXPECT_EQ(ids(s), c.order) << c.what;
+    }
+}
+
+TEST(Sheet, RefusesUnknownAndTextColumns)
+{
+    calc::Sheet s = sheetOf({1, 2});
+    EXPECT_THROW(calc::sortRows(s, "nope"), std::invalid_argument);
+    EXPECT_THROW(calc::sortRows(s, "words"), std::invalid_argument);
+    EXPECT_THROW(calc::sortNear(s, "words", 1), std::invalid_argument);
+    EXPECT_EQ(s.column("v"), 1);
+    EXPECT_EQ(s.column("V"), -1);
+}
+
+TEST(Sheet, NumberTextIsTheGeneralTextWithAFullStop)
+{
+    EXPECT_EQ(calc::numberText(2.5L), "2.5");
+    EXPECT_EQ(calc::numberText(8.61672794117647e-5L), "8.61672794117647E-5");
+    EXPECT_EQ(calc::numberText(-0.0L), "0");
+}
+
+} // namespace

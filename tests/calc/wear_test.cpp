@@ -1,0 +1,197 @@
+// Tyre wear over a run: the rounding of the worn tyres, each row as the
+// window shows it, and the front tyre to fit new.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "drive.h"
+#include "gearing.h"
+#include "reference_drive.h"
+#include "wear.h"
+#include "workbench_model.h"
+
+namespace {
+
+using exact::DriveCase;
+
+const DriveCase kKorvellT1{35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 5};
+
+calc::DriveInputs toInputs(const DriveCase& c)
+{
+    return {c.frontpulley, c.innercrossover, c.outercrossover, c.side_pulley_rear, c.mid_pulley_rear, c.pulley_rear,
+            c.klokgear1,   c.klokgear2,      c.bakgear1,       c.bakgear2,         calc::tyreFromTenths(c.rearTenths),
+            calc::tyreFromTenths(c.frontTenths), static_cast<long double>(c.rpm), c.wanted};
+}
+
+// new - wear * step / steps, in tenths, to the nearest tenth with a half
+// away from zero.
+TEST(Wear, WornTyreRounding)
+{
+    const struct {
+        std::int32_t newTenths, wearTenths, step, steps, want;
+    } cases[] = {
+        {610, 5, 0, 2, 610},   // new
+        {610, 5, 2, 2, 605},   // worn through
+        {610, 5, 1, 2, 608},   // 60.75 -> 60.8, a half up
+        {610, 3, 1, 2, 609},   // 60.85 -> 60.9
+        {610, 5, 1, 4, 609},   // 60.875
+        {610, 5, 3, 4, 606},   // 60.625
+        {610, 10, 1, 3, 607},  // 60.666...
+        {610, 10, 2, 3, 603},  // 60.333...
+        {610, 1, 1, 10, 610},  // 60.99 -> 61.0
+        {610, -5, 1, 2, 613},  // a tyre that grows: 61.25 -> 61.3
+        {0, 5, 1, 2, -3},      // below zero a half goes down: -0.25 -> -0.3
+        {0, -5, 1, 2, 3},
+        {2, 5, 1, 2, -1},      // -0.05, a half below zero: -0.1
+        {3, 5, 1, 2, 1},       // 0.05: 0.1
+        {850, 850, 7, 10, 255},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(calc::wornTenths(c.newTenths, c.wearTenths, c.step, c.steps), c.want)
+            << c.newTenths << " - " << c.wearTenths << " * " << c.step << " / " << c.steps;
+}
+
+// The defining property over many cases: the result is within half a tenth
+// of the exact value, and an exact half goes away from zero.
+TEST(Wear, WornTyreIsTheNearestTenth)
+{
+    for (std::int32_t steps = 1; steps <= 12; ++steps)
+        for (std::int32_t step = 0; step <= steps; ++step)
+            for (std::int32_t wear = -30; wear <= 30; ++wear)
+                for (const std::int32_t tyre : {0, 3, 300, 611, 850}) {
+                    const std::int32_t got = calc::wornTenths(tyre, wear, step, steps);
+                    // exact value = scaled / steps
+                    const std::int64_t scaled = std::int64_t{tyre} * steps - std::int64_t{wear} * step;
+                    const std::int64_t twiceError = 2 * (std::int64_t{got} * steps - scaled); // in units of 1/(2 steps)
+                    ASSERT_LE(std::llabs(twiceError), steps) << tyre << ' ' << wear << ' ' << step << '/' << steps;
+                    if (std::llabs(twiceError) == steps) { // a tie
+                        ASSERT_EQ(twiceError > 0, scaled > 0) << tyre << ' ' << wear << ' ' << step << '/' << steps;
+                    }
+                }
+}
+
+TEST(Wear, EveryRowIsWhatTheWindowShowsForItsTyres)
+{
+    const calc::DriveInputs in = toInputs(kKorvellT1);
+    const calc::WearRequest request{.frontWearTenths = 15, .rearWearTenths = 25, .steps = 4};
+    const std::vector<calc::WearRow> rows = calc::wearRun(in, request);
+    ASSERT_EQ(rows.size(), 5u);
+    const std::int32_t rear[] = {610, 604, 598, 591, 585};  // 61.0 - 2.5 i / 4: 60.375 -> 60.4, 59.125 -> 59.1
+    const std::int32_t front[] = {600, 596, 593, 589, 585}; // 60.0 - 1.5 i / 4: 59.625 -> 59.6, 59.25 -> 59.3
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const calc::WearRow& r = rows[i];
+        EXPECT_EQ(r.step, static_cast<std::int32_t>(i));
+        EXPECT_EQ(r.rearTenths, rear[i]);
+        EXPECT_EQ(r.frontTenths, front[i]);
+        DriveCase worn = kKorvellT1;
+        worn.rearTenths = r.rearTenths;
+        worn.frontTenths = r.frontTenths;
+        const auto want = exact::referenceTexts(worn, ".");
+        EXPECT_EQ(std::vector<std::string>(r.texts.begin(), r.texts.end()),
+                  std::vector<std::string>(want.begin(), want.end()));
+        const exact::DriveQuantities q = exact::referenceQuantities(worn);
+        EXPECT_EQ(r.drivePercentage, exact::toLongDouble(exact::windowSignedDrivePercentage(worn)));
+        EXPECT_EQ(r.driveRatio, exact::toLongDouble(q.driveRatio));
+        EXPECT_EQ(r.secondTopSpeedKmh, exact::toLongDouble(q.speed1));
+        EXPECT_EQ(r.firstTopSpeedKmh, exact::toLongDouble(q.speed2));
+    }
+    // New tyres: the window's worked example.
+    EXPECT_EQ(rows[0].texts[static_cast<std::size_t>(calc::Result::drive)], "This results in 0.19% more rear drive");
+    EXPECT_EQ(rows[0].texts[static_cast<std::size_t>(calc::Result::speed1)], "96.0780459660328");
+}
+
+TEST(Wear, SheetColumnsAndTyreTexts)
+{
+    const calc::DriveInputs in = toInputs(kKorvellT1);
+    const auto rows = calc::wearRun(in, {.frontWearTenths = 10, .rearWearTenths = 5, .steps = 2});
+    const calc::Sheet s = calc::wearSheet(rows, calc::SpeedUnit::kmh);
+    const std::vector<std::string> columns{
+        "step", "reartiresize", "fronttiresize", "frontpulley_screen", "innercrossover_screen",
+        "outercrossover_screen", "side_pulley_rear_screen", "pulley_rear_screen", "mid_pulley_rear_screen",
+        "klokgear1screen", "klokgear2screen", "bakgear1screen", "bakgear2screen", "drive", "finalratio", "split",
+        "Label6", "needtire_front", "speed1", "speed2"};
+    EXPECT_EQ(s.columns, columns);
+    ASSERT_EQ(s.rows.size(), 3u);
+    EXPECT_EQ(s.rows[0][1].text, "61.0");
+    EXPECT_EQ(s.rows[1][1].text, "60.8"); // 60.75
+    EXPECT_EQ(s.rows[2][1].text, "60.5");
+    EXPECT_EQ(s.rows[1][2].text, "59.5");
+    EXPECT_EQ(s.rows[2][2].text, "59.0");
+    EXPECT_EQ(s.rows[2][1].value, calc::tyreFromTenths(605));
+    EXPECT_EQ(s.rows[0][14].text, "0.998137108792847");
+    EXPECT_TRUE(s.rows[0][14].number);
+    EXPECT_FALSE(s.rows[0][13].number);
+    EXPECT_EQ(s.rows[0][15].text, "1 mm");
+    EXPECT_FALSE(s.rows[0][15].number);
+
+    const calc::Sheet mph = calc::wearSheet(rows, calc::SpeedUnit::mph);
+    EXPECT_EQ(mph.columns[18], "speed1_mph");
+    EXPECT_EQ(mph.columns[19], "speed2_mph");
+    EXPECT_EQ(mph.rows[0][18].text, "59.7001299697472");
+    EXPECT_EQ(mph.rows[0][18].value, s.rows[0][18].value / 1.609344L);
+}
+
+TEST(Wear, TenthsTexts)
+{
+    const struct {
+        std::int32_t tenths;
+        const char* text;
+    } cases[] = {{610, "61.0"}, {605, "60.5"}, {0, "0.0"}, {5, "0.5"}, {-5, "-0.5"}, {-123, "-12.3"}, {850, "85.0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(calc::tenthsText(c.tenths), c.text);
+}
+
+// (1 - n/100) * (rear - rear wear / 2) * rear belt / front belt + front wear / 2,
+// the text that of the exact value.
+TEST(Wear, FrontTyreToFitNew)
+{
+    const struct {
+        const char* what;
+        DriveCase setup;
+        std::int32_t frontWear, rearWear;
+        const char* text;
+    } cases[] = {
+        // Without wear, the window's required front tyre for the same inputs.
+        {"worked example", kKorvellT1, 0, 0, "57.11"},
+        {"worked example, equal drive", {35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 0}, 0, 0, "60.11"},
+        {"worked example, 3% more front", {35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, -3}, 0, 0,
+         "61.92"},
+        // 0.95 * 59.75 * 18480 / 18753 + 1.0 = 56.936...
+        {"worn", kKorvellT1, 20, 25, "56.94"},
+        // Equal belts: 0.95 * (61.0 - 0.1) = 57.855 exactly, a half that goes up.
+        {"a half", {20, 20, 20, 20, 20, 20, 18, 16, 44, 48, 610, 600, 40000, 5}, 0, 2, "57.86"},
+        // 0.95 * (61.0 - 0.15) + 0.05 = 57.8575 -> 57.86; 0.97 * 60.95 = 59.1215 -> 59.12
+        {"odd wear", {20, 20, 20, 20, 20, 20, 18, 16, 44, 48, 610, 600, 40000, 5}, 1, 3, "57.86"},
+        {"odd wear, 3%", {20, 20, 20, 20, 20, 20, 18, 16, 44, 48, 610, 600, 40000, 3}, 0, 1, "59.12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const calc::FrontTyreToFit fit = calc::frontTyreToFitNew(
+            toInputs(c.setup), {.frontWearTenths = c.frontWear, .rearWearTenths = c.rearWear, .steps = 10});
+        EXPECT_EQ(fit.text, c.text);
+        // The value: one division of exact integers.
+        const exact::Dyadic value = exact::add(
+            exact::preciseProduct(
+                exact::preciseProduct(exact::precise(100 - c.setup.wanted, 100),
+                                      exact::precise(2 * c.setup.rearTenths - c.rearWear, 20)),
+                exact::precise(std::int64_t{c.setup.mid_pulley_rear} * c.setup.frontpulley * c.setup.outercrossover,
+                               std::int64_t{c.setup.pulley_rear} * c.setup.innercrossover * c.setup.side_pulley_rear)),
+            exact::precise(c.frontWear, 20));
+        EXPECT_EQ(fit.value, exact::toLongDouble(exact::roundTo(value, exact::kExtendedBits)));
+    }
+}
+
+TEST(Wear, RefusesNoStepsAndTyresOffTenths)
+{
+    calc::DriveInputs in = toInputs(kKorvellT1);
+    EXPECT_THROW(calc::wearRun(in, {.frontWearTenths = 1, .rearWearTenths = 1, .steps = 0}), std::invalid_argument);
+    EXPECT_THROW(calc::wornTenths(610, 5, 1, 0), std::invalid_argument);
+    in.reartiresize = 61.05L;
+    EXPECT_THROW(calc::wearRun(in, {.frontWearTenths = 1, .rearWearTenths = 1, .steps = 2}), std::invalid_argument);
+}
+
+} // namespace
