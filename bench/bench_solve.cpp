@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drive.h"
+#include "inputs.h"
 #include "solve.h"
 
 namespace {

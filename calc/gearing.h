@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drive.h"
+#include "inputs.h"
 #include "sheet.h"
 
 namespace calc {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "drive.h"
-#include "ranges.h"
+#include "inputs.h"
 #include "sheet.h"
 
 namespace calc {

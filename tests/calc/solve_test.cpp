@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "drive.h"
+#include "drive_case.h"
 #include "drivemath.h"
 #include "gearing.h"
-#include "ranges.h"
+#include "inputs.h"
 #include "reference_drive.h"
 #include "solve.h"
 #include "workbench_model.h"
@@ -25,13 +26,6 @@ using calc::Input;
 
 const DriveCase kKorvellT1{35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 5};
 const DriveCase kEqual{20, 20, 20, 20, 20, 20, 18, 16, 44, 48, 600, 600, 40000, 0}; // drive ratio exactly 1
-
-calc::DriveInputs toInputs(const DriveCase& c)
-{
-    return {c.frontpulley, c.innercrossover, c.outercrossover, c.side_pulley_rear, c.mid_pulley_rear, c.pulley_rear,
-            c.klokgear1,   c.klokgear2,      c.bakgear1,       c.bakgear2,         calc::tyreFromTenths(c.rearTenths),
-            calc::tyreFromTenths(c.frontTenths), static_cast<long double>(c.rpm), c.wanted};
-}
 
 std::int32_t DriveCase::*const kCaseField[6] = {&DriveCase::frontpulley,      &DriveCase::innercrossover,
                                                 &DriveCase::outercrossover,   &DriveCase::side_pulley_rear,

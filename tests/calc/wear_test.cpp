@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "drive.h"
+#include "drive_case.h"
 #include "gearing.h"
+#include "inputs.h"
 #include "reference_drive.h"
 #include "wear.h"
 #include "workbench_model.h"
@@ -18,13 +20,6 @@ namespace {
 using exact::DriveCase;
 
 const DriveCase kKorvellT1{35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 5};
-
-calc::DriveInputs toInputs(const DriveCase& c)
-{
-    return {c.frontpulley, c.innercrossover, c.outercrossover, c.side_pulley_rear, c.mid_pulley_rear, c.pulley_rear,
-            c.klokgear1,   c.klokgear2,      c.bakgear1,       c.bakgear2,         calc::tyreFromTenths(c.rearTenths),
-            calc::tyreFromTenths(c.frontTenths), static_cast<long double>(c.rpm), c.wanted};
-}
 
 // new - wear * step / steps, in tenths, to the nearest tenth with a half
 // away from zero.
