@@ -8,9 +8,9 @@
 #include <numeric>
 #include <vector>
 
-#include "drive.h"
-#include "inputs.h"
-#include "solve.h"
+#include "calc/drive.h"
+#include "calc/inputs.h"
+#include "calc/solve.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "drive.h"
-#include "inputs.h"
+#include "calc/drive.h"
+#include "calc/inputs.h"
 #include "reference_drive.h"
 
 // The calculator's inputs for a case of the exact model.

@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "drive.h"
+#include "calc/drive.h"
 #include "drive_case.h"
-#include "drivemath.h"
-#include "gearing.h"
-#include "inputs.h"
+#include "calc/drivemath.h"
+#include "calc/gearing.h"
+#include "calc/inputs.h"
 #include "recording_sink.h"
 #include "reference_drive.h"
-#include "sheet.h"
+#include "calc/sheet.h"
 #include "workbench_model.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet.h"
+#include "calc/sheet.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "drive.h"
+#include "calc/drive.h"
 #include "drive_case.h"
-#include "drivemath.h"
-#include "gearing.h"
-#include "inputs.h"
+#include "calc/drivemath.h"
+#include "calc/gearing.h"
+#include "calc/inputs.h"
 #include "reference_drive.h"
-#include "solve.h"
+#include "calc/solve.h"
 #include "workbench_model.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "drive.h"
+#include "calc/drive.h"
 #include "drive_case.h"
-#include "gearing.h"
-#include "inputs.h"
+#include "calc/gearing.h"
+#include "calc/inputs.h"
 #include "reference_drive.h"
-#include "wear.h"
+#include "calc/wear.h"
 #include "workbench_model.h"
 
 namespace {
