@@ -8,6 +8,8 @@
 #include "ui/windows/errorbox.h"
 #include "ui/windows/fonts.h"
 
+#include <csignal>
+
 namespace app {
 
 bool Application::notify(QObject* receiver, QEvent* event)
@@ -19,6 +21,9 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 void prepareApplication()
 {
+    // A file size limit then fails the settings write with its reason
+    // instead of killing the program half-way through it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The layout is drawn for the classic look: etched group boxes with their
     // captions set into the frame.
     QApplication::setStyle(QStringLiteral("Windows"));

@@ -17,7 +17,7 @@ public:
 };
 
 // Names, style, icon and fonts, as the program sets them before it creates
-// its first window. Needs the application object.
+// its first window, and SIGXFSZ ignored. Needs the application object.
 void prepareApplication();
 
 // The two windows, created in start-up order: the main window first, which

@@ -1,29 +1,18 @@
 #pragma once
 
+#include "initext.h"
+#include "textfile.h"
+
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace settings {
 
-// A settings file that could not be read or written. The message is complete
-// apart from the closing full stop, which the error box adds.
-class FileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The integer syntax of a stored value: an optional sign, then either decimal
-// digits within the signed 32-bit range, or "$", "x", "X", "0x" or "0X" and
-// hexadecimal digits fitting in 32 bits, read as two's complement. The whole
-// text must match; anything else yields nothing.
-std::optional<std::int32_t> parseInteger(std::string_view text);
-
-// An INI file held in memory: read whole when opened, written whole on
-// request. Bytes are kept as they are; names compare ignoring ASCII case.
+// The settings store: an INI text held in memory, read whole from its file
+// when opened and written whole on request.
 class IniFile {
 public:
     // Reads the file at `path`, or starts empty when there is none.
@@ -32,6 +21,11 @@ public:
 
     // A store holding `text` as if read from a file at `path`; touches no file.
     static IniFile fromText(std::string path, std::string_view text);
+
+    // A store for a file that exists but could not be read: it starts empty,
+    // and its file write reads the file again first, so that what the file
+    // holds besides this store's writes is kept.
+    static IniFile unread(std::string path);
 
     const std::string& path() const { return path_; }
 
@@ -42,24 +36,20 @@ public:
     // The whole store in file form: "[name]", its lines, an empty line; CR LF.
     std::string text() const;
 
-    // Replaces the file at path() with text(). Throws FileError and leaves
-    // both the store and any previous file as they were when that fails.
-    void updateFile() const;
+    // Writes text() to the file at path(). Throws FileError and leaves both
+    // the store and any previous file as they were when that fails. A store
+    // whose file still cannot be read leaves the file untouched and returns
+    // false; otherwise it returns true.
+    bool updateFile();
 
 private:
-    struct Section {
-        std::string name;
-        std::vector<std::string> lines;
-    };
-
     IniFile() = default;
-    void parse(std::string_view text);
-    void addLine(std::string_view line);
-    Section* findSection(std::string_view name);
-    const Section* findSection(std::string_view name) const;
 
     std::string path_;
-    std::vector<Section> sections_;
+    IniText text_;
+    // Until the file has been read: the writes to lay over its content.
+    bool unread_ = false;
+    std::vector<std::tuple<std::string, std::string, std::int32_t>> writes_;
 };
 
 }  // namespace settings

@@ -1,7 +1,7 @@
-// Arbitrary bytes as a settings file: reading must not crash, and what the
+// Arbitrary bytes as a settings text: reading must not crash, and what the
 // store writes must read back to the same store and the same values.
 
-#include "app/settings/inifile.h"
+#include "app/settings/initext.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +23,7 @@ namespace {
         }                                                                  \
     } while (false)
 
-using settings::IniFile;
+using settings::IniText;
 using settings::parseInteger;
 
 constexpr std::int32_t fallback = 0x5EEDu;
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"Main", "Model"}, {"mAIN", "mODEL"}, {"Other", "a"}, {"", ""}, {"", "k"}, {derived, derived},
     };
 
-    IniFile store = IniFile::fromText("", bytes);
+    IniText store(bytes);
     const std::string first = store.text();
     CHECK(wellFormed(first));
 
     // Written once, the text is a fixed point of reading and writing.
-    const IniFile again = IniFile::fromText("", first);
+    const IniText again(first);
     CHECK(again.text() == first);
     for (const auto& [section, key] : probes)
         CHECK(store.readInteger(section, key, fallback) == again.readInteger(section, key, fallback));
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string second = store.text();
     CHECK(wellFormed(second));
-    const IniFile third = IniFile::fromText("", second);
+    const IniText third(second);
     CHECK(third.text() == second);
     for (const auto& [section, key] : probes)
         CHECK(third.readInteger(section, key, fallback) == value);

@@ -3,147 +3,18 @@
 
 #include "app/settings/inifile.h"
 
-#include <gtest/gtest.h>
+#include "fsfixture.h"
 
-#include <algorithm>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <ostream>
 
-#include <grp.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-using settings::FileError;
+using namespace fstest;
 using settings::IniFile;
-namespace fs = std::filesystem;
-
-constexpr uid_t nobody = 65534;
-
-bool isRoot()
-{
-    return geteuid() == 0;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The names in `dir`, sorted and joined by commas.
-std::string listing(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().native());
-    std::sort(names.begin(), names.end());
-    std::string joined;
-    for (const auto& name : names)
-        joined += (joined.empty() ? "" : ",") + name;
-    return joined;
-}
-
-std::string failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const FileError& e) {
-        return e.what();
-    }
-    return "no failure";
-}
-
-enum class Privilege { Dropped, Kept };
-
-// Runs `work` in a child process and returns the text it reports. Root
-// writes through permission bits, so for refusals the child becomes nobody
-// first; without root it runs as it is.
-std::string inChild(Privilege privilege, const std::function<std::string()>& work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "no pipe";
-    const pid_t pid = fork();
-    if (pid < 0)
-        return "no fork";
-    if (pid == 0) {
-        close(fds[0]);
-        std::string report;
-        if (privilege == Privilege::Dropped && isRoot()
-            && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
-            report = "cannot drop privileges";
-        } else {
-            try {
-                report = work();
-            } catch (const std::exception& e) {
-                report = std::string("unexpected exception: ") + e.what();
-            }
-        }
-        std::string_view rest = report;
-        while (!rest.empty()) {
-            const ssize_t n = write(fds[1], rest.data(), rest.size());
-            if (n <= 0)
-                _exit(2);
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        report.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child ended abnormally: " + report;
-    return report;
-}
-
-class SettingsFileSystem : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/veltrane-fs-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = (dir / "dravomet.ini").native();
-        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    }
-    void TearDown() override
-    {
-        chmod(dir.c_str(), 0755);
-        fs::remove_all(dir);
-    }
-
-    // Makes the unprivileged child the owner, so that only the mode refuses.
-    void giveToNobody(const fs::path& p)
-    {
-        if (isRoot()) {
-            ASSERT_EQ(lchown(p.c_str(), nobody, nobody), 0);
-        }
-    }
-
-    fs::path dir;
-    std::string path;
-    const std::string original = "; kept by hand\r\n[Main]\r\nModel=2\r\n";
-};
 
 TEST_F(SettingsFileSystem, UnreadableFileRefusedWithReason)
 {
@@ -234,7 +105,6 @@ TEST_P(WriteRefused, KeepsFileAndStore)
 INSTANTIATE_TEST_SUITE_P(Cases, WriteRefused,
                          ::testing::Values(Refusal{"ReadOnlyFile", 0755, 0444},
                                            Refusal{"UnwritableDirectoryNoFile", 0555, std::nullopt},
-                                           Refusal{"UnwritableDirectoryWritableFile", 0555, 0644},
                                            Refusal{"NeitherWritable", 0555, 0444}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -366,5 +236,73 @@ TEST_F(SettingsFileSystem, NewFileTakesTheCreationMask)
     }
     umask(saved);
 }
+
+struct UnreadCase {
+    const char* name;
+    std::optional<mode_t> modeAtClose;  // none: the file is gone by then
+    const char* written;                // "left": the file stays as it was
+    int kept;                           // Main/kept as the store holds it after
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnreadAtStart : public SettingsFileSystem, public ::testing::WithParamInterface<UnreadCase> {};
+
+// A file that could not be read at start is never written over blind: the
+// close reads it again and keeps what it holds, or leaves it alone.
+TEST_P(UnreadAtStart, CloseKeepsItsOtherContent)
+{
+    const UnreadCase& c = GetParam();
+    const std::string handEdited = "[Other]\r\na = b\r\n[Main]\r\nModel=2\r\nkept=1\r\n[Last]\r\nz\r\n";
+    writeBytes(path, handEdited);
+    giveToNobody(dir);
+    giveToNobody(path);
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+
+    const std::string report = inChild(Privilege::Dropped, [&] {
+        std::string out = failureOf([&] { IniFile opened(path); }) + "\n";
+        IniFile store = IniFile::unread(path);
+        out += "read " + std::to_string(store.readInteger("Main", "Model", 0)) + "\n";
+        store.writeInteger("Main", "Model", 4);
+        store.writeInteger("New", "Key", -1);
+        bool updated = true;
+        out += failureOf([&] { updated = store.updateFile(); });
+        out += updated ? " written\n" : " left\n";
+        if (c.modeAtClose ? chmod(path.c_str(), *c.modeAtClose) != 0 : unlink(path.c_str()) != 0)
+            return out + "cannot change the file";
+        out += failureOf([&] { updated = store.updateFile(); });
+        out += updated ? " written\n" : " left\n";
+        out += "holds " + std::to_string(store.readInteger("Main", "kept", 0)) + "\n";
+        return out;
+    });
+
+    const bool left = std::string(c.written) == "left";
+    EXPECT_EQ(report, "Cannot open file \"" + path + "\". Permission denied\n"
+                      "read 0\n"
+                      "no failure left\n"
+                      "no failure " + (left ? "left" : "written") + "\n"
+                      "holds " + std::to_string(c.kept) + "\n");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    if (left) {
+        EXPECT_EQ(st.st_mode & 07777, 0200u);
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(readBytes(path), left ? handEdited : c.written);
+    EXPECT_EQ(listing(dir), "dravomet.ini");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadAtStart,
+    ::testing::Values(UnreadCase{"StillUnreadable", 0200, "left", 0},
+                      UnreadCase{"ReadableAtClose", 0600,
+                                 "[Other]\r\na=b\r\n\r\n[Main]\r\nModel=4\r\nkept=1\r\n\r\n[Last]\r\nz\r\n\r\n"
+                                 "[New]\r\nKey=-1\r\n\r\n",
+                                 1},
+                      UnreadCase{"GoneAtClose", std::nullopt, "[Main]\r\nModel=4\r\n\r\n[New]\r\nKey=-1\r\n\r\n", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "form2.h"
 
 #include "buildinfo.h"
+
+#include "app/settings/inifile.h"
+#include "app/settings/settingspath.h"
 #include "calc/drive.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
@@ -553,8 +556,9 @@ void TForm1::FormCreate()
     try {
         IniFile = std::make_unique<settings::IniFile>(path);
     } catch (const std::exception& e) {
-        // An unreadable file: say so, then go on as if there were none.
-        IniFile = std::make_unique<settings::IniFile>(settings::IniFile::fromText(path, {}));
+        // An unreadable file: say so, then go on as if there were none; the
+        // close reads it again rather than write over what it holds.
+        IniFile = std::make_unique<settings::IniFile>(settings::IniFile::unread(path));
         ui::showErrorBox(QString::fromLocal8Bit(e.what()));
     }
 }
@@ -570,6 +574,8 @@ void TForm1::FormCloseQuery(bool& CanClose)
 {
     const int i = modelname->currentIndex();
     IniFile->writeInteger("Main", "Model", i);
+    // A file that still cannot be read is left as it is: the user was told
+    // at start, and the window may close all the same.
     IniFile->updateFile();
     // The store stays open after a successful write, so a close query that
     // comes again (a log-off called off, then a close) writes the index again.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/settings/inifile.h"
-#include "app/settings/settingspath.h"
 #include "calc/drive.h"
 
 #include <QMainWindow>
@@ -14,6 +12,10 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QAction;
+
+namespace settings {
+class IniFile;
+}
 
 namespace ui {
 class UpDown;
