@@ -375,10 +375,10 @@ bool replaceFile(const std::string& path, const std::string& target, std::string
 }
 
 // Another instance writing the same file in place: wait for it a little.
-bool lockForWriting(int fd)
+bool lockFile(int fd, int how)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd, how | LOCK_NB) == 0)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
@@ -399,7 +399,7 @@ void writeInPlace(const std::string& path, int fd, const struct stat& old, std::
             failCreate(path, errno);
         return;
     }
-    if (!setBlocking(fd) || !lockForWriting(fd))
+    if (!setBlocking(fd) || !lockFile(fd, LOCK_EX))
         failCreate(path, errno);
     const auto length = static_cast<off_t>(content.size());
     if (length > old.st_size && ::fallocate(fd, 0, old.st_size, length - old.st_size) != 0
@@ -433,7 +433,8 @@ std::optional<std::string> readTextFile(const std::string& path)
     if (regular) {
         if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize)
             failTooLarge(path);
-        if (!setBlocking(fd.get()))
+        // Never half of what another instance is writing in place.
+        if (!setBlocking(fd.get()) || !lockFile(fd.get(), LOCK_SH))
             failOpen(path, errno);
     }
 

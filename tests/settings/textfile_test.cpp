@@ -516,7 +516,8 @@ TEST_F(SettingsFileSystem, OnlyStaleNamesOfItsOwnAreRemoved)
 class Rivals : public SettingsFileSystem, public ::testing::WithParamInterface<bool> {};
 
 // Two instances writing at once, each again and again, files of different
-// lengths: the file is always one of them whole, and nothing is left.
+// lengths: what a third reads and what is left at the end is always one of
+// them whole, and nothing is left beside it.
 TEST_P(Rivals, LeaveOneWholeFile)
 {
     const bool lockFolder = GetParam();
@@ -545,7 +546,7 @@ TEST_P(Rivals, LeaveOneWholeFile)
         for (int i = 0; i < 200; ++i) {
             if (const std::string r = writeReport(path, mine); r != "no failure")
                 return r;
-            const std::string now = readBytes(path);
+            const std::string now = readTextFile(path).value_or("no file");
             if (now != mine && now != theirs)
                 return "torn: " + now.substr(0, 40);
         }
