@@ -73,6 +73,15 @@ void sizedFile(const std::string& path, off_t size)
     close(fd);
 }
 
+bool unnamedFilesWork(const fs::path& dir)
+{
+    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
 // ---- Reading ---------------------------------------------------------------
 
 struct ReadKind {
@@ -410,6 +419,12 @@ TEST_P(SizeLimit, LeavesTheOldFileWhole)
     EXPECT_EQ(report, c.ignoreSignal ? "Cannot create file \"" + path + "\". File too large"
                                      : std::string("child killed: File size limit exceeded: "));
     EXPECT_EQ(readBytes(path), original);
+    // Where the file system has no unnamed files, a killed writer leaves its
+    // hidden name, which the next write removes.
+    if (!c.ignoreSignal && !unnamedFilesWork(dir) && listing(dir) != "dravomet.ini") {
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        EXPECT_EQ(writeReport(path, original), "no failure");
+    }
     EXPECT_EQ(listing(dir), "dravomet.ini");
 }
 

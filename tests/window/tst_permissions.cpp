@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using wt::kSettingsFile;
@@ -55,6 +56,8 @@ private slots:
     void initTestCase();
     void closeWithUnwritableFile_data();
     void closeWithUnwritableFile();
+    void closeInReadOnlyDirectory();
+    void unreadableFileAtStart_data();
     void unreadableFileAtStart();
 };
 
@@ -66,9 +69,9 @@ void PermissionsTest::initTestCase()
 
 void PermissionsTest::closeWithUnwritableFile_data()
 {
-    QTest::addColumn<bool>("lockDirectory"); // else the file itself is read-only
+    QTest::addColumn<bool>("lockDirectory"); // the file itself is read-only in both
     QTest::newRow("read-only file") << false;
-    QTest::newRow("read-only directory") << true;
+    QTest::newRow("read-only directory and file") << true;
 }
 
 // A failed write keeps the window open and the choice in memory; each later
@@ -83,10 +86,9 @@ void PermissionsTest::closeWithUnwritableFile()
     QVERIFY(wt::writeFile(kSettingsFile, original));
     const QString directory = QDir::currentPath();
     const QFile::Permissions directoryPermissions = QFile::permissions(directory);
+    QVERIFY(QFile::setPermissions(kSettingsFile, kReadOnly));
     if (lockDirectory)
         QVERIFY(QFile::setPermissions(directory, QFile::ReadOwner | QFile::ExeOwner));
-    else
-        QVERIFY(QFile::setPermissions(kSettingsFile, kReadOnly));
     // Whatever happens below, the scratch directory must stay removable.
     const auto unlock = qScopeGuard([&] { QFile::setPermissions(directory, directoryPermissions); });
 
@@ -126,23 +128,63 @@ void PermissionsTest::closeWithUnwritableFile()
     }
     QCOMPARE(form.modelname->currentIndex(), 4);
 
-    if (lockDirectory)
-        QVERIFY(QFile::setPermissions(directory, directoryPermissions));
-    else
-        QVERIFY(QFile::setPermissions(kSettingsFile, kReadWrite));
+    // A writable file is written even where the directory is not.
+    QVERIFY(QFile::setPermissions(kSettingsFile, kReadWrite));
     QVERIFY(form.close());
     QVERIFY(!form.isVisible());
     QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=4\r\n\r\n"));
 }
 
-// A file that cannot be read: the error box comes before the window, which
-// then starts as with no file at all.
-void PermissionsTest::unreadableFileAtStart()
+// A writable file in a directory the user may not write: the close writes
+// it in place, keeping the file itself and what else it holds.
+void PermissionsTest::closeInReadOnlyDirectory()
 {
     guitest::ScratchDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(wt::writeFile(kSettingsFile, "[Main]\r\nModel=3\r\n[Other]\r\na=b\r\n"));
-    QVERIFY(QFile::setPermissions(kSettingsFile, QFile::Permissions()));
+    QVERIFY(wt::writeFile(kSettingsFile, "[Other]\r\na = b\r\n[Main]\r\nModel=1\r\n"));
+    const QString directory = QDir::currentPath();
+    const QFile::Permissions directoryPermissions = QFile::permissions(directory);
+    const auto unlock = qScopeGuard([&] { QFile::setPermissions(directory, directoryPermissions); });
+    QVERIFY(QFile::setPermissions(directory, QFile::ReadOwner | QFile::ExeOwner));
+    struct stat before {};
+    QCOMPARE(::stat("dravomet.ini", &before), 0);
+
+    guitest::ModalWatchdog watchdog; // any box fails the test
+    wt::Program program;
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+    QCOMPARE(form.modelname->currentIndex(), 1);
+    form.modelname->setFocus(Qt::TabFocusReason);
+    wt::keyToFocus(Qt::Key_End);
+
+    QVERIFY(form.close());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Other]\r\na=b\r\n\r\n[Main]\r\nModel=4\r\n\r\n"));
+    struct stat after {};
+    QCOMPARE(::stat("dravomet.ini", &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{kSettingsFile});
+}
+
+void PermissionsTest::unreadableFileAtStart_data()
+{
+    QTest::addColumn<bool>("readableAtClose");
+    QTest::newRow("still unreadable at close") << false;
+    QTest::newRow("readable at close") << true;
+}
+
+// A file that cannot be read: the error box comes before the window, which
+// then starts as with no file at all. The close never writes over it blind.
+void PermissionsTest::unreadableFileAtStart()
+{
+    QFETCH(bool, readableAtClose);
+
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray original("[Main]\r\nModel=3\r\n[Other]\r\na=b\r\n");
+    QVERIFY(wt::writeFile(kSettingsFile, original));
+    QVERIFY(QFile::setPermissions(kSettingsFile, QFile::WriteOwner | QFile::WriteUser));
 
     guitest::ModalWatchdog watchdog;
     BoxSeen atStart;
@@ -163,18 +205,20 @@ void PermissionsTest::unreadableFileAtStart()
     QCOMPARE(form.reartiresize->editor()->text(), QStringLiteral("61.0"));
     QCOMPARE(form.finalratio->text(), QStringLiteral("0.998137108792847"));
 
-    // Closing may not write over it either, until the user allows it; what
-    // is written then is the empty store with the choice.
-    BoxSeen atClose;
-    watchdog.expectMessageBox(record(atClose));
-    form.close();
-    QTRY_COMPARE(watchdog.pendingExpectations(), 0);
-    QCOMPARE(atClose.text, QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(settingsPath()));
-    QVERIFY(form.isVisible());
+    // The close reads the file again: what it holds is kept with the choice,
+    // or, still unreadable, it is left alone. Either way the window closes
+    // without a box (the watchdog fails the test on any).
+    form.modelname->setFocus(Qt::TabFocusReason);
+    wt::keyToFocus(Qt::Key_Down);
+    QCOMPARE(form.modelname->currentIndex(), 1);
+    if (readableAtClose)
+        QVERIFY(QFile::setPermissions(kSettingsFile, kReadWrite));
+    QVERIFY(form.close());
+    QVERIFY(!form.isVisible());
 
     QVERIFY(QFile::setPermissions(kSettingsFile, kReadWrite));
-    QVERIFY(form.close());
-    QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=0\r\n\r\n"));
+    QCOMPARE(wt::readFile(kSettingsFile),
+             readableAtClose ? QByteArray("[Main]\r\nModel=1\r\n\r\n[Other]\r\na=b\r\n\r\n") : original);
 }
 
 VELTRANE_GUITEST_MAIN(PermissionsTest)
