@@ -281,11 +281,17 @@ std::string sameFile(const std::string& path, const struct stat& before)
     return sameOwner(path, before);
 }
 
+// The folder and the file become nobody's, who writes them in these tests.
+bool giveAway(const fs::path& dir, const std::string& path)
+{
+    return !isRoot() || (chown(path.c_str(), nobody, nobody) == 0 && chown(dir.c_str(), nobody, nobody) == 0);
+}
+
 const Keep keeps[] = {
     {"ReadOnlyFolder", false,
      [](const fs::path& dir, const std::string& path) {
-         if (isRoot() && (chown(path.c_str(), nobody, nobody) != 0 || chown(dir.c_str(), nobody, nobody) != 0))
-             return "cannot give the files away";
+         if (!giveAway(dir, path))
+             return "cannot give the files to nobody";
          return chmod(dir.c_str(), 0555) == 0 ? "" : "cannot lock the folder";
      },
      [](const fs::path&, const std::string& path, const struct stat& before) { return sameFile(path, before); }},
@@ -304,8 +310,8 @@ const Keep keeps[] = {
      [](const fs::path&, const std::string& path, const struct stat& before) { return sameOwner(path, before); }},
     {"HardLink", false,
      [](const fs::path& dir, const std::string& path) {
-         if (isRoot() && (chown(path.c_str(), nobody, nobody) != 0 || chown(dir.c_str(), nobody, nobody) != 0))
-             return "cannot give the files away";
+         if (!giveAway(dir, path))
+             return "cannot give the files to nobody";
          return link(path.c_str(), (dir / "second.ini").c_str()) == 0 ? "" : "cannot link";
      },
      [](const fs::path& dir, const std::string& path, const struct stat& before) -> std::string {
@@ -318,8 +324,8 @@ const Keep keeps[] = {
      }},
     {"ExtendedAttribute", false,
      [](const fs::path& dir, const std::string& path) -> std::string {
-         if (isRoot() && (chown(path.c_str(), nobody, nobody) != 0 || chown(dir.c_str(), nobody, nobody) != 0))
-             return "cannot give the files away";
+         if (!giveAway(dir, path))
+             return "cannot give the files to nobody";
          if (setxattr(path.c_str(), "user.veltrane.origin", "by hand", 7, 0) != 0)
              return std::string("user.* attributes unsupported here: ") + std::strerror(errno);
          return "";
@@ -330,8 +336,8 @@ const Keep keeps[] = {
      }},
     {"AccessControlList", false,
      [](const fs::path& dir, const std::string& path) -> std::string {
-         if (isRoot() && (chown(path.c_str(), nobody, nobody) != 0 || chown(dir.c_str(), nobody, nobody) != 0))
-             return "cannot give the files away";
+         if (!giveAway(dir, path))
+             return "cannot give the files to nobody";
          const std::string acl = aclGranting(4242);
          if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
              return std::string("ACLs unsupported here: ") + std::strerror(errno);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ private slots:
     void closeWithUnwritableFile_data();
     void closeWithUnwritableFile();
     void closeInReadOnlyDirectory();
+    void closeUnderFileSizeLimit();
     void unreadableFileAtStart_data();
     void unreadableFileAtStart();
 };
@@ -165,6 +167,41 @@ void PermissionsTest::closeInReadOnlyDirectory()
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{kSettingsFile});
+}
+
+// A file size limit is an ordinary failure with its reason: the program
+// is not killed, the old file stays whole and nothing is left beside it.
+void PermissionsTest::closeUnderFileSizeLimit()
+{
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray original("[Main]\r\nModel=3\r\n");
+    QVERIFY(wt::writeFile(kSettingsFile, original));
+
+    guitest::ModalWatchdog watchdog;
+    wt::Program program;
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+
+    rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &saved); });
+    const rlimit tiny {8, saved.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+
+    BoxSeen seen;
+    watchdog.expectMessageBox(record(seen));
+    form.close();
+    QTRY_COMPARE(watchdog.pendingExpectations(), 0);
+    QCOMPARE(seen.text, QStringLiteral("Cannot create file \"%1\". File too large.").arg(settingsPath()));
+    QVERIFY(form.isVisible());
+    QCOMPARE(wt::readFile(kSettingsFile), original);
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{kSettingsFile});
+
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    QVERIFY(form.close());
+    QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=3\r\n\r\n"));
 }
 
 void PermissionsTest::unreadableFileAtStart_data()
