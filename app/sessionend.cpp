@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <exception>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,8 +34,19 @@ void endWithSession(TForm1& mainWindow)
     // The session asks before it ends; the program ends when it is told to.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &mainWindow, [&mainWindow](QSessionManager& manager) {
         bool canClose = true;
-        const bool written = ui::reportingErrors([&] { mainWindow.FormCloseQuery(canClose); }, &mainWindow);
-        if (!written || !canClose)
+        std::exception_ptr failure;
+        try {
+            mainWindow.FormCloseQuery(canClose);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // During a log-off the session must let a client speak before it
+            // shows a box; then the box tells why the log-off is called off.
+            manager.allowsErrorInteraction();
+            ui::reportingErrors([&] { std::rethrow_exception(failure); }, &mainWindow);
+        }
+        if (failure || !canClose)
             manager.cancel();
     });
 
@@ -54,7 +66,9 @@ void endWithSession(TForm1& mainWindow)
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal hangs up on the program it started: end as on SIGTERM.
+    for (const int signal : {SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace app

@@ -28,7 +28,9 @@ void prepareApplication()
     // captions set into the frame.
     QApplication::setStyle(QStringLiteral("Windows"));
     QApplication::setApplicationName(QStringLiteral("Veltrane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
+    // No display name of its own: the application name stands in for it
+    // (error box caption), and the title bars stay as the windows set them,
+    // without the name appended.
     QApplication::setOrganizationName(QStringLiteral("Korvell"));
     QApplication::setApplicationVersion(QString::fromLatin1(buildinfo::kVersion));
     // Lets the desktop match the window with its menu entry and icon.

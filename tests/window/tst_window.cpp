@@ -823,7 +823,8 @@ void WindowTest::closeWritesFile_data()
     QTest::newRow("Alt+F, C") << "keys";
     QTest::newRow("File, Close by mouse") << "menu";
     QTest::newRow("close()") << "close";
-    QTest::newRow("SIGTERM") << "signal";
+    QTest::newRow("SIGTERM") << "SIGTERM";
+    QTest::newRow("SIGHUP, the terminal closed") << "SIGHUP";
 }
 
 void WindowTest::closeWritesFile()
@@ -854,7 +855,7 @@ void WindowTest::closeWritesFile()
     } else if (way == QLatin1String("close")) {
         form.close();
     } else {
-        QCOMPARE(::raise(SIGTERM), 0);
+        QCOMPARE(::raise(way == QLatin1String("SIGHUP") ? SIGHUP : SIGTERM), 0);
     }
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=2\r\n\r\n"));
