@@ -9,6 +9,9 @@ packages=(
     libjpeg-dev fonts-wine
     libgtest-dev libbenchmark-dev
     locales
+    libsm-dev libice-dev libxcb1-dev
+    xvfb openbox x11-utils x11-xserver-utils
+    dbus at-spi2-core python3-pyatspi
 )
 # Extra packages for the CI-only stages (sanitizers, fuzzing, packaging).
 if [ "${1:-}" = "--ci" ]; then

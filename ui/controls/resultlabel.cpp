@@ -29,13 +29,19 @@ QString ResultLabel::text() const
 
 void ResultLabel::setText(const QString& text)
 {
-    const bool changed = text != label_->text();
+    const QString before = label_->text();
+    const bool changed = text != before;
     label_->setText(text);
     if (sizing_ == Sizing::Auto)
         adjustSize();
     // What a label says is its name to a screen reader unless it has one.
     if (changed && accessibleName().isEmpty()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    // Screen readers hear a result change as the text it shows changing.
+    if (changed) {
+        QAccessibleTextUpdateEvent event(this, 0, before, text);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -14,9 +14,16 @@ QString errorBoxText(const QString& message)
 
 void showErrorBox(const QString& message, QWidget* parent)
 {
+    // Owned by the window in front: window managers then keep it with that
+    // window as its message, which is neither minimised nor maximised alone.
+    if (!parent)
+        parent = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                     errorBoxText(message), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
+    // Title and close button only, as a message box has.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowCloseButtonHint);
     box.exec();
 }
 

@@ -13,7 +13,8 @@ namespace ui {
 QString errorBoxText(const QString& message);
 
 // The application's standard error box: modal, captioned with the
-// application title, error icon, one OK button.
+// application title, error icon, one OK button, no minimise or maximise
+// button. Without a parent it belongs to the active window, if any.
 void showErrorBox(const QString& message, QWidget* parent = nullptr);
 
 // Runs fn; an exception it throws is reported in the error box instead of

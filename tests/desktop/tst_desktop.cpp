@@ -1,0 +1,154 @@
+// The windows as a window manager sees them: the program runs on an X
+// display with a real window manager (on-xvfb.sh starts both), and the test
+// reads what its windows tell the desktop through X properties.
+#include "../window/windowfixture.h"
+
+#include "guitest.h"
+#include "xdesktop.h"
+
+#include "ui/windows/errorbox.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QtTest/QtTest>
+
+namespace {
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, ...
+constexpr std::uint32_t kMotifFunctions = 1u << 0;
+constexpr std::uint32_t kMotifDecorations = 1u << 1;
+constexpr std::uint32_t kFunctionAll = 1u << 0;
+constexpr std::uint32_t kFunctionMinimize = 1u << 3;
+constexpr std::uint32_t kFunctionMaximize = 1u << 4;
+constexpr std::uint32_t kDecorAll = 1u << 0;
+constexpr std::uint32_t kDecorMinimize = 1u << 5;
+constexpr std::uint32_t kDecorMaximize = 1u << 6;
+
+struct Offered {
+    bool minimise = false;
+    bool maximise = false;
+};
+
+// What the window asks for in its Motif hints, and what the window manager
+// actually offers (its allowed actions).
+struct FrameSeen {
+    Offered asked;
+    Offered allowed;
+    QStringList actions;
+};
+
+FrameSeen frameOf(xdesktop::Client& x, xdesktop::Window w)
+{
+    FrameSeen seen;
+    const std::vector<std::uint32_t> hints = x.cardinals(w, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
+    if (hints.size() >= 3) {
+        const bool functions = hints[0] & kMotifFunctions;
+        const bool decorations = hints[0] & kMotifDecorations;
+        const bool allFunctions = !functions || (hints[1] & kFunctionAll);
+        const bool allDecorations = !decorations || (hints[2] & kDecorAll);
+        // The "all" bit turns the meaning of the other bits round.
+        seen.asked.minimise = (allFunctions != bool(hints[1] & kFunctionMinimize))
+            || (allDecorations != bool(hints[2] & kDecorMinimize));
+        seen.asked.maximise = (allFunctions != bool(hints[1] & kFunctionMaximize))
+            || (allDecorations != bool(hints[2] & kDecorMaximize));
+    } else {
+        seen.asked = {true, true}; // no hints: everything
+    }
+    seen.actions = x.atomNames(w, "_NET_WM_ALLOWED_ACTIONS");
+    seen.allowed.minimise = seen.actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"));
+    seen.allowed.maximise = seen.actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"))
+        || seen.actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT"));
+    return seen;
+}
+
+} // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        app::prepareApplication();
+        x_ = std::make_unique<xdesktop::Client>(qEnvironmentVariable("DISPLAY"));
+        QVERIFY(x_->isConnected());
+        // A window manager runs: it says so on the root window.
+        QVERIFY(!x_->cardinals(0, "_NET_SUPPORTING_WM_CHECK", "WINDOW").empty());
+    }
+    void init()
+    {
+        scratch_ = std::make_unique<guitest::ScratchDir>();
+        watchdog_ = std::make_unique<guitest::ModalWatchdog>();
+        program_ = std::make_unique<wt::Program>();
+        QVERIFY(program_->isUp());
+    }
+    void cleanup()
+    {
+        program_.reset();
+        watchdog_.reset();
+        scratch_.reset();
+    }
+
+    // The title bar reads the window's caption alone, in the legacy and the
+    // UTF-8 property both; the application keeps its name for the desktop.
+    void titleAsTheWindowManagerReadsIt()
+    {
+        const xdesktop::Window w = program_->form().winId();
+        QCOMPARE(x_->textProperty(w, "_NET_WM_NAME", "UTF8_STRING"), QStringLiteral("Veltrane v1.1"));
+        QCOMPARE(x_->textProperty(w, "WM_NAME", "STRING"), QStringLiteral("Veltrane v1.1"));
+        // WM_CLASS: instance and class name, as the desktop file matches them.
+        QVERIFY2(x_->textProperty(w, "WM_CLASS", "STRING").contains(QStringLiteral("Veltrane")),
+                 qPrintable(x_->textProperty(w, "WM_CLASS", "STRING")));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.korvell.Veltrane"));
+    }
+
+    // The main window: minimise, no maximise. The error box: neither, as a
+    // message box; captioned with the application's name.
+    void buttonsTheFramesOffer()
+    {
+        const xdesktop::Window main = program_->form().winId();
+        QVERIFY(xdesktop::waitFor([&] { return !frameOf(*x_, main).actions.isEmpty(); }));
+        const FrameSeen mainSeen = frameOf(*x_, main);
+        QVERIFY2(mainSeen.asked.minimise && mainSeen.allowed.minimise, qPrintable(mainSeen.actions.join(' ')));
+        QVERIFY2(!mainSeen.asked.maximise && !mainSeen.allowed.maximise, qPrintable(mainSeen.actions.join(' ')));
+
+        // Raised from a handler with no window given, as the application
+        // object reports a failure that escaped one.
+        FrameSeen boxSeen;
+        QString boxTitle;
+        std::vector<std::uint32_t> transientFor;
+        QStringList type, state;
+        watchdog_->expectMessageBox([&](QMessageBox* box) {
+            const xdesktop::Window w = box->winId();
+            xdesktop::waitFor([&] { return !frameOf(*x_, w).actions.isEmpty(); });
+            boxSeen = frameOf(*x_, w);
+            boxTitle = x_->textProperty(w, "_NET_WM_NAME", "UTF8_STRING");
+            transientFor = x_->cardinals(w, "WM_TRANSIENT_FOR", "WINDOW");
+            type = x_->atomNames(w, "_NET_WM_WINDOW_TYPE");
+            state = x_->atomNames(w, "_NET_WM_STATE");
+        });
+        QTimer::singleShot(0, [] { ui::showErrorBox(QStringLiteral("Cannot create file \"x\". Permission denied")); });
+        QTRY_COMPARE_WITH_TIMEOUT(watchdog_->pendingExpectations(), 0, 10000);
+        QCOMPARE(boxTitle, QStringLiteral("Veltrane"));
+        QVERIFY2(!boxSeen.actions.isEmpty(), "the window manager never managed the box");
+        // What the box asks of any window manager: a modal dialog of the main
+        // window, with no minimise and no maximise.
+        QVERIFY2(!boxSeen.asked.minimise && !boxSeen.asked.maximise, qPrintable(boxSeen.actions.join(' ')));
+        QCOMPARE(transientFor, std::vector<std::uint32_t>({std::uint32_t(main)}));
+        QCOMPARE(type.value(0), QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"));
+        QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_MODAL")), qPrintable(state.join(' ')));
+        // What this window manager grants. It offers minimise on every
+        // dialog, whatever the dialog asks, so only maximise is checked here.
+        QVERIFY2(!boxSeen.allowed.maximise, qPrintable(boxSeen.actions.join(' ')));
+        QVERIFY(boxSeen.actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+    }
+
+private:
+    std::unique_ptr<xdesktop::Client> x_;
+    std::unique_ptr<guitest::ScratchDir> scratch_;
+    std::unique_ptr<guitest::ModalWatchdog> watchdog_;
+    std::unique_ptr<wt::Program> program_;
+};
+
+VELTRANE_GUITEST_MAIN(DesktopTest)
+#include "tst_desktop.moc"

@@ -1,0 +1,197 @@
+"""What a screen reader hears from the main window, read as one reads it:
+over the desktop's accessibility bus (AT-SPI), by a client outside the
+program. The suite starts a session bus and the accessibility bus launcher
+with accessibility switched on; on-xvfb.sh gives it an X display.
+
+Run as: test_screenreader.py <veltrane> <veltrane-calc>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+CALCULATOR = None
+
+# The seven results: accessible name, and the field of veltrane-calc's output
+# line that holds the text the label shows.
+RESULTS = [
+    ("Drive Ratio", 11),
+    ("Drive difference", 10),
+    ("Minimum Tire Split", 12),
+    ("Wanted drive", 13),
+    ("Required Front Tire Size", 14),
+    ("Max. Speed 1st Gear (Km/h)", 16),
+    ("Max. Speed 2nd Gear (Km/h)", 15),
+]
+
+# Korvell T1, as the racers' table has it: the six pulleys, the clutch bells
+# and spur gears, rear and front tyre, engine speed.
+T1 = "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000"
+
+
+def calculated(wanted_drive):
+    """The seventeen texts veltrane-calc gives for Korvell T1."""
+    out = subprocess.run([CALCULATOR], input="%s %d\n" % (T1, wanted_drive), capture_output=True,
+                         text=True, check=True, env=dict(os.environ, LC_ALL="C")).stdout
+    return out.rstrip("\n").split("\t")
+
+
+def start(args, env):
+    return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+
+class ScreenReaderTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.processes = []
+        env = dict(os.environ)
+        bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env)
+        cls.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("the session bus did not start")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        # As on a desktop with a screen reader: accessibility on, bus up now.
+        cls.processes.append(start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1",
+                                    "--screen-reader=1"], env))
+        cls.work = tempfile.TemporaryDirectory()
+        env.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=cls.work.name, HOME=cls.work.name)
+        env.pop("QT_ACCESSIBILITY", None)
+        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        env.pop("SESSION_MANAGER", None)
+        time.sleep(0.5)
+        cls.program = subprocess.Popen([PROGRAM], cwd=cls.work.name, env=env)
+        cls.processes.append(cls.program)
+
+        import pyatspi  # after the bus address is known
+        cls.pyatspi = pyatspi
+        cls.window = None
+        deadline = time.time() + 30
+        while time.time() < deadline and cls.window is None:
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                try:
+                    if app is not None and app.get_process_id() == cls.program.pid:
+                        for j in range(app.childCount):
+                            frame = app.getChildAtIndex(j)
+                            if frame.name == "Veltrane v1.1":
+                                cls.window = frame
+                except Exception:  # an application that went away meanwhile
+                    pass
+            time.sleep(0.2)
+        if cls.window is None:
+            raise RuntimeError("the main window never appeared on the accessibility bus")
+
+    @classmethod
+    def tearDownClass(cls):
+        for p in reversed(cls.processes):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        cls.work.cleanup()
+
+    def objects(self):
+        """Every accessible below the main window: (role, name) -> objects."""
+        found = {}
+
+        def walk(node, depth):
+            if node is None or depth > 12:
+                return
+            found.setdefault((node.getRoleName(), node.name), []).append(node)
+            for k in range(node.childCount):
+                walk(node.getChildAtIndex(k), depth + 1)
+
+        walk(self.window, 0)
+        return found
+
+    def result(self, objects, name):
+        """The label that shows a result: the one of that name with text to
+        read (a caption of the same name may stand beside it)."""
+        readable = [n for n in objects.get(("label", name), []) if "Text" in n.get_interfaces()]
+        self.assertEqual(len(readable), 1, "labels named %r with text: %r" % (
+            name, [n.get_interfaces() for n in objects.get(("label", name), [])]))
+        return readable[0]
+
+    def text_of(self, node):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+
+    def test_results_read_with_caption_and_text(self):
+        expected = calculated(0)
+        objects = self.objects()
+        for name, field in RESULTS:
+            with self.subTest(result=name):
+                node = self.result(objects, name)
+                self.assertEqual(self.text_of(node), expected[field])
+                # A word at a time, as a reader steps through it.
+                first = node.queryText().getTextAtOffset(0, self.pyatspi.TEXT_BOUNDARY_WORD_START)
+                self.assertTrue(expected[field].startswith(first[0]), first)
+
+    def test_inputs_keep_their_names(self):
+        objects = self.objects()
+        for name, value in [("Rear Tire Size (mm)", 61.0), ("Front Tire Size (mm)", 60.0),
+                            ("Engine RPM", 40000.0), ("Needed rear or front drive (%)", 0.0),
+                            ("Front pulley", 35.0), ("Spur gear, 1st gear", 48.0)]:
+            with self.subTest(input=name):
+                nodes = objects.get(("spin button", name), [])
+                self.assertEqual(len(nodes), 1, "spin buttons named %r" % name)
+                node = nodes[0]
+                self.assertAlmostEqual(node.queryValue().currentValue, value)
+
+    def press(self, button, wanted_drive):
+        """Presses an arrow through the bus, as a reader's user would, and
+        returns the text changes announced until the wanted-drive sentence
+        for `wanted_drive` is heard (or ten seconds pass)."""
+        from gi.repository import GLib
+        pyatspi = self.pyatspi
+        sentence = calculated(wanted_drive)[13]
+        heard = []
+
+        def listener(event):
+            heard.append((event.type, event.source.name, event.any_data))
+
+        pyatspi.Registry.registerEventListener(listener, "object:text-changed")
+        try:
+            action = button.queryAction()
+            names = [action.getName(k) for k in range(action.nActions)]
+            self.assertIn("Press", names)
+            action.doAction(names.index("Press"))
+            context = GLib.MainContext.default()
+            deadline = time.time() + 10
+            while time.time() < deadline and ("object:text-changed:insert", "Wanted drive", sentence) not in heard:
+                while context.pending():
+                    context.iteration(False)
+                time.sleep(0.05)
+        finally:
+            pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
+        return {n: d for t, n, d in heard if t.startswith("object:text-changed:insert")}
+
+    def test_a_change_is_announced(self):
+        objects = self.objects()
+        wanted = objects[("spin button", "Needed rear or front drive (%)")][0]
+        arrows = [wanted.getChildAtIndex(k) for k in range(wanted.childCount)]
+        self.assertEqual([a.getRoleName() for a in arrows], ["push button", "push button"])
+        # Up to 1 % more rear drive, then back down to equal drive.
+        for arrow, wanted_drive in [(arrows[0], 1), (arrows[1], 0)]:
+            with self.subTest(wanted_drive=wanted_drive):
+                expected = calculated(wanted_drive)
+                inserted = self.press(arrow, wanted_drive)
+                self.assertEqual(inserted.get("Wanted drive"), expected[13], inserted)
+                self.assertEqual(inserted.get("Required Front Tire Size"), expected[14], inserted)
+                self.assertAlmostEqual(wanted.queryValue().currentValue, wanted_drive)
+                objects = self.objects()
+                for name, field in RESULTS:
+                    self.assertEqual(self.text_of(self.result(objects, name)), expected[field], name)
+
+
+if __name__ == "__main__":
+    PROGRAM, CALCULATOR = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)

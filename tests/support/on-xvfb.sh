@@ -1,0 +1,65 @@
+#!/bin/sh
+# Runs a program on a private X display: Xvfb on a free display number, the
+# resolution given by --dpi (96 unless told) announced as Xft.dpi as a desktop
+# does, and with --wm a real window manager (openbox). Everything started here
+# ends with the program; the program's exit status is the script's.
+set -eu
+wm=no
+dpi=96
+while [ $# -gt 0 ]; do
+    case $1 in
+        --wm) wm=yes ;;
+        --dpi) dpi=$2; shift ;;
+        *) break ;;
+    esac
+    shift
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-x.XXXXXX")
+xpid=
+wmpid=
+cleanup() {
+    [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# -displayfd picks a free display and writes its number: parallel suites
+# never race for one.
+Xvfb -displayfd 3 -nolisten tcp -dpi "$dpi" -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+tries=0
+until [ -s "$work/display" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 "$xpid" 2>/dev/null; then
+        echo "Xvfb did not start:" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+DISPLAY=:$(tr -d '\n' <"$work/display")
+export DISPLAY
+unset SESSION_MANAGER
+echo "Xft.dpi: $dpi" | xrdb -merge -nocpp
+
+if [ $wm = yes ]; then
+    openbox --sm-disable >/dev/null 2>"$work/wm.log" &
+    wmpid=$!
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        tries=$((tries + 1))
+        if [ $tries -gt 200 ]; then
+            echo "openbox did not start:" >&2
+            cat "$work/wm.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+fi
+
+status=0
+"$@" || status=$?
+exit "$status"
