@@ -5,6 +5,7 @@
 #include "buildinfo.h"
 
 #include "ui/pictures/pictures.h"
+#include "ui/windows/colours.h"
 #include "ui/windows/errorbox.h"
 #include "ui/windows/fonts.h"
 
@@ -27,6 +28,7 @@ void prepareApplication()
     // The layout is drawn for the classic look: etched group boxes with their
     // captions set into the frame.
     QApplication::setStyle(QStringLiteral("Windows"));
+    QApplication::setPalette(ui::classicShades(QApplication::palette()));
     QApplication::setApplicationName(QStringLiteral("Veltrane"));
     // No display name of its own: the application name stands in for it
     // (error box caption), and the title bars stay as the windows set them,

@@ -7,14 +7,21 @@
 #include "ui/controls/picturebox.h"
 #include "ui/controls/resultlabel.h"
 #include "ui/controls/spinedit.h"
+#include "ui/controls/textplacement.h"
 #include "ui/controls/updown.h"
+#include "ui/windows/form2.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QLineEdit>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -41,6 +48,56 @@ int inkOf(const QFont& font)
     return ink;
 }
 
+// The baseline of the text drawn in `area` (device pixels) of `image`: one
+// below the row where most columns end their ink, so that descenders and
+// parentheses do not count, nor an underline (a row inked almost all along).
+// -1 when there is no ink.
+int baselineIn(const QImage& image, const QRect& area)
+{
+    const QRect r = area.intersected(image.rect());
+    const auto inked = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    QSet<int> inkColumns;
+    QMap<int, int> inkPerRow;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (inked(x, y)) {
+                inkColumns.insert(x);
+                ++inkPerRow[y];
+            }
+    QSet<int> lines;
+    for (auto it = inkPerRow.cbegin(); it != inkPerRow.cend(); ++it)
+        if (it.value() * 10 >= inkColumns.size() * 9)
+            lines.insert(it.key());
+    QMap<int, int> endings;
+    for (int x = r.left(); x <= r.right(); ++x) {
+        for (int y = r.bottom(); y >= r.top(); --y) {
+            if (!lines.contains(y) && inked(x, y)) {
+                ++endings[y];
+                break;
+            }
+        }
+    }
+    int best = -1;
+    int count = 0;
+    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
+        if (it.value() >= count) {
+            best = it.key();
+            count = it.value();
+        }
+    return best < 0 ? -1 : best + 1;
+}
+
+// The part of a control where its text is drawn, in `top`'s device pixels:
+// inside any frame, left of any arrows.
+QRect textArea(QWidget* control, QWidget* top, qreal scale, int arrows)
+{
+    const QRect logical(control->mapTo(top, QPoint(0, 0)), control->size());
+    const int inset = control->inherits("QLabel") ? 0 : 3;
+    const QRect inner = logical.adjusted(inset, inset, -inset - arrows, -inset);
+    return QRect(qRound(inner.left() * scale), qRound(inner.top() * scale), qRound(inner.width() * scale),
+                 qRound(inner.height() * scale));
+}
+
 } // namespace
 
 class WindowLookTest : public QObject {
@@ -51,6 +108,13 @@ private slots:
     void windowFrame();
     void clientAreaBelowATallerMenuBar();
     void resultColours();
+    void shades_data();
+    void shades();
+    void focusCaret_data();
+    void focusCaret();
+    void captionsLevelWithTheirBoxes_data();
+    void captionsLevelWithTheirBoxes();
+    void aboutLabelsOnTheirBaselines();
     void layout_data();
     void layout();
     void fonts_data();
@@ -153,6 +217,200 @@ void WindowLookTest::resultColours()
     for (QWidget* label :
          std::initializer_list<QWidget*>{form.drive, form.Label6, form.needtire_front, form.Label1, form.Label7})
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 160));
+}
+
+void WindowLookTest::shades_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QPoint>("at"); // a pixel of the control that shows the shade
+    QTest::addColumn<int>("role");
+
+    // The tooth-count boxes are filled with the 3-D light colour, below the text.
+    QTest::newRow("pulley box, 3-D light") << "frontpulley_screen" << QPoint(4, 17) << int(QPalette::Midlight);
+    QTest::newRow("gear box, 3-D light") << "bakgear2screen" << QPoint(4, 17) << int(QPalette::Midlight);
+    // The frame round the photograph: shadow top and left, highlight bottom and right.
+    QTest::newRow("frame, top") << "Bevel3" << QPoint(100, 0) << int(QPalette::Dark);
+    QTest::newRow("frame, left") << "Bevel3" << QPoint(0, 100) << int(QPalette::Dark);
+    QTest::newRow("frame, bottom") << "Bevel3" << QPoint(100, 504) << int(QPalette::Light);
+    QTest::newRow("frame, right") << "Bevel3" << QPoint(361, 100) << int(QPalette::Light);
+    // The About window's border is the 3-D dark shadow.
+    QTest::newRow("About border") << "Form2" << QPoint(1, 100) << int(QPalette::Shadow);
+}
+
+// Each control that names a platform shade is drawn with it, and the shades
+// stand to the button face as on the classic platform: 3-D light a step
+// below the face (#e3e3e3 against #f0f0f0), shadow and dark shadow well
+// below, highlight above.
+void WindowLookTest::shades()
+{
+    QFETCH(QString, control);
+    QFETCH(QPoint, at);
+    QFETCH(int, role);
+
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
+
+    const QPalette p = form.palette();
+    const int face = qGray(p.color(QPalette::Button).rgb());
+    const auto step = [&](QPalette::ColorRole r) { return face - qGray(p.color(r).rgb()); };
+    QVERIFY2(step(QPalette::Midlight) >= 8 && step(QPalette::Midlight) <= 20,
+             qPrintable(p.color(QPalette::Midlight).name()));
+    QVERIFY2(step(QPalette::Dark) >= 60 && step(QPalette::Dark) <= 100, qPrintable(p.color(QPalette::Dark).name()));
+    QVERIFY2(step(QPalette::Shadow) > step(QPalette::Dark) + 40, qPrintable(p.color(QPalette::Shadow).name()));
+    QVERIFY(step(QPalette::Light) < 0);
+
+    QWidget* w = control == QLatin1String("Form2") ? static_cast<QWidget*>(Form2) : session.widget(control);
+    QVERIFY(w);
+    if (w == Form2)
+        w->ensurePolished();
+    const QImage image = w->grab().toImage();
+    QCOMPARE(QColor(image.pixel(at)).name(), w->palette().color(QPalette::ColorRole(role)).name());
+    QCOMPARE(w->palette().color(QPalette::ColorRole(role)).name(), p.color(QPalette::ColorRole(role)).name());
+}
+
+void WindowLookTest::focusCaret_data()
+{
+    QTest::addColumn<int>("key"); // how the focus got there; 0: at start
+    QTest::addColumn<QString>("control");
+    QTest::newRow("at start") << 0 << "reartiresize";
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << "fronttiresize";
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << "enginerpm";
+}
+
+// The focused spin edit shows a caret after its text, one pixel wide in the
+// text colour, that blinks; typing is still refused.
+void WindowLookTest::focusCaret()
+{
+    QFETCH(int, key);
+    QFETCH(QString, control);
+
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
+    if (key == Qt::Key_Backtab)
+        wt::keyToFocus(Qt::Key_Tab, Qt::ShiftModifier);
+    else if (key != 0)
+        wt::keyToFocus(key);
+    QCOMPARE(wt::focusedControl(), control);
+    auto* spin = form.findChild<ui::SpinEdit*>(control);
+    QVERIFY(spin);
+    QLineEdit* box = spin->editor();
+    const QString text = box->text();
+
+    // Frames over a little more than one blink period.
+    const int period = QGuiApplication::styleHints()->cursorFlashTime();
+    QVERIFY(period > 0);
+    QList<QImage> frames;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < period * 13 / 10) {
+        frames << box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::qWait(40);
+    }
+    // Two looks alternate; they differ in one column, the caret.
+    QImage on, off;
+    const QRgb ink = box->palette().color(QPalette::Text).rgb();
+    for (const QImage& frame : frames) {
+        if (frame == frames.first())
+            continue;
+        on = frame;
+        off = frames.first();
+        break;
+    }
+    QVERIFY2(!on.isNull(), "the box never changed: no blinking caret");
+    QSet<int> columns;
+    int inkRows = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x)
+            if (on.pixel(x, y) != off.pixel(x, y)) {
+                columns.insert(x);
+                if (on.pixel(x, y) == ink || off.pixel(x, y) == ink)
+                    ++inkRows;
+            }
+    QCOMPARE(columns.size(), 1);
+    const int caretX = *columns.begin();
+    const int textHeight = QFontMetrics(box->font()).height();
+    QVERIFY2(inkRows >= textHeight * 3 / 4, qPrintable(QString::number(inkRows)));
+    // After the text, not over it.
+    const int textRight = box->contentsRect().left() + QFontMetrics(box->font()).horizontalAdvance(text);
+    QVERIFY2(caretX >= textRight - 1 && caretX <= textRight + 6,
+             qPrintable(QStringLiteral("caret at %1, text ends near %2").arg(caretX).arg(textRight)));
+
+    wt::keyToFocus(Qt::Key_7);
+    QCOMPARE(box->text(), text);
+}
+
+void WindowLookTest::captionsLevelWithTheirBoxes_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("arrows"); // width of the arrows at the box's right end
+
+    QTest::newRow("Preset Model:") << "Label5" << "modelname" << 20;
+    QTest::newRow("Rear Tire Size (mm)") << "Label1" << "reartiresize_editor" << 0;
+    QTest::newRow("Front Tire Size (mm)") << "Label2" << "fronttiresize_editor" << 0;
+    QTest::newRow("Engine RPM") << "Label9" << "enginerpm_editor" << 0;
+    QTest::newRow("Drive Ratio") << "Label3" << "finalratio" << 0;
+    QTest::newRow("Minimum Tire Split") << "Label4" << "split" << 0;
+    QTest::newRow("Max. Speed 1st Gear (Km/h)") << "Label7" << "speed2" << 0;
+    QTest::newRow("Max. Speed 2nd Gear (Km/h)") << "Label8" << "speed1" << 0;
+}
+
+// On the window as drawn (at the display's scale): each caption's text sits
+// on the baseline the layout gives it, the layout font's ascent below its
+// top, and level with the text of the box or result beside it.
+void WindowLookTest::captionsLevelWithTheirBoxes()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, box);
+    QFETCH(int, arrows);
+
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    TForm1& form = session.form();
+    QWidget* client = form.centralWidget();
+    const QPixmap shot = client->grab();
+    const QImage image = shot.toImage();
+    const qreal scale = shot.devicePixelRatio();
+
+    QWidget* label = session.widget(caption);
+    QWidget* other = session.widget(box);
+    QVERIFY(label && other);
+    const int captionLine = baselineIn(image, textArea(label, client, scale, 0));
+    const int boxLine = baselineIn(image, textArea(other, client, scale, arrows));
+    QVERIFY(captionLine > 0 && boxLine > 0);
+
+    const int top = label->mapTo(client, QPoint(0, 0)).y();
+    const int expected = qRound((top + ui::layoutAscent(label->font())) * scale);
+    QVERIFY2(qAbs(captionLine - expected) <= 1,
+             qPrintable(QStringLiteral("baseline at %1, the layout puts it at %2").arg(captionLine).arg(expected)));
+    // Boxes centre their text; by the layout's own metrics the engine-speed
+    // box's text already sits two pixels above its caption.
+    QVERIFY2(qAbs(captionLine - boxLine) <= qCeil(2 * scale),
+             qPrintable(QStringLiteral("caption on %1, box text on %2").arg(captionLine).arg(boxLine)));
+}
+
+// The About window's three labels: each text on the layout's baseline.
+void WindowLookTest::aboutLabelsOnTheirBaselines()
+{
+    wt::Session session;
+    QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    QVERIFY(Form2);
+    QWidget* client = Form2->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    QVERIFY(client);
+    Form2->ensurePolished();
+    const QPixmap shot = client->grab();
+    const QImage image = shot.toImage();
+    const qreal scale = shot.devicePixelRatio();
+    for (const char* name : {"Label1", "Label2", "Label3"}) {
+        auto* label = client->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        const int line = baselineIn(image, textArea(label, client, scale, 0));
+        const int expected = qRound((label->y() + ui::layoutAscent(label->font())) * scale);
+        QVERIFY2(qAbs(line - expected) <= 1,
+                 qPrintable(QStringLiteral("%1: baseline at %2, the layout puts it at %3").arg(name).arg(line).arg(expected)));
+    }
 }
 
 void WindowLookTest::layout_data()
@@ -269,6 +527,9 @@ void WindowLookTest::fonts_data()
         {"speed1", 15, false},             {"speed2", 15, false},
         {"enginerpm_editor", 13, true},    {"frontpulley_screen", 11, true},
         {"bakgear2screen", 11, true},
+        // The menu bar and its drop-downs, which are windows of their own.
+        {"MainMenu1", 11, false},          {"File1", 11, false},
+        {"About1", 11, false},
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << QString::fromLatin1(r.name) << r.pixels << r.bold;

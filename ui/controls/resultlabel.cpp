@@ -1,5 +1,7 @@
 #include "resultlabel.h"
 
+#include "textplacement.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QLabel>
@@ -18,6 +20,7 @@ ResultLabel::ResultLabel(Sizing sizing, QWidget* parent)
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::NoFocus);
+    placeOnLayoutBaseline(label_);
     if (sizing_ == Sizing::Auto)
         adjustSize();
 }
@@ -59,8 +62,11 @@ QSize ResultLabel::minimumSizeHint() const
 void ResultLabel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (sizing_ == Sizing::Auto && event->type() == QEvent::FontChange)
-        adjustSize();
+    if (event->type() == QEvent::FontChange) {
+        placeOnLayoutBaseline(label_);
+        if (sizing_ == Sizing::Auto)
+            adjustSize();
+    }
 }
 
 void ResultLabel::resizeEvent(QResizeEvent* event)

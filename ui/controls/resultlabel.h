@@ -6,7 +6,8 @@ class QLabel;
 
 namespace ui {
 
-// One line of plain text, from the top-left corner, never wrapped.
+// One line of plain text, from the top-left corner, never wrapped, its
+// baseline where the layout's font metrics put it.
 //  - Fixed: the geometry set by the window stays whatever the text; a longer
 //    text is cut at the right edge, with no ellipsis, and its size hints do
 //    not grow, so nothing around it moves.

@@ -4,6 +4,11 @@
 #include "arrowpair.h"
 
 #include <QApplication>
+#include <QBasicTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStyleHints>
+#include <QTimerEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -64,6 +69,7 @@ public:
         setReadOnly(true);
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QLineEdit::cursorPositionChanged, this, &SpinEditor::restartCaret);
     }
 
     // The keys the spin edit gives a meaning of its own: the arrows step,
@@ -97,7 +103,37 @@ protected:
     {
         if (owner_)
             owner_->wheelRemainder_ = 0;
+        blink_.stop();
+        caretOn_ = false;
         QLineEdit::focusOutEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        restartCaret();
+    }
+
+    // A read-only line edit draws no caret; the box draws its own, blinking
+    // at the desktop's rate, so the focus shows where it is.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!caretOn_ || !hasFocus())
+            return;
+        QPainter painter(this);
+        const QRect around = cursorRect();
+        painter.fillRect(around.center().x() + 1, around.top(), 1, around.height(), palette().color(QPalette::Text));
+    }
+
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != blink_.timerId()) {
+            QLineEdit::timerEvent(event);
+            return;
+        }
+        caretOn_ = !caretOn_;
+        update();
     }
 
 public:
@@ -105,9 +141,24 @@ public:
     // leaves it then must not reach back into the owner.
     void detachOwner() { owner_ = nullptr; }
 
+    // Shows the caret now and blinks on from there, as after any move.
+    void restartCaret()
+    {
+        if (!hasFocus())
+            return;
+        caretOn_ = true;
+        const int half = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+        if (half > 0)
+            blink_.start(half, this);
+        else
+            blink_.stop();
+        update();
+    }
 
 private:
     SpinEdit* owner_;
+    QBasicTimer blink_;
+    bool caretOn_ = false;
 };
 
 SpinEdit::~SpinEdit()

@@ -18,6 +18,7 @@
 #include "ui/controls/picturebox.h"
 #include "ui/controls/resultlabel.h"
 #include "ui/controls/spinedit.h"
+#include "ui/controls/textplacement.h"
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
 #include "ui/pictures/pictures.h"
@@ -350,6 +351,7 @@ ui::Banner* make(ui::Banner* TForm1::*, const ControlRow& row, QWidget* parent)
 QLabel* make(QLabel* TForm1::*, const ControlRow& row, QWidget* parent)
 {
     auto* label = named(new QLabel(latin1(row.text), parent), row);
+    ui::placeOnLayoutBaseline(label);
     place(label, row);
     label->adjustSize();
     return label;
@@ -490,6 +492,10 @@ void TForm1::buildMenu()
     Close1 = named(File1->addAction(QStringLiteral("&Close")), "Close1");
     About1 = named(MainMenu1->addMenu(QStringLiteral("&Help")), "About1");
     About2 = named(About1->addAction(QStringLiteral("&About")), "About2");
+    // The drop-downs are windows of their own and take no font from the
+    // window: give them the window font as the bar has it.
+    for (QMenu* dropDown : {File1, About1})
+        dropDown->setFont(font());
     File1->menuAction()->setObjectName(QStringLiteral("File1Action"));
     About1->menuAction()->setObjectName(QStringLiteral("About1Action"));
 }

@@ -5,6 +5,7 @@
 
 #include "buildinfo.h"
 #include "ui/controls/picturebox.h"
+#include "ui/controls/textplacement.h"
 #include "ui/pictures/pictures.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QFon
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setFont(font);
+    ui::placeOnLayoutBaseline(l);
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setAutoFillBackground(false);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
