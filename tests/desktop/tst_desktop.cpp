@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest/QtTest>
 
+#include <optional>
+
 namespace {
 
 // _MOTIF_WM_HINTS: flags, functions, decorations, ...
@@ -77,23 +79,16 @@ private slots:
     }
     void init()
     {
-        scratch_ = std::make_unique<guitest::ScratchDir>();
-        watchdog_ = std::make_unique<guitest::ModalWatchdog>();
-        program_ = std::make_unique<wt::Program>();
-        QVERIFY(program_->isUp());
+        session_.emplace();
+        QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
     }
-    void cleanup()
-    {
-        program_.reset();
-        watchdog_.reset();
-        scratch_.reset();
-    }
+    void cleanup() { session_.reset(); }
 
     // The title bar reads the window's caption alone, in the legacy and the
     // UTF-8 property both; the application keeps its name for the desktop.
     void titleAsTheWindowManagerReadsIt()
     {
-        const xdesktop::Window w = program_->form().winId();
+        const xdesktop::Window w = session_->form().winId();
         QCOMPARE(x_->textProperty(w, "_NET_WM_NAME", "UTF8_STRING"), QStringLiteral("Veltrane v1.1"));
         QCOMPARE(x_->textProperty(w, "WM_NAME", "STRING"), QStringLiteral("Veltrane v1.1"));
         // WM_CLASS: instance and class name, as the desktop file matches them.
@@ -106,7 +101,7 @@ private slots:
     // message box; captioned with the application's name.
     void buttonsTheFramesOffer()
     {
-        const xdesktop::Window main = program_->form().winId();
+        const xdesktop::Window main = session_->form().winId();
         QVERIFY(xdesktop::waitFor([&] { return !frameOf(*x_, main).actions.isEmpty(); }));
         const FrameSeen mainSeen = frameOf(*x_, main);
         QVERIFY2(mainSeen.asked.minimise && mainSeen.allowed.minimise, qPrintable(mainSeen.actions.join(' ')));
@@ -118,7 +113,7 @@ private slots:
         QString boxTitle;
         std::vector<std::uint32_t> transientFor;
         QStringList type, state;
-        watchdog_->expectMessageBox([&](QMessageBox* box) {
+        session_->watchdog().expectMessageBox([&](QMessageBox* box) {
             const xdesktop::Window w = box->winId();
             xdesktop::waitFor([&] { return !frameOf(*x_, w).actions.isEmpty(); });
             boxSeen = frameOf(*x_, w);
@@ -128,7 +123,7 @@ private slots:
             state = x_->atomNames(w, "_NET_WM_STATE");
         });
         QTimer::singleShot(0, [] { ui::showErrorBox(QStringLiteral("Cannot create file \"x\". Permission denied")); });
-        QTRY_COMPARE_WITH_TIMEOUT(watchdog_->pendingExpectations(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(session_->watchdog().pendingExpectations(), 0, 10000);
         QCOMPARE(boxTitle, QStringLiteral("Veltrane"));
         QVERIFY2(!boxSeen.actions.isEmpty(), "the window manager never managed the box");
         // What the box asks of any window manager: a modal dialog of the main
@@ -145,9 +140,7 @@ private slots:
 
 private:
     std::unique_ptr<xdesktop::Client> x_;
-    std::unique_ptr<guitest::ScratchDir> scratch_;
-    std::unique_ptr<guitest::ModalWatchdog> watchdog_;
-    std::unique_ptr<wt::Program> program_;
+    std::optional<wt::Session> session_;
 };
 
 VELTRANE_GUITEST_MAIN(DesktopTest)

@@ -150,7 +150,7 @@ private slots:
         QVERIFY2(x_->isRunning(), qPrintable(x_->error()));
         QVERIFY2(manager_.listen(), qPrintable(manager_.error()));
         client_ = std::make_unique<xdesktop::Client>(x_->display());
-        QVERIFY(client_->isConnected());
+        QVERIFY2(client_->isConnected(), qPrintable(x_->display()));
     }
     void cleanupTestCase()
     {

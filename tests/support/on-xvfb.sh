@@ -43,6 +43,17 @@ done
 DISPLAY=:$(tr -d '\n' <"$work/display")
 export DISPLAY
 unset SESSION_MANAGER
+# A busy machine may take a moment before the first client gets in.
+tries=0
+until xprop -root >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ]; then
+        echo "Xvfb on $DISPLAY takes no clients:" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
 echo "Xft.dpi: $dpi" | xrdb -merge -nocpp
 
 if [ $wm = yes ]; then

@@ -73,11 +73,28 @@ XServer::XServer(int dpi, const QString& geometry)
         stop(server_);
         return;
     }
-    display_ = QLatin1Char(':') + number;
+    const QString display = QLatin1Char(':') + number;
 
+    // A busy machine may take a moment before the first client gets in.
+    xcb_connection_t* c = nullptr;
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(c) == 0 || deadline.hasExpired())
+            break;
+        xcb_disconnect(c);
+        QThread::msleep(50);
+    }
+    if (xcb_connection_has_error(c) != 0) {
+        error_ = QStringLiteral("Xvfb on %1 takes no clients: ").arg(display)
+            + QString::fromLocal8Bit(server_.readAllStandardError());
+        xcb_disconnect(c);
+        stop(server_);
+        return;
+    }
+    display_ = display;
     // Toolkits take their resolution from Xft.dpi, as on a desktop.
-    xcb_connection_t* c = xcb_connect(display_.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(c) == 0) {
+    {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         const QByteArray resources = "Xft.dpi:\t" + QByteArray::number(dpi) + "\n";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
