@@ -14,9 +14,10 @@ program=$root/$build/app/veltrane
 if [ "${1:-}" = "--inside" ]; then
     # On the display: start, wait for the window, shoot the frame.
     out=$2
+    scale=$3
     work=$(mktemp -d)
     trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-    (cd "$work" && QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" exec "$program") &
+    (cd "$work" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" XDG_RUNTIME_DIR="$work" exec "$program") &
     pid=$!
     for _ in $(seq 100); do
         xwininfo -name "Veltrane v1.1" >/dev/null 2>&1 && break
@@ -36,7 +37,9 @@ if [ "${1:-}" = "--inside" ]; then
     exit 0
 fi
 
-for shot in "96 docs/window-96dpi.png" "144 docs/window-1.5x.png"; do
+# The denser display: its resolution for the window manager, and the same
+# scale for the program, as a desktop set to 150 % gives it.
+for shot in "96 1 docs/window-96dpi.png" "144 1.5 docs/window-1.5x.png"; do
     set -- $shot
-    sh tests/support/on-xvfb.sh --wm --dpi "$1" bash "$0" --inside "$root/$2"
+    sh tests/support/on-xvfb.sh --wm --dpi "$1" bash "$0" --inside "$root/$3" "$2"
 done
