@@ -6,12 +6,12 @@
 #include <cmath>
 #include <numbers>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "calc/drive.h"
 #include "calc/drivemath.h"
+#include "drive_case.h"
 #include "exact_arith.h"
 #include "calc/numfmt.h"
 #include "calc/inputs.h"
@@ -25,50 +25,14 @@ using exact::DriveCase;
 constexpr int kSampleSize = 20000;
 constexpr int kMaxReported = 10;
 
-calc::DriveInputs toInputs(const DriveCase& c)
-{
-    return {c.frontpulley, c.innercrossover, c.outercrossover, c.side_pulley_rear, c.mid_pulley_rear, c.pulley_rear,
-            c.klokgear1,   c.klokgear2,      c.bakgear1,       c.bakgear2,         calc::tyreFromTenths(c.rearTenths),
-            calc::tyreFromTenths(c.frontTenths), static_cast<long double>(c.rpm), c.wanted};
-}
-
-std::string describe(const DriveCase& c)
-{
-    std::ostringstream s;
-    s << c.frontpulley << ' ' << c.innercrossover << ' ' << c.outercrossover << ' ' << c.side_pulley_rear << ' '
-      << c.mid_pulley_rear << ' ' << c.pulley_rear << ' ' << c.klokgear1 << ' ' << c.klokgear2 << ' ' << c.bakgear1
-      << ' ' << c.bakgear2 << ' ' << c.rearTenths << "/10 " << c.frontTenths << "/10 " << c.rpm << ' ' << c.wanted;
-    return s.str();
-}
-
 // Uniform over every input's range, from a fixed seed so that a failure
 // can be repeated.
 std::vector<DriveCase> sample(int n)
 {
     std::mt19937_64 rng(20240611);
-    auto pick = [&rng](const calc::Range& r) {
-        std::uniform_int_distribution<std::int32_t> d(0, (r.maximum - r.minimum) / r.step);
-        return r.minimum + d(rng) * r.step;
-    };
     std::vector<DriveCase> cases;
-    for (int i = 0; i < n; ++i) {
-        DriveCase c{};
-        c.frontpulley = pick(calc::kPulleyRange);
-        c.innercrossover = pick(calc::kPulleyRange);
-        c.outercrossover = pick(calc::kPulleyRange);
-        c.side_pulley_rear = pick(calc::kPulleyRange);
-        c.mid_pulley_rear = pick(calc::kPulleyRange);
-        c.pulley_rear = pick(calc::kPulleyRange);
-        c.klokgear1 = pick(calc::kClutchBellRange);
-        c.klokgear2 = pick(calc::kClutchBellRange);
-        c.bakgear1 = pick(calc::kSpurGearRange);
-        c.bakgear2 = pick(calc::kSpurGearRange);
-        c.rearTenths = pick(calc::kTyreTenthsRange);
-        c.frontTenths = pick(calc::kTyreTenthsRange);
-        c.rpm = pick(calc::kEngineRpmRange);
-        c.wanted = pick(calc::kWantedDriveRange);
-        cases.push_back(c);
-    }
+    for (int i = 0; i < n; ++i)
+        cases.push_back(randomDriveCase(rng));
     return cases;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "calc/drive.h"
@@ -27,15 +26,6 @@ const DriveCase kKorvellT1{35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 400
 std::string text(long double v)
 {
     return calc::numberText(v);
-}
-
-std::string describe(const DriveCase& c)
-{
-    std::ostringstream s;
-    s << c.frontpulley << ' ' << c.innercrossover << ' ' << c.outercrossover << ' ' << c.side_pulley_rear << ' '
-      << c.mid_pulley_rear << ' ' << c.pulley_rear << ' ' << c.klokgear1 << ' ' << c.klokgear2 << ' ' << c.bakgear1
-      << ' ' << c.bakgear2 << ' ' << c.rearTenths << "/10 " << c.frontTenths << "/10 " << c.rpm << ' ' << c.wanted;
-    return s.str();
 }
 
 // Korvell T1: 1st gear 16/48, 2nd gear 18/44; tyres 61.0 rear, 60.0 front.
@@ -302,31 +292,13 @@ TEST(GearTable, ListsKeepTheirOrder)
 TEST(GearTerms, RandomSetupsAgainstTheExactModel)
 {
     std::mt19937_64 rng(1211);
-    auto pick = [&rng](const calc::Range& r) {
-        std::uniform_int_distribution<std::int32_t> d(0, (r.maximum - r.minimum) / r.step);
-        return r.minimum + d(rng) * r.step;
-    };
     int failures = 0;
     for (int n = 0; n < 600 && failures < 10; ++n) {
-        DriveCase c{};
-        c.frontpulley = pick(calc::kPulleyRange);
-        c.innercrossover = pick(calc::kPulleyRange);
-        c.outercrossover = pick(calc::kPulleyRange);
-        c.side_pulley_rear = pick(calc::kPulleyRange);
-        c.mid_pulley_rear = pick(calc::kPulleyRange);
-        c.pulley_rear = pick(calc::kPulleyRange);
-        c.klokgear1 = pick(calc::kClutchBellRange);
-        c.klokgear2 = pick(calc::kClutchBellRange);
-        c.bakgear1 = pick(calc::kSpurGearRange);
-        c.bakgear2 = pick(calc::kSpurGearRange);
-        c.rearTenths = pick(calc::kTyreTenthsRange);
-        c.frontTenths = pick(calc::kTyreTenthsRange);
-        c.rpm = pick(calc::kEngineRpmRange);
-        c.wanted = pick(calc::kWantedDriveRange);
+        const DriveCase c = randomDriveCase(rng);
         const calc::DriveInputs in = toInputs(c);
-        const calc::Gear g{pick(calc::kClutchBellRange), pick(calc::kSpurGearRange)};
-        const std::int32_t rpm = pick(calc::kEngineRpmRange);
-        const std::int32_t shiftRpm = pick(calc::kEngineRpmRange);
+        const calc::Gear g{pick(rng, calc::kClutchBellRange), pick(rng, calc::kSpurGearRange)};
+        const std::int32_t rpm = pick(rng, calc::kEngineRpmRange);
+        const std::int32_t shiftRpm = pick(rng, calc::kEngineRpmRange);
         const calc::Gear first = calc::firstGear(in), second = calc::secondGear(in);
 
         const exact::GearModel m = exact::gearModel(c, g.clutchBell, g.spurGear);
