@@ -1,10 +1,9 @@
 // Pulley solving over whole ranges: four pulleys of 76 values each, 33
-// million combinations. Prints the time per combination; the goal is 20 ns
-// or less.
+// million combinations. Prints the time per combination (ns_per_combination,
+// CPU time: the machine may be shared); the goal is 20 ns or less.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -51,7 +50,7 @@ void BM_SolveFourPulleys(benchmark::State& state)
         static_cast<double>(combinations) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SolveFourPulleys)->Arg(0)->Arg(5)->Arg(-10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SolveFourPulleys)->Arg(0)->Arg(5)->Arg(-10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
