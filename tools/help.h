@@ -13,4 +13,7 @@ std::string wrapped(const std::vector<std::string_view>& words, std::string_view
 // The help of the line protocol and --preset.
 std::string lineHelp();
 
+// The help of a workbench command ("table", "shift", "wear", "solve").
+std::string commandHelp(std::string_view command);
+
 } // namespace tools

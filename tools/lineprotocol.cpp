@@ -11,75 +11,15 @@
 #include "linereader.h"
 #include "output.h"
 #include "calc/presets.h"
-#include "quote.h"
 #include "setup.h"
 
 namespace tools {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::vector<std::string_view> splitFields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !isBlank(line[i]))
-            ++i;
-        if (i > start)
-            fields.push_back(line.substr(start, i - start));
-    }
-    return fields;
-}
-
 std::string lineMessage(long lineNo, const std::string& text)
 {
     return "line " + std::to_string(lineNo) + ": " + text;
-}
-
-// Parses one line of fourteen fields; reports every bad field.
-bool parseLine(long lineNo, std::string_view line, const std::vector<std::string_view>& fields,
-               std::string_view localeSeparator, Setup& setup)
-{
-    const std::size_t want = calc::kInputs.size();
-    if (fields.size() != want) {
-        const std::string count = std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
-                                  " instead of " + std::to_string(want);
-        if (fields.size() < want) {
-            const calc::InputInfo& missing = calc::kInputs[fields.size()];
-            const std::size_t from = fields.front().data() - line.data();
-            const std::size_t to = fields.back().data() + fields.back().size() - line.data();
-            printError(lineMessage(lineNo, count + ": " + quoted(line.substr(from, to - from)) + "; field " +
-                                               std::to_string(fields.size() + 1) + " (" + std::string(missing.name) +
-                                               ") is missing; allowed: " + allowedValues(missing, localeSeparator)));
-        } else {
-            printError(lineMessage(lineNo, count + "; " + quoted(fields[want]) + " follows the last field (" +
-                                               std::string(calc::kInputs.back().name) + ")"));
-        }
-        return false;
-    }
-
-    bool good = true;
-    for (std::size_t i = 0; i < want; ++i) {
-        const calc::InputInfo& info = calc::kInputs[i];
-        std::int64_t v = 0;
-        const std::string problem = parseValue(info, fields[i], localeSeparator, v);
-        setup[i] = static_cast<std::int32_t>(v);
-        if (!problem.empty()) {
-            printError(lineMessage(lineNo, "field " + std::to_string(i + 1) + " (" + std::string(info.name) + ") " +
-                                               quoted(fields[i]) + " " + problem +
-                                               "; allowed: " + allowedValues(info, localeSeparator)));
-            good = false;
-        }
-    }
-    return good;
 }
 
 // Collects the texts of one recalculation.
@@ -135,11 +75,13 @@ int runLines(bool header)
             status = 1;
             continue;
         }
-        const auto fields = splitFields(line);
-        if (fields.empty())
+        if (line.find_first_not_of(kBlanks) == std::string_view::npos)
             continue;
         Setup setup{};
-        if (!parseLine(lineNo, line, fields, sep, setup)) {
+        const std::vector<std::string> problems = parseFields(line, sep, setup);
+        for (const std::string& p : problems)
+            printError(lineMessage(lineNo, p));
+        if (!problems.empty()) {
             status = 1;
             continue;
         }

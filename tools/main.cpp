@@ -1,5 +1,6 @@
 // veltrane-calc: the drive calculator for scripts. Reads the fourteen drive
-// inputs per line and writes the seventeen result texts per line.
+// inputs per line and writes the seventeen result texts per line; its
+// commands (table, shift, wear, solve) answer questions about one setup.
 
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "output.h"
 #include "quote.h"
 #include "setup.h"
+#include "workbench.h"
 
 #include "buildinfo.h"
 #include "calc/inputs.h"
@@ -31,6 +33,8 @@ int printText(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && tools::isWorkbenchCommand(argv[1]))
+        return tools::runWorkbench(argc, argv);
     bool header = false;
     const char* preset = nullptr;
     const char* rpmArg = nullptr;

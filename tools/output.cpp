@@ -76,9 +76,10 @@ Output& standardOutput()
     return out;
 }
 
-void printError(std::string_view message)
+void printError(std::string_view message, std::string_view who)
 {
-    std::string line = "veltrane-calc: ";
+    std::string line(who);
+    line += ": ";
     line += message;
     line += '\n';
     const char* p = line.data();

@@ -43,7 +43,8 @@ Output& standardOutput();
 // returns 1, else returns status.
 int finishStandardOutput(int status);
 
-// Prints "veltrane-calc: MESSAGE" and a line end on standard error.
-void printError(std::string_view message);
+// Prints "veltrane-calc: MESSAGE" (or "WHO: MESSAGE") and a line end on
+// standard error.
+void printError(std::string_view message, std::string_view who = "veltrane-calc");
 
 } // namespace tools

@@ -7,6 +7,7 @@
 
 #include "calc/presets.h"
 #include "quote.h"
+#include "valuelists.h"
 
 namespace tools {
 
@@ -32,31 +33,8 @@ std::string parseWhole(std::string_view s, std::int64_t& v)
 // "61", "61.9", "61,9" (with a comma locale): a tyre in tenths.
 std::string parseTyre(std::string_view s, std::string_view localeSeparator, std::int64_t& tenths)
 {
-    const bool negative = s.starts_with('-');
-    if (negative)
-        s.remove_prefix(1);
-    std::size_t point = s.find('.');
-    std::size_t sepSize = 1;
-    if (localeSeparator != ".") {
-        const std::size_t alt = s.find(localeSeparator);
-        if (alt < point)
-            point = alt, sepSize = localeSeparator.size();
-    }
-    const std::string_view whole = s.substr(0, point);
-    const std::string_view decimals = point == std::string_view::npos ? std::string_view{} : s.substr(point + sepSize);
-    if (whole.empty() || !allDigits(whole) || !allDigits(decimals) ||
-        (point != std::string_view::npos && decimals.empty()))
-        return "is not a number of millimetres";
-    if (whole.size() > 9)
-        return "is out of range";
-    if (decimals.size() > 1)
-        return "has more than one decimal";
-    std::int64_t w = 0;
-    std::from_chars(whole.data(), whole.data() + whole.size(), w);
-    tenths = w * 10 + (decimals.empty() ? 0 : decimals[0] - '0');
-    if (negative)
-        tenths = -tenths;
-    return {};
+    const std::string problem = parseDecimal(s, 1, localeSeparator, tenths);
+    return problem == "is not a number" ? problem + " of millimetres" : problem;
 }
 
 } // namespace
@@ -80,7 +58,7 @@ std::string allowedValues(const calc::InputInfo& info, std::string_view localeSe
     case calc::InputKind::tyreTenths:
         return "millimetres from " + tenthsText(r.minimum, ".") + " to " + tenthsText(r.maximum, ".") +
                ", at most one decimal after a full stop" +
-               (localeSeparator == "." ? std::string() : " or " + quoted(localeSeparator));
+               (localeSeparator == "." ? std::string() : " or " + tools::quoted(localeSeparator));
     case calc::InputKind::engineRpm:
         return "revolutions per minute from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum) +
                " in steps of " + std::to_string(r.step);
@@ -98,6 +76,43 @@ std::string parseValue(const calc::InputInfo& info, std::string_view text, std::
     if (problem.empty() && !info.range.contains(value))
         problem = value < info.range.minimum || value > info.range.maximum ? "is out of range" : "is between two steps";
     return problem;
+}
+
+std::vector<std::string> parseFields(std::string_view line, std::string_view localeSeparator, Setup& setup)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t i = line.find_first_not_of(kBlanks); i != std::string_view::npos;
+         i = line.find_first_not_of(kBlanks, i)) {
+        const std::size_t end = std::min(line.find_first_of(kBlanks, i), line.size());
+        fields.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    const std::size_t want = calc::kInputs.size();
+    if (fields.size() != want) {
+        const std::string count = std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                                  " instead of " + std::to_string(want);
+        if (fields.size() > want)
+            return {count + "; " + tools::quoted(fields[want]) + " follows the last field (" +
+                    std::string(calc::kInputs.back().name) + ")"};
+        const calc::InputInfo& missing = calc::kInputs[fields.size()];
+        const std::string_view given =
+            fields.empty() ? std::string_view{}
+                           : line.substr(fields.front().data() - line.data(),
+                                         fields.back().data() + fields.back().size() - fields.front().data());
+        return {count + ": " + tools::quoted(given) + "; field " + std::to_string(fields.size() + 1) + " (" +
+                std::string(missing.name) + ") is missing; allowed: " + allowedValues(missing, localeSeparator)};
+    }
+    std::vector<std::string> problems;
+    for (std::size_t i = 0; i < want; ++i) {
+        const calc::InputInfo& info = calc::kInputs[i];
+        std::int64_t v = 0;
+        const std::string problem = parseValue(info, fields[i], localeSeparator, v);
+        setup[i] = static_cast<std::int32_t>(v);
+        if (!problem.empty())
+            problems.push_back("field " + std::to_string(i + 1) + " (" + std::string(info.name) + ") " +
+                               tools::quoted(fields[i]) + " " + problem + "; allowed: " + allowedValues(info, localeSeparator));
+    }
+    return problems;
 }
 
 int presetIndex(std::string_view arg)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/drive.h"
 #include "calc/inputs.h"
@@ -26,6 +27,14 @@ std::string allowedValues(const calc::InputInfo& info, std::string_view localeSe
 
 // 610 -> "61.0" with the given separator.
 std::string tenthsText(std::int64_t tenths, std::string_view separator);
+
+// What separates the values of a line.
+inline constexpr std::string_view kBlanks = " \t\r\n\v\f";
+
+// Parses a line of fourteen values into setup. Returns one message per
+// problem ("field 3 (outercrossover) \"x\" is not a whole number; allowed:
+// ..."), none when the line is good.
+std::vector<std::string> parseFields(std::string_view line, std::string_view localeSeparator, Setup& setup);
 
 // "1" to "5" or a preset's name in any case -> 0 to 4; -1 for anything else.
 int presetIndex(std::string_view arg);

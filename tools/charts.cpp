@@ -1,0 +1,85 @@
+#include "charts.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tools {
+
+namespace {
+
+const char* const kFirst = "#1f77b4";  // blue
+const char* const kSecond = "#d62728"; // red
+const char* const kPath = "#222222";
+const char* const kDrive = "#2ca02c";  // green
+
+// A label figure with one decimal, whatever the locale.
+std::string oneDecimal(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    return std::string(buf, r.ptr);
+}
+
+std::string speedLabel(calc::SpeedUnit unit)
+{
+    return unit == calc::SpeedUnit::mph ? "Road speed (mph)" : "Road speed (km/h)";
+}
+
+} // namespace
+
+Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::SpeedUnit unit, const std::string& setup)
+{
+    const calc::ShiftTerms t = calc::shiftTerms(in, shiftRpm);
+    const auto speed = [unit](double kmh) { return static_cast<double>(calc::speedIn(unit, kmh)); };
+    const double rpm = static_cast<double>(in.enginerpm);
+    const double first = speed(t.firstTopSpeedKmh), second = speed(t.secondTopSpeedKmh);
+    const double atShift = speed(t.speedAtShiftKmh);
+    const double after = static_cast<double>(t.rpmAfterShift);
+
+    Chart c;
+    c.title = "Shift at " + std::to_string(shiftRpm) + " rpm: " + setup;
+    c.x = {speedLabel(unit), 0, std::max(first, second) * 1.05};
+    c.left = {"Engine speed (rpm)", 0, std::max({rpm, static_cast<double>(shiftRpm), after}) * 1.05};
+    c.series.push_back({"1st gear", kFirst, 1.5, true, false, false, {{0, 0}, {first, rpm}}});
+    c.series.push_back({"2nd gear", kSecond, 1.5, true, false, false, {{0, 0}, {second, rpm}}});
+    c.series.push_back({"through the shift", kPath, 3, false, false, true,
+                        {{0, 0}, {atShift, static_cast<double>(shiftRpm)}, {atShift, after}, {second, rpm}}});
+    const double drop = static_cast<double>(t.rpmDropPercent);
+    c.labels.push_back({atShift, (static_cast<double>(shiftRpm) + after) / 2,
+                        "rpm drop " + oneDecimal(drop) + " %: " + std::to_string(shiftRpm) + " to " +
+                            oneDecimal(after) + " rpm",
+                        false, "start", 10, 4});
+    c.labels.push_back({atShift, static_cast<double>(shiftRpm),
+                        "shift at " + oneDecimal(atShift) + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
+                        "end", -8, -8});
+    return c;
+}
+
+Chart wearChart(const std::vector<calc::WearRow>& rows, calc::SpeedUnit unit, const std::string& title)
+{
+    Chart c;
+    c.title = title;
+    ChartSeries first{"1st gear top speed", kFirst, 2, false, false, true, {}};
+    ChartSeries second{"2nd gear top speed", kSecond, 2, false, false, true, {}};
+    ChartSeries drive{"drive difference (right axis)", kDrive, 2, true, true, true, {}};
+    double low = 1e300, high = -1e300, dlow = 1e300, dhigh = -1e300;
+    for (const calc::WearRow& r : rows) {
+        const double x = r.step;
+        const double s1 = static_cast<double>(calc::speedIn(unit, r.firstTopSpeedKmh));
+        const double s2 = static_cast<double>(calc::speedIn(unit, r.secondTopSpeedKmh));
+        const double d = static_cast<double>(r.drivePercentage);
+        first.points.push_back({x, s1});
+        second.points.push_back({x, s2});
+        drive.points.push_back({x, d});
+        low = std::min({low, s1, s2}), high = std::max({high, s1, s2});
+        dlow = std::min(dlow, d), dhigh = std::max(dhigh, d);
+    }
+    const double pad = std::max(0.5, (high - low) * 0.1), dpad = std::max(0.25, (dhigh - dlow) * 0.1);
+    c.x = {"Wear step", 0, rows.empty() ? 1.0 : static_cast<double>(rows.back().step)};
+    c.left = {unit == calc::SpeedUnit::mph ? "Top speed (mph)" : "Top speed (km/h)", low - pad, high + pad};
+    c.right = ChartAxis{"Drive difference (%, positive: more rear drive)", dlow - dpad, dhigh + dpad};
+    c.series = {first, second, drive};
+    return c;
+}
+
+} // namespace tools

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "calc/drive.h"
+#include "calc/gearing.h"
+#include "svgchart.h"
+#include "calc/wear.h"
+
+namespace tools {
+
+// Engine rpm against road speed in both gears from standstill to the engine
+// speed, with the path through the shift and its rpm drop labelled.
+Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::SpeedUnit unit, const std::string& setup);
+
+// Both top speeds and the drive difference over a wear run.
+Chart wearChart(const std::vector<calc::WearRow>& rows, calc::SpeedUnit unit, const std::string& title);
+
+} // namespace tools

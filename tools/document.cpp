@@ -1,0 +1,263 @@
+#include "document.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace tools {
+
+namespace {
+
+bool digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Character columns of UTF-8 text (each code point one column).
+std::size_t columnsOf(std::string_view s)
+{
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+void pad(Output& out, std::size_t n)
+{
+    static const std::string spaces(256, ' ');
+    while (n > 0) {
+        const std::size_t k = std::min(n, spaces.size());
+        out.write(std::string_view(spaces).substr(0, k));
+        n -= k;
+    }
+}
+
+std::string csvField(std::string_view s)
+{
+    if (s.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(s);
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"')
+            q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::string jsonString(std::string_view s)
+{
+    return nlohmann::json(std::string(s)).dump();
+}
+
+std::string jsonNumber(std::string_view token)
+{
+    if (!isJsonNumber(token))
+        throw std::logic_error("not a JSON number: " + std::string(token));
+    return std::string(token);
+}
+
+std::string jsonValue(const calc::Cell& cell)
+{
+    return cell.number ? jsonNumber(cell.text) : jsonString(cell.text);
+}
+
+void writeText(Output& out, const Document& doc)
+{
+    const calc::Sheet& sheet = doc.sheet;
+    std::vector<std::size_t> width(sheet.columns.size());
+    for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+        width[c] = columnsOf(sheet.columns[c]);
+        for (const auto& row : sheet.rows)
+            width[c] = std::max(width[c], columnsOf(row[c].text));
+    }
+    out.write(doc.title);
+    out.write("\n\n");
+    // Numbers right-aligned under their names, texts left-aligned.
+    auto numeric = [&sheet](std::size_t c) {
+        return !sheet.rows.empty() && std::all_of(sheet.rows.begin(), sheet.rows.end(), [c](const auto& r) {
+            return r[c].number;
+        });
+    };
+    auto cellOut = [&](std::size_t c, std::string_view text, bool right) {
+        const std::size_t gap = width[c] - columnsOf(text);
+        if (c > 0)
+            out.write("  ");
+        if (right)
+            pad(out, gap);
+        out.write(text);
+        if (!right && c + 1 < width.size())
+            pad(out, gap);
+    };
+    for (std::size_t c = 0; c < sheet.columns.size(); ++c)
+        cellOut(c, sheet.columns[c], numeric(c));
+    out.put('\n');
+    for (const auto& row : sheet.rows) {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            cellOut(c, row[c].text, numeric(c));
+        out.put('\n');
+    }
+    if (!doc.extras.empty() || !doc.notes.empty())
+        out.put('\n');
+    for (const auto& e : doc.extras) {
+        out.write(e.caption);
+        out.write(": ");
+        out.write(e.cell.text);
+        if (!e.unit.empty()) {
+            out.put(' ');
+            out.write(e.unit);
+        }
+        out.put('\n');
+    }
+    for (const auto& n : doc.notes) {
+        out.write(n);
+        out.put('\n');
+    }
+}
+
+// RFC 4180: one header row, CRLF line ends, fields quoted where needed.
+void writeCsv(Output& out, const Document& doc)
+{
+    auto line = [&out](const auto& fields, auto textOf) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out.put(',');
+            out.write(csvField(textOf(fields[i])));
+        }
+        out.write("\r\n");
+    };
+    line(doc.sheet.columns, [](const std::string& s) -> std::string_view { return s; });
+    for (const auto& row : doc.sheet.rows)
+        line(row, [](const calc::Cell& c) -> std::string_view { return c.text; });
+}
+
+void writeJson(Output& out, const Document& doc)
+{
+    out.write("{\n  \"command\": ");
+    out.write(jsonString(doc.command));
+    out.write(",\n  \"setup\": {");
+    for (std::size_t i = 0; i < calc::kInputs.size(); ++i) {
+        const calc::InputInfo& info = calc::kInputs[i];
+        out.write(i == 0 ? "" : ", ");
+        out.write(jsonString(info.name));
+        out.write(": ");
+        const bool tyre = info.input == calc::Input::reartiresize || info.input == calc::Input::fronttiresize;
+        out.write(jsonNumber(tyre ? tenthsText(doc.setup[i], ".") : std::to_string(doc.setup[i])));
+    }
+    out.write("},\n  \"units\": {");
+    std::vector<std::string> named;
+    for (const calc::InputInfo& info : calc::kInputs)
+        named.emplace_back(info.name);
+    named.insert(named.end(), doc.sheet.columns.begin(), doc.sheet.columns.end());
+    for (const auto& e : doc.extras)
+        named.push_back(e.name);
+    bool first = true;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const std::string unit = unitOf(named[i]);
+        if (unit.empty() || std::find(named.begin(), named.begin() + static_cast<long>(i), named[i]) !=
+                                named.begin() + static_cast<long>(i))
+            continue;
+        out.write(first ? "" : ", ");
+        first = false;
+        out.write(jsonString(named[i]));
+        out.write(": ");
+        out.write(jsonString(unit));
+    }
+    out.write("},\n");
+    for (const auto& e : doc.extras) {
+        out.write("  ");
+        out.write(jsonString(e.name));
+        out.write(": ");
+        out.write(jsonValue(e.cell));
+        out.write(",\n");
+    }
+    out.write("  \"rows\": [");
+    for (std::size_t r = 0; r < doc.sheet.rows.size(); ++r) {
+        out.write(r == 0 ? "\n    {" : ",\n    {");
+        const auto& row = doc.sheet.rows[r];
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            out.write(c == 0 ? "" : ", ");
+            out.write(jsonString(doc.sheet.columns[c]));
+            out.write(": ");
+            out.write(jsonValue(row[c]));
+        }
+        out.put('}');
+    }
+    out.write(doc.sheet.rows.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+} // namespace
+
+bool isJsonNumber(std::string_view t)
+{
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < t.size() && digit(t[i]))
+            ++i;
+        return i > start;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == t.size();
+}
+
+std::string unitOf(std::string_view c)
+{
+    auto ends = [c](std::string_view s) { return c.ends_with(s); };
+    if (ends("_kmh") || c == "speed1" || c == "speed2")
+        return "km/h";
+    if (ends("_mph"))
+        return "mph";
+    if (ends("_rollout_mm"))
+        return "mm per engine turn";
+    if (ends("_mm") || c == "reartiresize" || c == "fronttiresize" || c == "front_tyre_to_fit_new")
+        return "mm";
+    if (c == "enginerpm" || ends("_rpm") || c == "rpm_after_shift")
+        return "rpm";
+    if (ends("_percent") || c == "reardrive_button")
+        return "%";
+    if (c == "clutch_bell" || c == "spur_gear" || c == "frontpulley" || c == "innercrossover" ||
+        c == "outercrossover" || c == "side_pulley_rear" || c == "mid_pulley_rear" || c == "pulley_rear" ||
+        c.starts_with("klokgear") || c.starts_with("bakgear"))
+        return "teeth";
+    if (c == "gearbox_ratio")
+        return "engine turns per middle-shaft turn";
+    if (ends("rear_final_ratio"))
+        return "engine turns per rear-axle turn";
+    if (ends("front_final_ratio"))
+        return "engine turns per front-axle turn";
+    if (c == "ratio_gap")
+        return "first gear's rear final ratio per second gear's";
+    if (c == "finalratio")
+        return "front travel per rear travel";
+    if (c == "step")
+        return "steps of the run";
+    return {};
+}
+
+void writeDocument(Output& out, const Document& doc, Format format)
+{
+    switch (format) {
+    case Format::text: writeText(out, doc); break;
+    case Format::csv: writeCsv(out, doc); break;
+    case Format::json: writeJson(out, doc); break;
+    }
+}
+
+} // namespace tools

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "output.h"
+#include "setup.h"
+#include "calc/sheet.h"
+
+namespace tools {
+
+enum class Format { text, csv, json };
+
+// What a workbench command prints: its rows with the setup they belong to.
+struct Document {
+    std::string command;  // "table", "shift", ...
+    std::string title;    // the text form's first line
+    Setup setup{};
+    calc::Sheet sheet;
+    // Single values beside the rows (text and JSON forms only), e.g. the
+    // front tyre to fit new; each with its unit.
+    struct Extra {
+        std::string name, caption, unit;
+        calc::Cell cell;
+    };
+    std::vector<Extra> extras;
+    std::vector<std::string> notes; // lines under the text form's table
+};
+
+// The unit of a column or input, as the JSON form names it ("mm", "km/h").
+std::string unitOf(std::string_view column);
+
+void writeDocument(Output& out, const Document& doc, Format format);
+
+// True for a JSON number token: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view token);
+
+} // namespace tools
