@@ -45,10 +45,8 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
     c.series.push_back({"through the shift", kPath, 3, false, false, true,
                         {{0, 0}, {atShift, static_cast<double>(shiftRpm)}, {atShift, after}, {second, rpm}}});
     const double drop = static_cast<double>(t.rpmDropPercent);
-    c.labels.push_back({atShift, (static_cast<double>(shiftRpm) + after) / 2,
-                        "rpm drop " + oneDecimal(drop) + " %: " + std::to_string(shiftRpm) + " to " +
-                            oneDecimal(after) + " rpm",
-                        false, "start", 10, 4});
+    c.labels.push_back({atShift, after, "rpm drop " + oneDecimal(drop) + " % (to " + oneDecimal(after) + " rpm)",
+                        false, "start", 10, 18});
     c.labels.push_back({atShift, static_cast<double>(shiftRpm),
                         "shift at " + oneDecimal(atShift) + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
                         "end", -8, -8});

@@ -502,7 +502,9 @@ int run(std::string_view command, int argc, char** argv)
         doc.title = "Tyre wear of " + described + ": rear " + tenthsText(r.rearWearTenths, ".") + " mm, front " +
                     tenthsText(r.frontWearTenths, ".") + " mm over " + std::to_string(r.steps) + " steps";
         if (a.has("--svg"))
-            chart = wearChart(rows, unitOf(a), doc.title);
+            chart = wearChart(rows, unitOf(a),
+                              "Tyre wear: rear " + tenthsText(r.rearWearTenths, ".") + " mm, front " +
+                                  tenthsText(r.frontWearTenths, ".") + " mm in " + std::to_string(r.steps) + " steps");
     } else {
         const calc::SolveRequest r = solveRequest(a, setup, sep);
         const calc::SolveResult result = calc::solve(in, r);
