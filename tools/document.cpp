@@ -234,7 +234,7 @@ std::string unitOf(std::string_view c)
         return "%";
     if (c == "clutch_bell" || c == "spur_gear" || c == "frontpulley" || c == "innercrossover" ||
         c == "outercrossover" || c == "side_pulley_rear" || c == "mid_pulley_rear" || c == "pulley_rear" ||
-        c.starts_with("klokgear") || c.starts_with("bakgear"))
+        c == "klokgear1" || c == "klokgear2" || c == "bakgear1" || c == "bakgear2")
         return "teeth";
     if (c == "gearbox_ratio")
         return "engine turns per middle-shaft turn";
