@@ -27,8 +27,9 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # -displayfd picks a free display and writes its number: parallel suites
-# never race for one.
-Xvfb -displayfd 3 -nolisten tcp -dpi "$dpi" -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+# never race for one. -noreset keeps it from resetting, and refusing clients
+# for a moment, whenever its last client leaves.
+Xvfb -displayfd 3 -noreset -nolisten tcp -dpi "$dpi" -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
 tries=0
 until [ -s "$work/display" ]; do

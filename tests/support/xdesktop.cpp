@@ -57,11 +57,13 @@ bool waitFor(const std::function<bool()>& pred, int ms)
 XServer::XServer(int dpi, const QString& geometry)
 {
     // -displayfd picks a free display and prints its number: parallel suites
-    // never race for one.
+    // never race for one. -noreset: without it the server resets when its
+    // last client leaves, refusing clients for a moment and dropping the
+    // resources set below.
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-dpi"), QString::number(dpi), QStringLiteral("-screen"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-dpi"), QString::number(dpi), QStringLiteral("-screen"),
                    QStringLiteral("0"), geometry});
     if (!server_.waitForStarted(10000)) {
         error_ = QStringLiteral("Xvfb did not start: ") + server_.errorString();
