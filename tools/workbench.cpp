@@ -40,13 +40,13 @@ struct UsageError : std::runtime_error {
 constexpr std::string_view kCommands[] = {"table", "shift", "wear", "solve"};
 
 // One option of a command: its name, what its value is and what it takes.
-struct OptionSpec {
+struct OptionInfo {
     std::string name;    // "--clutch"
     std::string value;   // "LIST"; empty for a flag
     std::string allowed; // for messages: the allowed values
 };
 
-std::vector<OptionSpec> commonOptions()
+std::vector<OptionInfo> commonOptions()
 {
     return {
         {"--preset", "MODEL", "1 to 5 or \"Korvell T1\" to \"Korvell T5\""},
@@ -60,7 +60,7 @@ std::vector<OptionSpec> commonOptions()
 
 const std::string kRpmAllowed = "10000 to 60000 in steps of 500";
 
-std::vector<OptionSpec> commandOptions(std::string_view command)
+std::vector<OptionInfo> commandOptions(std::string_view command)
 {
     if (command == "table")
         return {{"--clutch", "LIST", "clutch bells 10 to 25 as a list like 16,17,19 or a range like 15-19"},
@@ -89,19 +89,19 @@ std::vector<OptionSpec> commandOptions(std::string_view command)
 std::string optionList(std::string_view command)
 {
     std::string list;
-    for (const auto& specs : {commonOptions(), commandOptions(command)})
-        for (const OptionSpec& o : specs)
+    for (const auto& known : {commonOptions(), commandOptions(command)})
+        for (const OptionInfo& o : known)
             list += (list.empty() ? "" : ", ") + o.name;
     return list;
 }
 
-const OptionSpec* findSpec(std::string_view command, std::string_view name)
+const OptionInfo* findOption(std::string_view command, std::string_view name)
 {
-    static std::vector<OptionSpec> specs;
-    specs = commonOptions();
+    static std::vector<OptionInfo> known;
+    known = commonOptions();
     const auto more = commandOptions(command);
-    specs.insert(specs.end(), more.begin(), more.end());
-    for (const OptionSpec& o : specs)
+    known.insert(known.end(), more.begin(), more.end());
+    for (const OptionInfo& o : known)
         if (o.name == name)
             return &o;
     return nullptr;
@@ -110,9 +110,9 @@ const OptionSpec* findSpec(std::string_view command, std::string_view name)
 [[noreturn]] void badValue(std::string_view command, std::string_view option, std::string_view value,
                            std::string_view problem)
 {
-    const OptionSpec* spec = findSpec(command, option);
+    const OptionInfo* info = findOption(command, option);
     throw UsageError(std::string(option) + " " + tools::quoted(value) + " " + std::string(problem) +
-                     "; allowed: " + (spec != nullptr ? spec->allowed : std::string()));
+                     "; allowed: " + (info != nullptr ? info->allowed : std::string()));
 }
 
 // The words the user gave, as CLI11 collected them.
@@ -172,9 +172,9 @@ void parseArguments(std::string_view command, int argc, char** argv, Args& a)
     } catch (const CLI::ParseError& e) {
         const std::string what = e.what();
         const std::string option = what.substr(0, what.find(':'));
-        const OptionSpec* spec = findSpec(command, option);
-        if (spec != nullptr)
-            throw UsageError(option + " needs a value (" + spec->value + "); allowed: " + spec->allowed);
+        const OptionInfo* info = findOption(command, option);
+        if (info != nullptr)
+            throw UsageError(option + " needs a value (" + info->value + "); allowed: " + info->allowed);
         throw UsageError(what);
     }
     for (const CLI::Option* o : app.get_options())
@@ -395,7 +395,7 @@ calc::WearRequest wearRequest(const Args& a, const Setup& setup, std::string_vie
     calc::WearRequest r;
     if (!a.has("--front-wear") || !a.has("--rear-wear"))
         throw UsageError(std::string(!a.has("--front-wear") ? "--front-wear" : "--rear-wear") +
-                         " is needed; allowed: " + findSpec(cmd, !a.has("--front-wear") ? "--front-wear" : "--rear-wear")->allowed);
+                         " is needed; allowed: " + findOption(cmd, !a.has("--front-wear") ? "--front-wear" : "--rear-wear")->allowed);
     const std::int64_t minimum = calc::inputInfo(calc::Input::fronttiresize).range.minimum;
     r.frontWearTenths = static_cast<std::int32_t>(
         decimalOption(cmd, "--front-wear", a.frontWear, 1, sep, 0, at(setup, calc::Input::fronttiresize) - minimum));
@@ -417,7 +417,7 @@ calc::SolveRequest solveRequest(const Args& a, const Setup& setup, std::string_v
     if (a.has("--limit"))
         r.limit = static_cast<std::size_t>(wholeOption(cmd, "--limit", a.limit, 1, 100000));
     if (!a.has("--vary"))
-        throw UsageError("--vary is needed; allowed: " + findSpec(cmd, "--vary")->allowed);
+        throw UsageError("--vary is needed; allowed: " + findOption(cmd, "--vary")->allowed);
     std::string pulleys;
     for (const calc::InputInfo& info : calc::kInputs)
         if (info.range.minimum == calc::inputInfo(calc::Input::frontpulley).range.minimum &&
@@ -461,7 +461,7 @@ calc::SolveRequest solveRequest(const Args& a, const Setup& setup, std::string_v
     }
     if (r.vary.size() > calc::kMaxVaried)
         throw UsageError("--vary names " + std::to_string(r.vary.size()) + " pulleys; allowed: " +
-                         findSpec(cmd, "--vary")->allowed);
+                         findOption(cmd, "--vary")->allowed);
     return r;
 }
 
