@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -86,33 +87,37 @@ std::vector<OptionInfo> commandOptions(std::string_view command)
             {"--limit", "N", "1 to 100000"}};
 }
 
+// Every option a command takes: the common ones, then its own.
+std::vector<OptionInfo> optionsOf(std::string_view command)
+{
+    std::vector<OptionInfo> all = commonOptions();
+    const std::vector<OptionInfo> own = commandOptions(command);
+    all.insert(all.end(), own.begin(), own.end());
+    return all;
+}
+
 std::string optionList(std::string_view command)
 {
     std::string list;
-    for (const auto& known : {commonOptions(), commandOptions(command)})
-        for (const OptionInfo& o : known)
-            list += (list.empty() ? "" : ", ") + o.name;
+    for (const OptionInfo& o : optionsOf(command))
+        list += (list.empty() ? "" : ", ") + o.name;
     return list;
 }
 
-const OptionInfo* findOption(std::string_view command, std::string_view name)
+std::optional<OptionInfo> findOption(std::string_view command, std::string_view name)
 {
-    static std::vector<OptionInfo> known;
-    known = commonOptions();
-    const auto more = commandOptions(command);
-    known.insert(known.end(), more.begin(), more.end());
-    for (const OptionInfo& o : known)
+    for (OptionInfo& o : optionsOf(command))
         if (o.name == name)
-            return &o;
-    return nullptr;
+            return std::move(o);
+    return std::nullopt;
 }
 
 [[noreturn]] void badValue(std::string_view command, std::string_view option, std::string_view value,
                            std::string_view problem)
 {
-    const OptionInfo* info = findOption(command, option);
+    const std::optional<OptionInfo> info = findOption(command, option);
     throw UsageError(std::string(option) + " " + tools::quoted(value) + " " + std::string(problem) +
-                     "; allowed: " + (info != nullptr ? info->allowed : std::string()));
+                     "; allowed: " + (info ? info->allowed : std::string()));
 }
 
 // The words the user gave, as CLI11 collected them.
@@ -172,8 +177,8 @@ void parseArguments(std::string_view command, int argc, char** argv, Args& a)
     } catch (const CLI::ParseError& e) {
         const std::string what = e.what();
         const std::string option = what.substr(0, what.find(':'));
-        const OptionInfo* info = findOption(command, option);
-        if (info != nullptr)
+        const std::optional<OptionInfo> info = findOption(command, option);
+        if (info)
             throw UsageError(option + " needs a value (" + info->value + "); allowed: " + info->allowed);
         throw UsageError(what);
     }
