@@ -41,10 +41,11 @@ constexpr const char* kNotRegular = "Not a regular file";
     fail("Cannot create file", path, std::strerror(err));
 }
 
+const std::string kTooLarge = "File too large for a settings file, over " + std::to_string(kMaxFileSize >> 20) + " MiB";
+
 [[noreturn]] void failTooLarge(const std::string& path)
 {
-    fail("Cannot open file", path, "File too large for a settings file, over "
-                                       + std::to_string(kMaxFileSize >> 20) + " MiB");
+    fail("Cannot open file", path, kTooLarge);
 }
 
 // A descriptor that is closed when it goes.
@@ -75,12 +76,24 @@ bool setBlocking(int fd)
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-bool writeAll(int fd, std::string_view data, bool positioned)
+bool writeAll(int fd, std::string_view data)
 {
-    off_t offset = 0;
     while (!data.empty()) {
-        const ssize_t n = positioned ? ::pwrite(fd, data.data(), data.size(), offset)
-                                     : ::write(fd, data.data(), data.size());
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool writeAt(int fd, std::string_view data, off_t offset)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::pwrite(fd, data.data(), data.size(), offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -92,23 +105,48 @@ bool writeAll(int fd, std::string_view data, bool positioned)
     return true;
 }
 
-// Follows symbolic links at the last component, so that replacing the file
-// replaces what the link points to and leaves the link itself alone.
-std::string resolveLinks(const std::string& path)
+// Whether `name` in the folder is the file `st` describes.
+bool isNamed(int dirFd, const std::string& name, const struct stat& st)
 {
-    fs::path target(path);
-    for (int hops = 0;; ++hops) {
-        std::error_code ec;
-        const auto status = fs::symlink_status(target, ec);
-        if (ec || !fs::is_symlink(status))
-            return target.native();
-        if (hops == 40)
-            failCreate(path, ELOOP);
-        fs::path link = fs::read_symlink(target, ec);
-        if (ec)
-            failCreate(path, ec.value());
-        target = link.is_absolute() ? link : target.parent_path() / link;
-    }
+    struct stat named {};
+    return ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
+           && named.st_ino == st.st_ino;
+}
+
+// Where an open file sits: its folder and its name there. The kernel has
+// followed any links to reach it, applying its own protections (a link
+// planted by another user in a sticky folder is refused before this point);
+// the name is taken from the descriptor and must still lead to that file.
+// Nothing when that cannot be known; the file is then written in place.
+struct Place {
+    Fd dir;
+    std::string name;
+};
+
+std::optional<Place> placeOf(int fd, const struct stat& st)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    std::error_code ec;
+    const fs::path where = fs::read_symlink(self, ec);
+    if (ec || !where.is_absolute() || !where.has_filename())
+        return std::nullopt;
+    Place place{Fd(::open(where.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+                where.filename().native()};
+    if (!place.dir || !isNamed(place.dir.get(), place.name, st))
+        return std::nullopt;
+    return place;
+}
+
+// Where a file that does not exist yet goes: the folder the path names.
+Place newPlace(const std::string& path)
+{
+    const fs::path p(path);
+    const std::string folder = p.has_parent_path() ? p.parent_path().native() : ".";
+    Place place{Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), p.filename().native()};
+    if (!place.dir)
+        failCreate(path, errno);
+    return place;
 }
 
 // Hidden names of new content on its way in: "." name "." twelve hex digits
@@ -302,25 +340,18 @@ void syncFolder(int dirFd)
     }
 }
 
-// Writes `content` to a new file beside `target` and renames it over the old
+// Writes `content` to a new file in the place and renames it over the old
 // one only once it is complete and on disk: a write that fails half-way
 // (disk full, size limit) must not cost the user the previous file. With an
 // old file, returns false where the new one cannot be made to match it or
 // cannot take its place; the caller then writes in place.
-bool replaceFile(const std::string& path, const std::string& target, std::string_view content, int oldFd,
+bool replaceFile(const std::string& path, const Place& place, std::string_view content, int oldFd,
                  const struct stat* old)
 {
     if (old && old->st_nlink > 1)
         return false;
-    const fs::path targetPath(target);
-    const std::string name = targetPath.filename().native();
-    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().native() : ".";
-    const Fd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) {
-        if (old)
-            return false;
-        failCreate(path, errno);
-    }
+    const Fd& dir = place.dir;
+    const std::string& name = place.name;
     removeStaleTemps(dir.get(), name);
 
     Temp temp = makeTemp(dir.get(), name);
@@ -337,7 +368,7 @@ bool replaceFile(const std::string& path, const std::string& target, std::string
         abandon();
         return false;
     }
-    if (!writeAll(temp.fd.get(), content, false) || ::fsync(temp.fd.get()) != 0) {
+    if (!writeAll(temp.fd.get(), content) || ::fsync(temp.fd.get()) != 0) {
         const int err = errno;
         abandon();
         failCreate(path, err);
@@ -389,26 +420,86 @@ bool lockFile(int fd, int how)
     return false;
 }
 
-// Rewrites the open file itself, for where a new file cannot take its place.
-// The new length is reserved first, so that a full disk or a size limit
-// refuses before the old content is touched.
-void writeInPlace(const std::string& path, int fd, const struct stat& old, std::string_view content)
+// The bytes of the open regular file, read through a descriptor of its own
+// (the writer's is write-only); nothing where they cannot be read.
+std::optional<std::string> contentOf(int fd, off_t size)
 {
-    if (S_ISCHR(old.st_mode)) {
-        if (!writeAll(fd, content, false))
-            failCreate(path, errno);
-        return;
+    if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxFileSize)
+        return std::nullopt;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const Fd in(::open(self, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!in)
+        return std::nullopt;
+    std::string content(static_cast<std::size_t>(size), '\0');
+    for (std::size_t got = 0; got < content.size();) {
+        const ssize_t n = ::pread(in.get(), content.data() + got, content.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        got += static_cast<std::size_t>(n);
     }
+    return content;
+}
+
+// Makes the file `length` bytes long, the new bytes zeros, without touching
+// the first `size`, and makes sure the disk has room for them. A reader takes
+// a NUL for the end of the text, so until the new content is written over
+// them the file still reads as the old one.
+bool reserve(int fd, off_t size, off_t length)
+{
+    if (::fallocate(fd, 0, size, length - size) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    // Without fallocate (ext2, some network file systems) the zeros are
+    // written, and flushed: a network file system may only then say it is full.
+    static constexpr char zeros[65536] = {};
+    for (off_t at = size; at < length;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(sizeof zeros, length - at));
+        if (!writeAt(fd, std::string_view(zeros, n), at))
+            return false;
+        at += static_cast<off_t>(n);
+    }
+    return ::fdatasync(fd) == 0;
+}
+
+// Rewrites the open regular file itself, for where a new file cannot take
+// its place. A full disk or a size limit must refuse before any old byte is
+// overwritten, so a longer file's room is made first. Only the bytes that
+// differ are written: for a file already in the program's form whose Model=
+// value keeps its length that is one small write, the least a kill or a
+// reader without a lock can meet half-done.
+void writeInPlace(const std::string& path, int fd, std::string_view content)
+{
     if (!setBlocking(fd) || !lockFile(fd, LOCK_EX))
         failCreate(path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        failCreate(path, errno);
+    const off_t size = st.st_size;
     const auto length = static_cast<off_t>(content.size());
-    if (length > old.st_size && ::fallocate(fd, 0, old.st_size, length - old.st_size) != 0
-        && errno != EOPNOTSUPP && errno != ENOSYS) {
+
+    std::size_t from = 0;
+    std::size_t to = content.size();
+    if (const auto old = contentOf(fd, size)) {
+        if (*old == content)
+            return;
+        from = static_cast<std::size_t>(std::mismatch(content.begin(), content.end(), old->begin(), old->end()).first
+                                        - content.begin());
+        if (old->size() == content.size()) {
+            while (to > from && content[to - 1] == (*old)[to - 1])
+                --to;
+        }
+    }
+    if (length > size && !reserve(fd, size, length)) {
         const int err = errno;
-        ::ftruncate(fd, old.st_size);
+        ::ftruncate(fd, size);
         failCreate(path, err);
     }
-    if (!writeAll(fd, content, true) || ::ftruncate(fd, length) != 0 || ::fsync(fd) != 0)
+    if (!writeAt(fd, content.substr(from, to - from), static_cast<off_t>(from))
+        || (length < size && ::ftruncate(fd, length) != 0) || ::fsync(fd) != 0)
         failCreate(path, errno);
 }
 
@@ -462,27 +553,57 @@ std::optional<std::string> readTextFile(const std::string& path)
 
 void writeTextFile(const std::string& path, std::string_view content)
 {
-    const std::string target = resolveLinks(path);
+    // Never write what the next start would refuse to read.
+    if (content.size() > kMaxFileSize)
+        fail("Cannot create file", path, kTooLarge);
 
-    // Without O_NONBLOCK a FIFO would hold this open until a reader comes.
-    const Fd old(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!old) {
-        if (errno == ENOENT) {
-            replaceFile(path, target, content, -1, nullptr);
+    // The kernel follows any links, so its protections hold: in a sticky,
+    // world-writable folder it refuses to follow another user's link
+    // (fs.protected_symlinks). Without O_NONBLOCK a FIFO would hold this open
+    // until a reader comes.
+    constexpr int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Fd old(::open(path.c_str(), flags));
+    bool created = false;
+    if (!old && errno == ENOENT) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            replaceFile(path, newPlace(path), content, -1, nullptr);
             return;
         }
+        // A link to no file yet: the kernel makes the file it leads to,
+        // under the same protections, and that file is then replaced.
+        old = Fd(::open(path.c_str(), flags | O_CREAT, 0666));
+        created = static_cast<bool>(old);
+    }
+    if (!old) {
         // A file this user may not write is refused, even though the folder
         // would let a new one take its place. A FIFO nobody reads and a
         // socket fail here too.
-        fail("Cannot create file", path, reasonFor(target, errno));
+        fail("Cannot create file", path, reasonFor(path, errno));
     }
     struct stat st {};
     if (::fstat(old.get(), &st) != 0)
         failCreate(path, errno);
-    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+    if (S_ISCHR(st.st_mode)) {
+        if (!writeAll(old.get(), content))
+            failCreate(path, errno);
+        return;
+    }
+    if (!S_ISREG(st.st_mode))
         fail("Cannot create file", path, kNotRegular);
-    if (S_ISCHR(st.st_mode) || !replaceFile(path, target, content, old.get(), &st))
-        writeInPlace(path, old.get(), st, content);
+
+    const std::optional<Place> place = placeOf(old.get(), st);
+    try {
+        if (!place || !replaceFile(path, *place, content, old.get(), &st))
+            writeInPlace(path, old.get(), content);
+    } catch (const FileError&) {
+        // The file made for the link goes again, if nothing came of it.
+        struct stat now {};
+        if (created && place && ::fstat(old.get(), &now) == 0 && now.st_size == 0
+            && isNamed(place->dir.get(), place->name, now))
+            ::unlinkat(place->dir.get(), place->name.c_str(), 0);
+        throw;
+    }
 }
 
 }  // namespace settings

@@ -25,12 +25,15 @@ inline constexpr std::size_t kMaxFileSize = std::size_t{4} << 20;
 // Never waits on a FIFO or a device.
 std::optional<std::string> readTextFile(const std::string& path);
 
-// Makes the file at `path` hold exactly `content`, following symbolic links.
-// A regular file is replaced by a complete new one where that keeps its
-// owner, group, mode, extended attributes and links, and is otherwise
-// rewritten in place; a character device is written in place; anything else
-// is refused. Throws FileError ("Cannot create file") when the file could not
-// be written; a failure before the content is complete leaves the old file.
+// Makes the file at `path` hold exactly `content`. Symbolic links are
+// followed by the kernel, under its protections; the file reached is written,
+// the links stay. A regular file is replaced by a complete new one where that
+// keeps its owner, group, mode, extended attributes and links, and is
+// otherwise rewritten in place, only where it differs and never before the
+// room for it is made; a character device is written in place; anything else
+// is refused, and so is content over kMaxFileSize, which the next read would
+// refuse. Throws FileError ("Cannot create file") when the file could not be
+// written; a failure before the content is complete leaves the old file.
 void writeTextFile(const std::string& path, std::string_view content);
 
 }  // namespace settings
