@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "settingspath.h"
+
 #include <utility>
 
 namespace settings {
@@ -26,6 +28,28 @@ IniFile IniFile::unread(std::string path)
     return store;
 }
 
+IniFile IniFile::withoutFile()
+{
+    IniFile store;
+    store.withoutFile_ = true;
+    return store;
+}
+
+OpenedStore openInWorkingFolder()
+{
+    std::string path;
+    try {
+        path = currentSettingsPath();
+    } catch (const FileError& e) {
+        return {IniFile::withoutFile(), e.what()};
+    }
+    try {
+        return {IniFile(path), {}};
+    } catch (const FileError& e) {
+        return {IniFile::unread(path), e.what()};
+    }
+}
+
 std::int32_t IniFile::readInteger(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue) const
 {
@@ -35,8 +59,7 @@ std::int32_t IniFile::readInteger(std::string_view section, std::string_view key
 void IniFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value)
 {
     text_.writeInteger(section, key, value);
-    if (unread_)
-        writes_.emplace_back(section, key, value);
+    writes_.emplace_back(section, key, value);
 }
 
 std::string IniFile::text() const
@@ -46,8 +69,16 @@ std::string IniFile::text() const
 
 bool IniFile::updateFile()
 {
+    if (withoutFile_)
+        return false;
     if (!unread_) {
-        writeTextFile(path_, text_.text());
+        std::string text = text_.text();
+        // Refused as larger than any start would read: the user can only
+        // mend that in the file, so the next write reads it again first.
+        if (text.size() > kMaxFileSize)
+            unread_ = true;
+        writeTextFile(path_, text);
+        writes_.clear();
         return true;
     }
     // Never write blind over content this store has not seen.

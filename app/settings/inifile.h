@@ -27,6 +27,11 @@ public:
     // holds besides this store's writes is kept.
     static IniFile unread(std::string path);
 
+    // A store for a file that has no place: the working folder it would lie
+    // in is gone. It starts empty, has an empty path(), and its file write
+    // writes nothing.
+    static IniFile withoutFile();
+
     const std::string& path() const { return path_; }
 
     std::int32_t readInteger(std::string_view section, std::string_view key,
@@ -38,8 +43,10 @@ public:
 
     // Writes text() to the file at path(). Throws FileError and leaves both
     // the store and any previous file as they were when that fails. A store
-    // whose file still cannot be read leaves the file untouched and returns
-    // false; otherwise it returns true.
+    // whose file still cannot be read, or that has no file, leaves the file
+    // untouched and returns false; otherwise it returns true. A text refused
+    // as too large is not tried again as it stands: the next write reads the
+    // file again first, so that a file cut down by hand can be written.
     bool updateFile();
 
 private:
@@ -47,9 +54,22 @@ private:
 
     std::string path_;
     IniText text_;
-    // Until the file has been read: the writes to lay over its content.
+    bool withoutFile_ = false;
+    // Whether the file must be read (again) before it is written, to lay
+    // the writes since it was last read or written over what it holds.
     bool unread_ = false;
     std::vector<std::tuple<std::string, std::string, std::int32_t>> writes_;
 };
+
+// The store as start-up opens it, on the file in the working folder, and
+// what went wrong doing so (empty when nothing did). A file that cannot be
+// read gives an unread() store, a working folder that is gone one
+// withoutFile(): either way the program can go on, and the close neither
+// writes over what it could not read nor stops the program from ending.
+struct OpenedStore {
+    IniFile store;
+    std::string failure;
+};
+OpenedStore openInWorkingFolder();
 
 }  // namespace settings

@@ -9,7 +9,9 @@ namespace settings {
 // without looking at the text's end, so "/" gives "//dravomet.ini".
 std::string settingsPath(std::string_view cwdText);
 
-// settingsPath() of the process's current working directory.
+// settingsPath() of the process's current working directory. Throws FileError
+// ("Cannot open file") when that directory has no path, as when it has been
+// removed: there is then no file to read or write.
 std::string currentSettingsPath();
 
 }  // namespace settings

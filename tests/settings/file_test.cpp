@@ -4,6 +4,7 @@
 #include "app/settings/inifile.h"
 
 #include "fsfixture.h"
+#include "syscallspy.h"
 
 #include <csignal>
 #include <optional>
@@ -15,6 +16,7 @@ namespace {
 
 using namespace fstest;
 using settings::IniFile;
+using settings::kMaxFileSize;
 
 TEST_F(SettingsFileSystem, UnreadableFileRefusedWithReason)
 {
@@ -130,6 +132,108 @@ TEST_F(SettingsFileSystem, WriteFailingHalfWayKeepsTheOldFileWhole)
     EXPECT_EQ(readBytes(path), original);
     EXPECT_EQ(listing(dir), "dravomet.ini");
 }
+
+struct ValueWrite {
+    const char* name;
+    std::string before;
+    std::int32_t model;
+    const char* writes;  // to the file, as offset+length
+};
+
+void PrintTo(const ValueWrite& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Written in place, a file already in the program's form gets one write of
+// the bytes that differ: the value alone where its length stays, else the
+// value and what moves behind it. The offsets are counted by hand.
+const ValueWrite valueWrites[] = {
+    {"SameLength", "[Main]\r\nModel=2\r\n\r\n[Other]\r\na=b\r\n\r\n", 4, "14+1"},
+    {"Unchanged", "[Main]\r\nModel=2\r\n\r\n[Other]\r\na=b\r\n\r\n", 2, "none"},
+    {"SecondOfTwoSections", "[Main]\r\nModel=1\r\n\r\n[MAIN]\r\nModel=1\r\n\r\n", 3, "33+1"},
+    {"OneDigitLonger", "[Main]\r\nModel=2\r\n\r\n[Other]\r\na=b\r\n\r\n", -1, "14+22"},
+    {"OneDigitShorter", "[Main]\r\nModel=-1\r\n\r\n[Other]\r\na=b\r\n\r\n", 3, "14+21"},
+    {"NotInItsForm", "[Main]\nModel=2\n", 4, "6+13"},
+};
+
+class InPlace : public SettingsFileSystem, public ::testing::WithParamInterface<ValueWrite> {};
+
+TEST_P(InPlace, OnlyTheBytesThatDifferAreWritten)
+{
+    const ValueWrite& c = GetParam();
+    writeBytes(path, c.before);
+    giveToNobody(path);
+    giveToNobody(dir);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+
+    const std::string report = inChild(Privilege::Dropped, [&] {
+        IniFile store(path);
+        store.writeInteger("Main", "Model", c.model);
+        syscallspy::recording = true;
+        std::string out = failureOf([&] { store.updateFile(); }) + "\n";
+        syscallspy::recording = false;
+        out += (readBytes(path) == store.text() ? "file exact" : "file differs: " + readBytes(path)) + "\n";
+        return out + "writes " + syscallspy::writesTo(path);
+    });
+    EXPECT_EQ(report, "no failure\nfile exact\nwrites " + std::string(c.writes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InPlace, ::testing::ValuesIn(valueWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CapEdge {
+    const char* name;
+    std::size_t written;  // the size of the text written back
+    bool refused;
+};
+
+void PrintTo(const CapEdge& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadCap : public SettingsFileSystem, public ::testing::WithParamInterface<CapEdge> {};
+
+// A file under the cap grows when written back (CR LF for LF, an empty line
+// after each section). What the next start would refuse is never written:
+// the write is refused, the old file stays whole, and once the file has been
+// cut down by hand the next write reads it again and succeeds.
+TEST_P(ReadCap, NothingIsWrittenThatTheNextStartRefuses)
+{
+    const CapEdge& c = GetParam();
+    // Written back: "[Main]" 8, "Model=4" 9, "" 2, "[Big]" 7, "x=" 2 + filler + 2, "" 2.
+    const std::string filler(c.written - 32, 'f');
+    const std::string before = "[Main]\nModel=1\n[Big]\nx=" + filler + "\n";
+    ASSERT_LE(before.size(), kMaxFileSize - 7);
+    writeBytes(path, before);
+
+    IniFile store(path);
+    EXPECT_EQ(store.readInteger("Main", "Model", 0), 1);
+    store.writeInteger("Main", "Model", 4);
+    ASSERT_EQ(store.text().size(), c.written);
+    const std::string failure = failureOf([&] { store.updateFile(); });
+    if (!c.refused) {
+        EXPECT_EQ(failure, "no failure");
+        EXPECT_EQ(readBytes(path).size(), kMaxFileSize);
+        EXPECT_EQ(IniFile(path).readInteger("Main", "Model", 0), 4);
+        return;
+    }
+    EXPECT_EQ(failure, "Cannot create file \"" + path + "\". File too large for a settings file, over 4 MiB");
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(listing(dir), "dravomet.ini");
+
+    // Refused again as it stands; cut down, the file is read again.
+    EXPECT_EQ(failureOf([&] { store.updateFile(); }), failure);
+    writeBytes(path, "[Main]\nModel=1\n[Big]\nx=short\n");
+    EXPECT_EQ(failureOf([&] { store.updateFile(); }), "no failure");
+    EXPECT_EQ(readBytes(path), "[Main]\r\nModel=4\r\n\r\n[Big]\r\nx=short\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadCap,
+                         ::testing::Values(CapEdge{"WrittenAtTheCap", kMaxFileSize, false},
+                                           CapEdge{"WrittenOneByteOver", kMaxFileSize + 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkCase {
     const char* name;

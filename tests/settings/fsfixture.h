@@ -69,6 +69,12 @@ inline std::string failureOf(const std::function<void()>& action)
 
 enum class Privilege { Dropped, Kept };
 
+// Makes a root process nobody for good; any other stays as it is.
+inline bool dropPrivileges()
+{
+    return !isRoot() || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);
+}
+
 // Runs `work` in a child process and returns the text it reports. Root
 // writes through permission bits, so for refusals the child becomes nobody
 // first; without root it runs as it is.
@@ -85,8 +91,7 @@ inline std::string inChild(Privilege privilege, const std::function<std::string(
         // Whatever blocks for good ends the child, and the test fails.
         alarm(60);
         std::string report;
-        if (privilege == Privilege::Dropped && isRoot()
-            && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
+        if (privilege == Privilege::Dropped && !dropPrivileges()) {
             report = "cannot drop privileges";
         } else {
             try {

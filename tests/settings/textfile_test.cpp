@@ -4,6 +4,7 @@
 #include "app/settings/textfile.h"
 
 #include "fsfixture.h"
+#include "syscallspy.h"
 
 #include <array>
 #include <csignal>
@@ -13,8 +14,11 @@
 #include <random>
 #include <iostream>
 
+#include <sched.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
@@ -382,6 +386,182 @@ TEST_P(KeepsTheFile, WrittenExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeepsTheFile, ::testing::ValuesIn(keeps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Links the kernel follows -------------------------------------------------
+
+int protectedSymlinks()
+{
+    std::ifstream in("/proc/sys/fs/protected_symlinks");
+    int value = -1;
+    in >> value;
+    return value;
+}
+
+struct PlantedLink {
+    const char* name;
+    uid_t owner;        // of the link; the folder is root's
+    bool targetExists;  // the user's file it leads to
+    bool followed;      // by the kernel, for the user
+};
+
+void PrintTo(const PlantedLink& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const PlantedLink plantedLinks[] = {
+    {"OtherUsersLink", 4242, true, false},
+    {"OtherUsersLinkToNoFileYet", 4242, false, false},
+    {"OwnLink", nobody, true, true},
+    {"FolderOwnersLink", 0, true, true},
+};
+
+class PlantedInStickyFolder : public SettingsFileSystem, public ::testing::WithParamInterface<PlantedLink> {};
+
+// In a sticky, world-writable folder the kernel follows a link only for the
+// link's owner or the folder's. A link someone else planted as the settings
+// file must not lead the store to a file of the user's: reading and writing
+// are refused as for a file the user may not touch, and the file, the link
+// and the user's folder stay as they were.
+TEST_P(PlantedInStickyFolder, FollowedOnlyWhereTheKernelAllows)
+{
+    const PlantedLink& c = GetParam();
+    if (!isRoot())
+        GTEST_SKIP() << "needs root to plant a link owned by another user";
+    if (protectedSymlinks() != 1)
+        GTEST_SKIP() << "fs.protected_symlinks is not 1 here, so the kernel follows every link and there is "
+                        "no refusal to keep (sysctl fs.protected_symlinks=1 to run this)";
+    ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+    const fs::path home = dir / "home";
+    fs::create_directory(home);
+    giveToNobody(home);
+    const fs::path mine = home / "mine.ini";
+    if (c.targetExists) {
+        writeBytes(mine, original);
+        giveToNobody(mine);
+    }
+    fs::create_symlink(mine, path);
+    ASSERT_EQ(lchown(path.c_str(), c.owner, c.owner), 0);
+    const std::string homeBefore = listing(home);
+
+    const std::string content = "[Main]\r\nModel=4\r\n\r\n";
+    const std::string report =
+        inChild(Privilege::Dropped, [&] { return readReport(path) + "\n" + writeReport(path, content); });
+
+    if (c.followed) {
+        EXPECT_EQ(report, "read \"" + original + "\"\nno failure");
+        EXPECT_EQ(readBytes(mine), content);
+    } else {
+        const std::string refused = " \"" + path + "\". Permission denied";
+        EXPECT_EQ(report, "Cannot open file" + refused + "\nCannot create file" + refused);
+        EXPECT_EQ(listing(home), homeBefore);
+        if (c.targetExists) {
+            EXPECT_EQ(readBytes(mine), original);
+        }
+    }
+    EXPECT_TRUE(linkTo(path, mine.c_str()));
+    EXPECT_EQ(listing(dir), "dravomet.ini,home");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedInStickyFolder, ::testing::ValuesIn(plantedLinks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- In place, where a longer file does not fit ---------------------------------
+
+struct NoRoom {
+    const char* name;
+    bool fallocate;  // whether the file system has it
+    bool fullDisk;   // else a file size limit
+};
+
+void PrintTo(const NoRoom& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// How the writes to a file of `oldSize` bytes lie.
+std::string writesOver(const std::string& file, std::size_t oldSize)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return "no file";
+    std::string kinds;
+    for (const auto& w : syscallspy::writes) {
+        if (w.dev != st.st_dev || w.ino != st.st_ino)
+            continue;
+        const char* kind = w.offset < static_cast<off_t>(oldSize) ? "over old bytes"
+                           : w.zeros                              ? "zeros past the end"
+                                                                  : "text past the end";
+        if (kinds.find(kind) == std::string::npos)
+            kinds += (kinds.empty() ? "" : ", ") + std::string(kind);
+    }
+    return kinds.empty() ? "none" : kinds;
+}
+
+class WithoutRoom : public SettingsFileSystem, public ::testing::WithParamInterface<NoRoom> {};
+
+// A file written in place that would grow past a full disk or a size limit:
+// refused before any old byte is written, also on a file system without
+// fallocate, where zeros past the end make the room; the file keeps its
+// length and every byte.
+TEST_P(WithoutRoom, RefusedBeforeAnyOldByteIsWritten)
+{
+    const NoRoom& c = GetParam();
+    if (c.fullDisk && !isRoot())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const fs::path folder = c.fullDisk ? dir / "disk" : dir;
+    const std::string file = (folder / "dravomet.ini").native();
+    const std::string content = "[Main]\r\nModel=4\r\n[Long]\r\n" + std::string(64 * 1024, 'x') + "\r\n\r\n";
+
+    const std::string report = inChild(Privilege::Kept, [&]() -> std::string {
+        if (c.fullDisk) {
+            // A small disk of the child's own, gone with it.
+            fs::create_directory(folder);
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || mount("veltrane-test", folder.c_str(), "tmpfs", 0, "size=32k,mode=0755") != 0)
+                return std::string("skip: cannot mount a small file system: ") + std::strerror(errno);
+        }
+        writeBytes(file, original);
+        if (c.fullDisk) {
+            const int filler = open((folder / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+            const std::string block(4096, 'f');
+            while (filler >= 0 && write(filler, block.data(), block.size()) > 0) {
+            }
+            close(filler);
+        }
+        // The folder read-only, so that the file is written in place.
+        if (isRoot() && (chown(file.c_str(), nobody, nobody) != 0 || chown(folder.c_str(), nobody, nobody) != 0))
+            return std::string("cannot give the files to nobody");
+        if (chmod(folder.c_str(), 0555) != 0 || !dropPrivileges())
+            return std::string("cannot lock the folder or drop privileges");
+        if (!c.fullDisk) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fsize{1024, 1024};
+            if (setrlimit(RLIMIT_FSIZE, &fsize) != 0)
+                return std::string("cannot limit the file size");
+        }
+        syscallspy::withoutFallocate = !c.fallocate;
+        syscallspy::recording = true;
+        std::string out = writeReport(file, content) + "\n";
+        syscallspy::recording = false;
+        out += (readBytes(file) == original ? "old file whole" : "now " + readBytes(file).substr(0, 40)) + "\n";
+        out += "writes: " + writesOver(file, original.size());
+        return out;
+    });
+    if (report.starts_with("skip: "))
+        GTEST_SKIP() << report.substr(6);
+
+    EXPECT_EQ(report, "Cannot create file \"" + file + "\". "
+                          + (c.fullDisk ? "No space left on device" : "File too large") + "\nold file whole\nwrites: "
+                          + (c.fallocate ? "none" : "zeros past the end"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutRoom,
+                         ::testing::Values(NoRoom{"SizeLimit", true, false},
+                                           NoRoom{"SizeLimitWithoutFallocate", false, false},
+                                           NoRoom{"FullDisk", true, true},
+                                           NoRoom{"FullDiskWithoutFallocate", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Failures half-way, crashes and rivals -----------------------------------

@@ -7,7 +7,6 @@
 #include "buildinfo.h"
 
 #include "app/settings/inifile.h"
-#include "app/settings/settingspath.h"
 #include "calc/drive.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
@@ -558,15 +557,12 @@ void TForm1::wireEvents()
 
 void TForm1::FormCreate()
 {
-    const std::string path = settings::currentSettingsPath();
-    try {
-        IniFile = std::make_unique<settings::IniFile>(path);
-    } catch (const std::exception& e) {
-        // An unreadable file: say so, then go on as if there were none; the
-        // close reads it again rather than write over what it holds.
-        IniFile = std::make_unique<settings::IniFile>(settings::IniFile::unread(path));
-        ui::showErrorBox(QString::fromLocal8Bit(e.what()));
-    }
+    // A file that cannot be read, or a working folder that is gone: say so,
+    // then go on as if there were no file.
+    settings::OpenedStore opened = settings::openInWorkingFolder();
+    IniFile = std::make_unique<settings::IniFile>(std::move(opened.store));
+    if (!opened.failure.empty())
+        ui::showErrorBox(QString::fromLocal8Bit(opened.failure));
 }
 
 void TForm1::FormShow()
@@ -580,8 +576,8 @@ void TForm1::FormCloseQuery(bool& CanClose)
 {
     const int i = modelname->currentIndex();
     IniFile->writeInteger("Main", "Model", i);
-    // A file that still cannot be read is left as it is: the user was told
-    // at start, and the window may close all the same.
+    // A file that still cannot be read, or has no folder, is left as it is:
+    // the user was told at start, and the window may close all the same.
     IniFile->updateFile();
     // The store stays open after a successful write, so a close query that
     // comes again (a log-off called off, then a close) writes the index again.
