@@ -61,6 +61,8 @@ private slots:
     void closeUnderFileSizeLimit();
     void unreadableFileAtStart_data();
     void unreadableFileAtStart();
+    void startedInRemovedFolder();
+    void closeOverTheReadCap();
 };
 
 void PermissionsTest::initTestCase()
@@ -256,6 +258,67 @@ void PermissionsTest::unreadableFileAtStart()
     QVERIFY(QFile::setPermissions(kSettingsFile, kReadWrite));
     QCOMPARE(wt::readFile(kSettingsFile),
              readableAtClose ? QByteArray("[Main]\r\nModel=1\r\n\r\n[Other]\r\na=b\r\n\r\n") : original);
+}
+
+// A working folder removed before the start: said like a file that cannot be
+// read, and the window closes without writing, even once a folder of that
+// name is back.
+void PermissionsTest::startedInRemovedFolder()
+{
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    const QString gone = QDir(dir.path()).canonicalPath() + QStringLiteral("/gone");
+    QVERIFY(QDir().mkdir(gone));
+    QVERIFY(QDir::setCurrent(gone));
+    QCOMPARE(::rmdir(QFile::encodeName(gone).constData()), 0);
+
+    guitest::ModalWatchdog watchdog;
+    BoxSeen atStart;
+    watchdog.expectMessageBox(record(atStart));
+    wt::Program program;
+    QCOMPARE(watchdog.pendingExpectations(), 0);
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+    QCOMPARE(atStart.text, QStringLiteral("Cannot open file \"%1/dravomet.ini\". No such file or directory.").arg(gone));
+    QCOMPARE(atStart.icon, QMessageBox::Critical);
+    QCOMPARE(form.modelname->currentIndex(), 0);
+    QCOMPARE(form.finalratio->text(), QStringLiteral("0.998137108792847"));
+
+    QVERIFY(QDir().mkdir(gone));
+    QVERIFY(form.close()); // no box: the watchdog fails the test on any
+    QVERIFY(!form.isVisible());
+    QVERIFY(QDir(gone).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// A file the program could read that would be over the read cap when
+// written back: the close says so and writes nothing, the window stays.
+// Cut down by hand, the file is read again and the next close writes.
+void PermissionsTest::closeOverTheReadCap()
+{
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    // Written back it is 4 MiB and one byte; as it stands, 8 bytes under.
+    const QByteArray original = QByteArray("[Main]\nModel=3\n[Big]\nx=") + QByteArray((4 << 20) - 31, 'f') + "\n";
+    QVERIFY(wt::writeFile(kSettingsFile, original));
+
+    guitest::ModalWatchdog watchdog;
+    wt::Program program;
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+    QCOMPARE(form.modelname->currentIndex(), 3);
+
+    BoxSeen seen;
+    watchdog.expectMessageBox(record(seen));
+    form.close();
+    QTRY_COMPARE(watchdog.pendingExpectations(), 0);
+    QCOMPARE(seen.text, QStringLiteral("Cannot create file \"%1\". File too large for a settings file, over 4 MiB.")
+                            .arg(settingsPath()));
+    QVERIFY(form.isVisible());
+    QVERIFY(wt::readFile(kSettingsFile) == original);
+
+    QVERIFY(wt::writeFile(kSettingsFile, "[Main]\nModel=1\n[Big]\nx=cut\n"));
+    QVERIFY(form.close());
+    QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=3\r\n\r\n[Big]\r\nx=cut\r\n\r\n"));
 }
 
 VELTRANE_GUITEST_MAIN(PermissionsTest)
