@@ -446,8 +446,10 @@ TEST_P(PlantedInStickyFolder, FollowedOnlyWhereTheKernelAllows)
     const std::string homeBefore = listing(home);
 
     const std::string content = "[Main]\r\nModel=4\r\n\r\n";
-    const std::string report =
-        inChild(Privilege::Dropped, [&] { return readReport(path) + "\n" + writeReport(path, content); });
+    const std::string report = inChild(Privilege::Dropped, [&] {
+        const std::string read = readReport(path);
+        return read + "\n" + writeReport(path, content);
+    });
 
     if (c.followed) {
         EXPECT_EQ(report, "read \"" + original + "\"\nno failure");
