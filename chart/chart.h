@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace tools {
+namespace chart {
 
 // A plain line chart, drawn as SVG 1.1 at 800 x 500: axes with ticks and
 // units, up to two value axes, a legend, and labels at data points.
@@ -40,15 +40,4 @@ struct Chart {
     std::vector<ChartLabel> labels;
 };
 
-std::string renderSvg(const Chart& chart);
-
-// Tick positions for [minimum, maximum]: multiples of 1, 2 or 5 times a power
-// of ten, about five to eight of them, covering the range; and the number of
-// decimals their labels need.
-struct Ticks {
-    std::vector<double> values;
-    int decimals = 0;
-};
-Ticks niceTicks(double minimum, double maximum);
-
-} // namespace tools
+} // namespace chart

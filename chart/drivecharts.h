@@ -5,10 +5,10 @@
 
 #include "calc/drive.h"
 #include "calc/gearing.h"
-#include "svgchart.h"
 #include "calc/wear.h"
+#include "chart/chart.h"
 
-namespace tools {
+namespace chart {
 
 // Engine rpm against road speed in both gears from standstill to the engine
 // speed, with the path through the shift and its rpm drop labelled.
@@ -17,4 +17,4 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
 // Both top speeds and the drive difference over a wear run.
 Chart wearChart(const std::vector<calc::WearRow>& rows, calc::SpeedUnit unit, const std::string& title);
 
-} // namespace tools
+} // namespace chart

@@ -1,9 +1,9 @@
-#include "charts.h"
+#include "chart/drivecharts.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace tools {
+namespace chart {
 
 namespace {
 
@@ -80,4 +80,4 @@ Chart wearChart(const std::vector<calc::WearRow>& rows, calc::SpeedUnit unit, co
     return c;
 }
 
-} // namespace tools
+} // namespace chart
