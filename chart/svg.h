@@ -6,7 +6,8 @@
 
 namespace chart {
 
-// The chart as a standalone SVG 1.1 document.
+// The chart laid out at 800 x 500 (layOut) as a standalone SVG 1.1 document,
+// with its texts in the font the layout measured.
 std::string renderSvg(const Chart& chart);
 
 } // namespace chart

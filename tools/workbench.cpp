@@ -508,9 +508,7 @@ int run(std::string_view command, int argc, char** argv)
         doc.title = "Tyre wear of " + described + ": rear " + tenthsText(r.rearWearTenths, ".") + " mm, front " +
                     tenthsText(r.frontWearTenths, ".") + " mm over " + std::to_string(r.steps) + " steps";
         if (a.has("--svg"))
-            chart = chart::wearChart(rows, unitOf(a),
-                              "Tyre wear: rear " + tenthsText(r.rearWearTenths, ".") + " mm, front " +
-                                  tenthsText(r.frontWearTenths, ".") + " mm in " + std::to_string(r.steps) + " steps");
+            chart = chart::wearChart(rows, r, unitOf(a));
     } else {
         const calc::SolveRequest r = solveRequest(a, setup, sep);
         const calc::SolveResult result = calc::solve(in, r);
