@@ -139,8 +139,8 @@ Scene layOut(const Chart& chart, double width, double height)
 
     const double lh = lineHeight(kFont), a13 = ascent(kFont);
 
-    // The title, at most two lines, on top.
-    const std::vector<std::string> titleLines = wrapText(s.title, kTitleFont, width - 2 * kMargin, 2);
+    // The title, at most three lines, on top.
+    const std::vector<std::string> titleLines = wrapText(s.title, kTitleFont, width - 2 * kMargin, 3);
     double y = kMargin + ascent(kTitleFont);
     for (const std::string& line : titleLines) {
         s.texts.push_back(makeText(line, {width / 2, y}, Anchor::middle, kTitleFont, TextRole::title));

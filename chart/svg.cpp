@@ -27,7 +27,9 @@ std::string xml(std::string_view s)
 std::string num(double v, int decimals = 2)
 {
     char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc{})
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6);
     std::string s(buf, r.ptr);
     if (s.find_first_not_of("-0.") == std::string::npos && s.front() == '-')
         s.erase(0, 1);
@@ -78,7 +80,7 @@ std::string renderSvg(const Chart& chart)
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "\" height=\"" + h +
                     "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"" + std::string(fontFamily()) +
-                    "\" font-size=\"" + num(Font{}.size, 0) + "\">\n";
+                    ", sans-serif\" font-size=\"" + num(Font{}.size, 0) + "\">\n";
     s += "<title>" + xml(scene.title) + "</title>\n";
     s += "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
     s += "<defs><clipPath id=\"plot\"><rect " + rect(scene.plot) + "/></clipPath></defs>\n";

@@ -41,7 +41,9 @@ Ticks niceTicks(double minimum, double maximum, int mostTicks, bool whole)
 std::string tickText(double value, int decimals)
 {
     char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::fixed, decimals);
+    auto r = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::fixed, decimals);
+    if (r.ec != std::errc{}) // too many digits for a label anyway
+        r = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::scientific, 3);
     std::string s(buf, r.ptr);
     const bool zero = s.find_first_not_of("0.") == std::string::npos;
     return value < 0 && !zero ? "\u2212" + s : s;

@@ -68,7 +68,7 @@ std::size_t checkSvgTexts(const std::string& svg)
 {
     static const std::regex element(
         R"re(<text (?:x="([-0-9.]+)" y="([-0-9.]+)"|transform="translate\(([-0-9.]+) ([-0-9.]+)\) rotate\((-?[0-9]+)\)")(?: text-anchor="(middle|end)")?(?: font-size="([0-9.]+)")?( font-weight="bold")?>([^<]*)</text>)re");
-    EXPECT_NE(svg.find("font-family=\"DejaVu Sans\" font-size=\"13\""), std::string::npos);
+    EXPECT_NE(svg.find("font-family=\"DejaVu Sans, sans-serif\" font-size=\"13\""), std::string::npos);
     std::size_t count = 0;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
@@ -291,6 +291,35 @@ TEST(WearChart, WholeStepsAxisEndingAtTheLastStep)
             }
         }
     checkWellFormed(documents);
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The extreme charts in docs/charts are what the library draws for them
+// (veltrane-calc wrote them; see docs/charts/README.md).
+TEST(CommittedCharts, AreWhatTheLibraryDraws)
+{
+    const fs::path dir = fs::path(VELTRANE_SOURCE_DIR) / "docs" / "charts";
+    calc::StoredInputs s = presetInputs(3, 60000);
+    for (const auto& [input, value] : std::vector<std::pair<Input, std::int32_t>>{
+             {Input::frontpulley, 80}, {Input::innercrossover, 5}, {Input::outercrossover, 80},
+             {Input::side_pulley_rear, 5}, {Input::mid_pulley_rear, 80}, {Input::pulley_rear, 5},
+             {Input::klokgear1, 25}, {Input::klokgear2, 10}, {Input::bakgear1, 35}, {Input::bakgear2, 60},
+             {Input::reartiresize, 850}, {Input::fronttiresize, 300}, {Input::reardrive_button, -25}})
+        set(s, input, value);
+    EXPECT_EQ(chart::renderSvg(chart::shiftChart(calc::driveInputs(s), 10000, calc::SpeedUnit::mph, kLongSetup)),
+              readFile(dir / "shift-extreme.svg"));
+
+    calc::StoredInputs w = presetInputs(0, 60000);
+    set(w, Input::reartiresize, 850), set(w, Input::fronttiresize, 850);
+    const calc::WearRequest request{300, 200, 1000};
+    EXPECT_EQ(chart::renderSvg(chart::wearChart(calc::wearRun(calc::driveInputs(w), request), request,
+                                                calc::SpeedUnit::mph)),
+              readFile(dir / "wear-1000-steps.svg"));
 }
 
 // Any description at all: long texts everywhere, labels in the plot's
