@@ -125,8 +125,7 @@ bool finite(Point p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// The vertical layout of everything outside the plot, for a plot width; and
-// the horizontal one, for a plot height. Computed in turn until they agree.
+// The plot's edges.
 struct Frame {
     double left = 0, right = 0, top = 0, bottom = 0;
 };
@@ -163,8 +162,12 @@ Scene layOut(const Chart& chart, double width, double height)
     std::vector<std::string> leftLines, rightLines, xLines;
     AxisTicks xt, lt, rt;
     std::vector<LegendEntry> legend;
-    // Each pass takes the plot size from the one before; three settle it.
-    for (int pass = 0; pass < 3; ++pass) {
+    // The sides depend on the plot's height (axis labels wrap along it, tick
+    // counts follow it), the height on the width (the x label and the legend
+    // wrap across it): each pass takes the height from the one before, until
+    // it stays.
+    for (int pass = 0; pass < 6; ++pass) {
+        const double settled = f.bottom;
         const double plotHeight = std::max(1.0, f.bottom - f.top);
         leftLines = wrapText(leftLabel, kFont, plotHeight, 2);
         lt = fittingTicks(chart.left, plotHeight, false);
@@ -216,6 +219,8 @@ Scene layOut(const Chart& chart, double width, double height)
         f.bottom = bottom - lh - kTickGap - kTickLength;
         for (LegendEntry& e : legend)
             e.baseline = height - kMargin - (legendRows - e.row) * lh + a13;
+        if (f.bottom == settled)
+            break;
     }
 
     s.plot = {f.left, f.top, f.right, f.bottom};
