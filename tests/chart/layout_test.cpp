@@ -191,6 +191,11 @@ TEST(ShiftChart, ExtremeSetupsFitThePicture)
                                 checkScene(scene);
                                 const std::string svg = chart::renderSvg(c);
                                 EXPECT_EQ(checkSvgTexts(svg), scene.texts.size());
+                                // Every point of every line in the plot.
+                                for (const chart::Path& p : scene.paths)
+                                    for (const chart::Point& q : p.points)
+                                        EXPECT_TRUE(scene.plot.contains({q.x, q.y, q.x, q.y}))
+                                            << q.x << ", " << q.y;
                                 // The rpm drop is labelled, inside the plot (checked above).
                                 EXPECT_EQ(std::count_if(scene.texts.begin(), scene.texts.end(),
                                                         [](const chart::Text& t) {
