@@ -24,8 +24,9 @@ trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 dpkg-deb -x "$deb" "$tree"
 
-# Lintian: errors and warnings fail; what is left and why is in the
-# package's own overrides file.
+# Lintian: errors and warnings fail; notes are shown. hardening-no-bindnow
+# stays: Debian's default hardening binds lazily too, and binding all of the
+# window program's Qt symbols before it starts would slow its start-up.
 lintian --fail-on error,warning --display-info --pedantic "$deb"
 
 desktop=$(find "$tree/usr/share/applications" -name '*.desktop')
