@@ -87,6 +87,10 @@ echo "manual pages read without broken hyphens from 60 to 120 columns"
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+# A copy left from an earlier run, of the same version, would not be replaced.
+if dpkg-query -W -f='${db:Status-Status}' veltrane 2>/dev/null | grep -qx installed; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq veltrane
+fi
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
 installed=$(dpkg-query -L veltrane)
 [ -z "$(dpkg --audit)" ] || fail "dpkg --audit: $(dpkg --audit)"
