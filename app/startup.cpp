@@ -36,7 +36,7 @@ void prepareApplication()
     QApplication::setOrganizationName(QStringLiteral("Korvell"));
     QApplication::setApplicationVersion(QString::fromLatin1(buildinfo::kVersion));
     // Lets the desktop match the window with its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.korvell.Veltrane"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(buildinfo::kAppId));
     QApplication::setWindowIcon(ui::applicationIcon());
     ui::installFonts();
 }

@@ -16,7 +16,8 @@ packages=(
 )
 # Extra packages for the CI-only stages (sanitizers, fuzzing, packaging).
 if [ "${1:-}" = "--ci" ]; then
-    packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)
+    packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file
+        lintian man-db hicolor-icon-theme)
 fi
 
 missing=()

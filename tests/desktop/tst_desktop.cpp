@@ -9,6 +9,8 @@
 #include "ui/windows/errorbox.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtTest/QtTest>
 
@@ -63,6 +65,24 @@ FrameSeen frameOf(xdesktop::Client& x, xdesktop::Window w)
     return seen;
 }
 
+// The keys of a desktop file's [Desktop Entry] group.
+QMap<QString, QString> desktopEntry(const QString& path)
+{
+    QMap<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return keys;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'['))
+            inEntry = line == QStringLiteral("[Desktop Entry]");
+        else if (inEntry && line.contains(u'=') && !line.startsWith(u'#'))
+            keys.insert(line.section(u'=', 0, 0).trimmed(), line.section(u'=', 1).trimmed());
+    }
+    return keys;
+}
+
 } // namespace
 
 class DesktopTest : public QObject {
@@ -91,10 +111,25 @@ private slots:
         const xdesktop::Window w = session_->form().winId();
         QCOMPARE(x_->textProperty(w, "_NET_WM_NAME", "UTF8_STRING"), QStringLiteral("Veltrane v1.1"));
         QCOMPARE(x_->textProperty(w, "WM_NAME", "STRING"), QStringLiteral("Veltrane v1.1"));
-        // WM_CLASS: instance and class name, as the desktop file matches them.
-        QVERIFY2(x_->textProperty(w, "WM_CLASS", "STRING").contains(QStringLiteral("Veltrane")),
-                 qPrintable(x_->textProperty(w, "WM_CLASS", "STRING")));
-        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.korvell.Veltrane"));
+    }
+
+    // A task bar finds the launcher of a window on X by the class in its
+    // WM_CLASS, which must be the desktop file's StartupWMClass; the desktop
+    // file name the program gives is the installed file's.
+    void taskBarMatchesTheWindowToItsLauncher()
+    {
+        const QMap<QString, QString> entry = desktopEntry(QStringLiteral(VELTRANE_DESKTOP_FILE));
+        QVERIFY2(!entry.isEmpty(), VELTRANE_DESKTOP_FILE);
+        const QString wmClass = x_->textProperty(session_->form().winId(), "WM_CLASS", "STRING");
+        // Instance and class, each ended by a NUL.
+        const QStringList parts = wmClass.split(QChar(u'\0'));
+        QCOMPARE(parts.size(), 3);
+        QVERIFY(parts[2].isEmpty());
+        QVERIFY(!parts[0].isEmpty());
+        QCOMPARE(parts[1], entry.value(QStringLiteral("StartupWMClass")));
+        QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"),
+                 QFileInfo(QStringLiteral(VELTRANE_DESKTOP_FILE)).fileName());
+        QCOMPARE(entry.value(QStringLiteral("Icon")), QGuiApplication::desktopFileName());
     }
 
     // The main window: minimise, no maximise. The error box: neither, as a
