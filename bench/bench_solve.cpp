@@ -23,10 +23,10 @@ std::vector<std::int32_t> wholePulleyRange()
     return v;
 }
 
-calc::SolveRequest fourPulleys(long double want)
+calc::SolveRequest fourPulleys(std::int32_t wantHundredths)
 {
     calc::SolveRequest r;
-    r.want = want;
+    r.wantHundredths = wantHundredths;
     for (const calc::Input p : {calc::Input::frontpulley, calc::Input::innercrossover, calc::Input::outercrossover,
                                 calc::Input::pulley_rear})
         r.vary.push_back({p, wholePulleyRange()});
@@ -35,7 +35,7 @@ calc::SolveRequest fourPulleys(long double want)
 
 void BM_SolveFourPulleys(benchmark::State& state)
 {
-    const calc::SolveRequest request = fourPulleys(static_cast<long double>(state.range(0)));
+    const calc::SolveRequest request = fourPulleys(static_cast<std::int32_t>(state.range(0)) * 100);
     std::uint64_t combinations = 0;
     std::uint64_t matches = 0;
     for (auto _ : state) {

@@ -1,17 +1,26 @@
 #include "solve.h"
 
 #include <algorithm>
-#include <cmath>
-#include <queue>
+#include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
 #include "drivemath.h"
-#include "exactdistance.h"
 #include "gearing.h"
 
 namespace calc {
 namespace {
+
+// Why a pulley's factor is a whole product and how the search uses it:
+//   ratio R = front travel / rear travel = N / D with
+//   N = front tenths * innercrossover * side_pulley_rear * pulley_rear,
+//   D = rear tenths * frontpulley * outercrossover * mid_pulley_rear.
+// The percentage is 100 * (1 - R) and the wanted one w / 100, so
+//   X = (10000 - w) * D - 10000 * N
+// is 100 * D times (percentage - want): the distance is |X| / (100 D), within
+// the tolerance t / 100 when |X| <= t * D, and two distances compare by
+// cross-multiplying. Everything stays in whole numbers.
 
 constexpr int kPulleys = 6; // the first six inputs, in DriveInputs order
 
@@ -19,30 +28,77 @@ std::int32_t DriveInputs::*const kPulleyField[kPulleys] = {
     &DriveInputs::frontpulley,      &DriveInputs::innercrossover,  &DriveInputs::outercrossover,
     &DriveInputs::side_pulley_rear, &DriveInputs::mid_pulley_rear, &DriveInputs::pulley_rear};
 
-// The drive ratio is front travel over rear travel; these pulleys drive
-// (their teeth multiply it), the others are driven (their teeth divide it).
-constexpr bool kMultiplies[kPulleys] = {false, true, false, true, false, true};
+// These pulleys' teeth multiply N, the others' multiply D.
+constexpr bool kInFront[kPulleys] = {false, true, false, true, false, true};
 
-struct Candidate {
-    Distance distance;
-    int changed;
-    std::array<std::int32_t, kMaxVaried> values;
-    long double drivePercentage;
-    double driveRatio;
+using i64 = std::int64_t;
+using i128 = __int128;
+
+// N and D have a tyre and three pulleys each; X then fits 64 bits for any
+// 32-bit want, and a distance cross-product |X| * D fits 128.
+constexpr i64 kMaxProduct = i64{kTyreTenthsRange.maximum} * kPulleyRange.maximum * kPulleyRange.maximum *
+                            kPulleyRange.maximum;
+static_assert((i64{10000} - std::numeric_limits<std::int32_t>::min()) * kMaxProduct + 10000 * kMaxProduct <
+              std::numeric_limits<i64>::max());
+
+// One combination of the pulleys of one group: its share of N and of D.
+struct Part {
+    i64 front, rear;
+    std::array<std::uint8_t, kMaxVaried> values; // in SolveRequest::vary slots, 0 for the other group's
+    std::uint8_t changed;
+    std::uint16_t teeth;
 };
 
-bool better(const Candidate& a, const Candidate& b)
+// Exact order of front / rear; the products are small enough for 64 bits.
+bool lessRatio(const Part& a, const Part& b)
 {
-    if (a.distance != b.distance)
-        return a.distance < b.distance;
-    if (a.changed != b.changed)
-        return a.changed < b.changed;
-    return a.values < b.values;
+    return a.front * b.rear < b.front * a.rear;
 }
 
-struct Worse {
-    bool operator()(const Candidate& a, const Candidate& b) const { return better(a, b); }
+struct Axis {
+    std::size_t slot;                 // index into SolveRequest::vary
+    bool inFront;
+    std::int32_t setup;               // the setup's own value
+    std::vector<std::int32_t> values; // sorted, distinct
 };
+
+// Every combination of the axes' values, sorted by its ratio.
+std::vector<Part> parts(const std::vector<const Axis*>& axes)
+{
+    std::vector<Part> out{Part{1, 1, {}, 0, 0}};
+    for (const Axis* a : axes) {
+        std::vector<Part> next;
+        next.reserve(out.size() * a->values.size());
+        for (const Part& p : out)
+            for (const std::int32_t v : a->values) {
+                Part q = p;
+                (a->inFront ? q.front : q.rear) *= v;
+                q.values[a->slot] = static_cast<std::uint8_t>(v);
+                q.changed = static_cast<std::uint8_t>(q.changed + (v != a->setup));
+                q.teeth = static_cast<std::uint16_t>(q.teeth + std::abs(v - a->setup));
+                next.push_back(q);
+            }
+        out = std::move(next);
+    }
+    std::sort(out.begin(), out.end(), lessRatio);
+    return out;
+}
+
+// A combination scored: X and D as above.
+struct Scored {
+    i64 x; // signed; |x| / (100 d) is the distance in points
+    i64 d;
+    i64 n;
+    std::uint32_t a, b; // indices into the two groups
+};
+
+// |x1| / d1 against |x2| / d2.
+int compareDistance(const Scored& p, const Scored& q)
+{
+    const i128 l = static_cast<i128>(p.x < 0 ? -p.x : p.x) * q.d;
+    const i128 r = static_cast<i128>(q.x < 0 ? -q.x : q.x) * p.d;
+    return (l > r) - (l < r);
+}
 
 class FieldSink final : public TextSink {
 public:
@@ -56,22 +112,14 @@ public:
     std::string finalratio, drive;
 };
 
-struct Axis {
-    int pulley;                             // index into kPulleyField
-    std::vector<std::int32_t> values;       // sorted, distinct
-    std::vector<double> factors;            // each value's share of the drive ratio
-};
-
 void check(const DriveInputs& in, const SolveRequest& request)
 {
     if (request.vary.empty() || request.vary.size() > kMaxVaried)
         throw std::invalid_argument("vary one to four pulleys");
     if (request.limit < 1)
         throw std::invalid_argument("the limit must be at least 1");
-    if (!std::isfinite(request.want))
-        throw std::invalid_argument("the wanted drive must be a finite number");
-    if (!std::isfinite(request.tolerance) || request.tolerance < 0)
-        throw std::invalid_argument("the tolerance must be a finite number, 0 or more");
+    if (request.toleranceHundredths < 0)
+        throw std::invalid_argument("the tolerance must be 0 or more");
     bool seen[kPulleys] = {};
     for (const PulleyChoice& c : request.vary) {
         const auto p = static_cast<std::size_t>(c.pulley);
@@ -89,6 +137,9 @@ void check(const DriveInputs& in, const SolveRequest& request)
     for (int p = 0; p < kPulleys; ++p)
         if (!seen[p] && !kPulleyRange.contains(in.*kPulleyField[p]))
             throw std::invalid_argument("a pulley of the setup lies outside 5 to 80");
+    for (const long double tyre : {in.reartiresize, in.fronttiresize})
+        if (!kTyreTenthsRange.contains(tyreTenths(tyre)))
+            throw std::invalid_argument("a tyre of the setup lies outside 30.0 to 85.0 mm");
 }
 
 } // namespace
@@ -97,131 +148,157 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
 {
     check(in, request);
 
-    // Fixed pulleys fold into one base factor; each varied pulley becomes an
-    // axis, the longest innermost so the inner loop does most of the work.
-    double base = static_cast<double>(in.fronttiresize) / static_cast<double>(in.reartiresize);
+    // Fixed pulleys and the tyres fold into two constants; each varied
+    // pulley becomes an axis.
+    i64 fixedFront = tyreTenths(in.fronttiresize);
+    i64 fixedRear = tyreTenths(in.reartiresize);
     std::vector<Axis> axes;
     bool varied[kPulleys] = {};
     for (std::size_t k = 0; k < request.vary.size(); ++k) {
-        Axis a;
-        a.pulley = static_cast<int>(request.vary[k].pulley);
-        varied[a.pulley] = true;
-        a.values = request.vary[k].values;
+        const int p = static_cast<int>(request.vary[k].pulley);
+        varied[p] = true;
+        Axis a{k, kInFront[p], in.*kPulleyField[p], request.vary[k].values};
         std::sort(a.values.begin(), a.values.end());
         a.values.erase(std::unique(a.values.begin(), a.values.end()), a.values.end());
-        for (const std::int32_t v : a.values)
-            a.factors.push_back(kMultiplies[a.pulley] ? v : 1.0 / v);
         axes.push_back(std::move(a));
     }
-    for (int p = 0; p < kPulleys; ++p) {
-        if (varied[p])
-            continue;
-        const double v = in.*kPulleyField[p];
-        base = kMultiplies[p] ? base * v : base / v;
-    }
-    // Order: shortest axis outermost.
-    std::vector<std::size_t> order(axes.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return axes[a].values.size() < axes[b].values.size(); });
-    while (order.size() < kMaxVaried) {
-        // A one-valued dummy axis keeps the loop nest four deep.
-        axes.push_back({-1, {0}, {1.0}});
-        order.insert(order.begin(), axes.size() - 1);
-    }
-
-    // The window's signed percentage is (1 - ratio) * 100 whichever branch it
-    // takes, so the wanted band is a band of ratios. The approximate ratio
-    // from double factors lies within a few ulps of the window's; the margin
-    // is far wider, and every ratio inside it is recomputed exactly.
-    const long double lowBound = 1 - (request.want + request.tolerance) / 100;
-    const long double highBound = 1 - (request.want - request.tolerance) / 100;
-    const double low = static_cast<double>(lowBound - 1e-9L * (1 + std::fabs(lowBound)));
-    const double high = static_cast<double>(highBound + 1e-9L * (1 + std::fabs(highBound)));
+    for (int p = 0; p < kPulleys; ++p)
+        if (!varied[p])
+            (kInFront[p] ? fixedFront : fixedRear) *= in.*kPulleyField[p];
 
     SolveResult result;
     result.combinations = 1;
-    for (const std::size_t k : order)
-        result.combinations *= axes[k].values.size();
+    for (const Axis& a : axes)
+        result.combinations *= a.values.size();
 
-    std::priority_queue<Candidate, std::vector<Candidate>, Worse> kept;
-    DriveInputs trial = in;
+    // Two groups whose combinations multiply to every combination: the
+    // split with the fewest parts (at most 2 * 76^2 for four whole ranges).
+    unsigned bestMask = 0;
+    std::uint64_t bestCost = std::numeric_limits<std::uint64_t>::max();
+    for (unsigned mask = 0; mask < (1u << axes.size()); ++mask) {
+        std::uint64_t left = 1, right = 1;
+        for (std::size_t k = 0; k < axes.size(); ++k)
+            (mask >> k & 1 ? left : right) *= axes[k].values.size();
+        if (left + right < bestCost) {
+            bestCost = left + right;
+            bestMask = mask;
+        }
+    }
+    std::vector<const Axis*> groupA, groupB;
+    for (std::size_t k = 0; k < axes.size(); ++k)
+        (bestMask >> k & 1 ? groupA : groupB).push_back(&axes[k]);
+    const std::vector<Part> A = parts(groupA);
+    const std::vector<Part> B = parts(groupB);
+    const std::size_t nb = B.size();
 
-    auto consider = [&](const std::size_t (&index)[kMaxVaried]) {
-        for (std::size_t level = 0; level < kMaxVaried; ++level) {
-            const Axis& a = axes[order[level]];
-            if (a.pulley >= 0)
-                trial.*kPulleyField[a.pulley] = a.values[index[level]];
-        }
-        const math::BeltRatios belts = math::beltRatios(trial);
-        const double ratio = math::travels(trial, belts).ratio;
-        long double percentage = math::drivePercentage(ratio);
-        if (percentage == 0)
-            percentage = 0;
-        else if (ratio >= 1)
-            percentage = -percentage;
-        const Distance distance = distanceBetween(percentage, request.want);
-        if (!within(distance, request.tolerance))
-            return;
-        ++result.matches;
-        Candidate c{distance, 0, {}, percentage, ratio};
-        for (std::size_t k = 0; k < request.vary.size(); ++k) {
-            const int p = static_cast<int>(request.vary[k].pulley);
-            c.values[k] = trial.*kPulleyField[p];
-            if (c.values[k] != in.*kPulleyField[p])
-                ++c.changed;
-        }
-        if (kept.size() < request.limit) {
-            kept.push(c);
-        } else if (better(c, kept.top())) {
-            kept.pop();
-            kept.push(c);
-        }
+    const i64 w = request.wantHundredths;
+    const i64 t = request.toleranceHundredths;
+    auto score = [&](std::size_t ai, std::size_t bi) {
+        const i64 n = fixedFront * A[ai].front * B[bi].front;
+        const i64 d = fixedRear * A[ai].rear * B[bi].rear;
+        return Scored{(10000 - w) * d - 10000 * n, d, n, static_cast<std::uint32_t>(ai),
+                      static_cast<std::uint32_t>(bi)};
     };
 
-    const Axis& a0 = axes[order[0]];
-    const Axis& a1 = axes[order[1]];
-    const Axis& a2 = axes[order[2]];
-    const Axis& a3 = axes[order[3]];
-    const std::size_t n3 = a3.factors.size();
-    const double* f3 = a3.factors.data();
-    for (std::size_t i0 = 0; i0 < a0.factors.size(); ++i0) {
-        const double r0 = base * a0.factors[i0];
-        for (std::size_t i1 = 0; i1 < a1.factors.size(); ++i1) {
-            const double r1 = r0 * a1.factors[i1];
-            for (std::size_t i2 = 0; i2 < a2.factors.size(); ++i2) {
-                const double r2 = r1 * a2.factors[i2];
-                for (std::size_t i3 = 0; i3 < n3; ++i3) {
-                    const double r = r2 * f3[i3];
-                    if (r >= low && r <= high) [[unlikely]] {
-                        const std::size_t index[kMaxVaried] = {i0, i1, i2, i3};
-                        consider(index);
-                    }
-                }
-            }
+    // Along B (ratio ascending) X / D falls. For each part of A, from the
+    // largest ratio down, three first indices only move up: where X <= t D
+    // (the band's start), where X < -t D (past its end), and where X <= 0
+    // (the wanted percentage, from where the nearest spread both ways).
+    std::vector<std::uint32_t> middle(A.size());
+    std::size_t start = 0, end = 0, mid = 0;
+    for (std::size_t i = A.size(); i-- > 0;) {
+        while (start < nb) {
+            const Scored s = score(i, start);
+            if (s.x <= t * s.d)
+                break;
+            ++start;
+        }
+        end = std::max(end, start);
+        while (end < nb) {
+            const Scored s = score(i, end);
+            if (s.x < -t * s.d)
+                break;
+            ++end;
+        }
+        result.matches += end - start;
+        while (mid < nb && score(i, mid).x > 0)
+            ++mid;
+        middle[i] = static_cast<std::uint32_t>(mid);
+    }
+
+    // The nearest: per part of A two fronts, one walking down B from the
+    // middle and one up, merged through a heap by exact distance. After the
+    // limit, every combination as near as the last one taken is taken too, so
+    // that the tie order below sees them all.
+    struct Front {
+        Scored s;
+        int step;
+    };
+    auto farther = [](const Front& p, const Front& q) { return compareDistance(p.s, q.s) > 0; };
+    std::vector<Front> heap;
+    heap.reserve(2 * A.size());
+    for (std::size_t i = 0; i < A.size(); ++i) {
+        if (middle[i] > 0)
+            heap.push_back({score(i, middle[i] - 1), -1});
+        if (middle[i] < nb)
+            heap.push_back({score(i, middle[i]), +1});
+    }
+    std::make_heap(heap.begin(), heap.end(), farther);
+    std::vector<Scored> taken;
+    while (!heap.empty()) {
+        if (taken.size() >= request.limit && compareDistance(heap.front().s, taken.back()) != 0)
+            break;
+        std::pop_heap(heap.begin(), heap.end(), farther);
+        Front f = heap.back();
+        heap.pop_back();
+        taken.push_back(f.s);
+        const std::int64_t next = static_cast<std::int64_t>(f.s.b) + f.step;
+        if (next >= 0 && static_cast<std::size_t>(next) < nb) {
+            heap.push_back({score(f.s.a, static_cast<std::size_t>(next)), f.step});
+            std::push_heap(heap.begin(), heap.end(), farther);
         }
     }
 
-    std::vector<Candidate> best;
-    best.reserve(kept.size());
-    while (!kept.empty()) {
-        best.push_back(kept.top());
-        kept.pop();
-    }
-    std::reverse(best.begin(), best.end());
+    auto valuesOf = [&](const Scored& s) {
+        std::array<std::uint8_t, kMaxVaried> v{};
+        for (std::size_t k = 0; k < kMaxVaried; ++k)
+            v[k] = static_cast<std::uint8_t>(A[s.a].values[k] + B[s.b].values[k]);
+        return v;
+    };
+    std::sort(taken.begin(), taken.end(), [&](const Scored& p, const Scored& q) {
+        if (const int c = compareDistance(p, q); c != 0)
+            return c < 0;
+        const int pc = A[p.a].changed + B[p.b].changed, qc = A[q.a].changed + B[q.b].changed;
+        if (pc != qc)
+            return pc < qc;
+        const int pt = A[p.a].teeth + B[p.b].teeth, qt = A[q.a].teeth + B[q.b].teeth;
+        if (pt != qt)
+            return pt < qt;
+        return valuesOf(p) < valuesOf(q);
+    });
+    if (taken.size() > request.limit)
+        taken.resize(request.limit);
+    result.nearest = result.matches == 0;
+    if (!result.nearest)
+        std::erase_if(taken, [t](const Scored& s) { return (s.x < 0 ? -s.x : s.x) > t * s.d; });
 
-    for (const Candidate& c : best) {
+    for (const Scored& s : taken) {
+        SolveRow row;
         DriveInputs shown = in;
-        for (std::size_t k = 0; k < request.vary.size(); ++k)
-            shown.*kPulleyField[static_cast<int>(request.vary[k].pulley)] = c.values[k];
+        const auto values = valuesOf(s);
+        for (std::size_t k = 0; k < request.vary.size(); ++k) {
+            row.values[k] = values[k];
+            shown.*kPulleyField[static_cast<int>(request.vary[k].pulley)] = values[k];
+        }
+        row.changed = A[s.a].changed + B[s.b].changed;
+        row.teethFromSetup = A[s.a].teeth + B[s.b].teeth;
+        row.fraction = {s.n, s.d};
+        // Both numerators are whole and below 2^63: one rounding each.
+        row.drivePercentage = static_cast<long double>(100 * (s.d - s.n)) / static_cast<long double>(s.d);
+        row.distance = static_cast<long double>(s.x < 0 ? -s.x : s.x) / static_cast<long double>(100 * s.d);
+        row.driveRatio = math::travels(shown, math::beltRatios(shown)).ratio;
         FieldSink sink;
         recalculate(shown, sink, ".");
-        SolveRow row;
-        row.values = c.values;
-        row.changed = c.changed;
-        row.drivePercentage = c.drivePercentage;
-        row.driveRatio = c.driveRatio;
         row.finalratio = std::move(sink.finalratio);
         row.drive = std::move(sink.drive);
         result.rows.push_back(std::move(row));
