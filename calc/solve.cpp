@@ -43,16 +43,16 @@ static_assert((i64{10000} - std::numeric_limits<std::int32_t>::min()) * kMaxProd
 
 // One combination of the pulleys of one group: its share of N and of D.
 struct Part {
-    i64 front, rear;
+    std::int32_t front, rear;                    // at most 80^4
     std::array<std::uint8_t, kMaxVaried> values; // in SolveRequest::vary slots, 0 for the other group's
     std::uint8_t changed;
     std::uint16_t teeth;
 };
 
-// Exact order of front / rear; the products are small enough for 64 bits.
+// Exact order of front / rear.
 bool lessRatio(const Part& a, const Part& b)
 {
-    return a.front * b.rear < b.front * a.rear;
+    return i64{a.front} * b.rear < i64{b.front} * a.rear;
 }
 
 struct Axis {
@@ -62,29 +62,70 @@ struct Axis {
     std::vector<std::int32_t> values; // sorted, distinct
 };
 
+// A group whose pulleys all sit on one side has whole products for keys and
+// is sorted by counting; the largest product of two pulleys is 6400.
+constexpr std::int32_t kMaxCountingKey = 1 << 16;
+
+std::int32_t maxProduct(const std::vector<const Axis*>& axes)
+{
+    i64 m = 1;
+    for (const Axis* a : axes)
+        m = std::min<i64>(m * a->values.back(), kMaxCountingKey + 1);
+    return static_cast<std::int32_t>(m);
+}
+
+bool oneSided(const std::vector<const Axis*>& axes)
+{
+    return std::all_of(axes.begin(), axes.end(), [&](const Axis* a) { return a->inFront == axes.front()->inFront; });
+}
+
 // Every combination of the axes' values, sorted by its ratio.
 std::vector<Part> parts(const std::vector<const Axis*>& axes)
 {
-    std::vector<Part> out{Part{1, 1, {}, 0, 0}};
+    std::size_t total = 1;
+    for (const Axis* a : axes)
+        total *= a->values.size();
+    std::vector<Part> out(total);
+    out[0] = Part{1, 1, {}, 0, 0};
+    // Grown in place from the back: part i becomes parts i*m .. i*m+m-1.
+    std::size_t n = 1;
     for (const Axis* a : axes) {
-        std::vector<Part> next;
-        next.reserve(out.size() * a->values.size());
-        for (const Part& p : out)
-            for (const std::int32_t v : a->values) {
-                Part q = p;
+        const std::size_t m = a->values.size();
+        for (std::size_t i = n; i-- > 0;) {
+            const Part p = out[i];
+            for (std::size_t j = 0; j < m; ++j) {
+                const std::int32_t v = a->values[j];
+                Part& q = out[i * m + j];
+                q = p;
                 (a->inFront ? q.front : q.rear) *= v;
                 q.values[a->slot] = static_cast<std::uint8_t>(v);
-                q.changed = static_cast<std::uint8_t>(q.changed + (v != a->setup));
-                q.teeth = static_cast<std::uint16_t>(q.teeth + std::abs(v - a->setup));
-                next.push_back(q);
+                q.changed = static_cast<std::uint8_t>(p.changed + (v != a->setup));
+                q.teeth = static_cast<std::uint16_t>(p.teeth + std::abs(v - a->setup));
             }
-        out = std::move(next);
+        }
+        n *= m;
     }
-    std::sort(out.begin(), out.end(), lessRatio);
-    return out;
+
+    if (axes.empty() || !oneSided(axes) || maxProduct(axes) > kMaxCountingKey) {
+        std::sort(out.begin(), out.end(), lessRatio);
+        return out;
+    }
+    // Front teeth raise the ratio, rear teeth lower it.
+    const bool front = axes.front()->inFront;
+    const std::int32_t top = maxProduct(axes);
+    auto key = [&](const Part& p) { return static_cast<std::size_t>(front ? p.front : top - p.rear); };
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(top) + 2, 0);
+    for (const Part& p : out)
+        ++start[key(p) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<Part> sorted(out.size());
+    for (const Part& p : out)
+        sorted[start[key(p)]++] = p;
+    return sorted;
 }
 
-// A combination scored: X and D as above.
+// A combination scored: X, D and N as above.
 struct Scored {
     i64 x; // signed; |x| / (100 d) is the distance in points
     i64 d;
@@ -92,13 +133,225 @@ struct Scored {
     std::uint32_t a, b; // indices into the two groups
 };
 
+i64 magnitude(i64 v)
+{
+    return v < 0 ? -v : v;
+}
+
 // |x1| / d1 against |x2| / d2.
 int compareDistance(const Scored& p, const Scored& q)
 {
-    const i128 l = static_cast<i128>(p.x < 0 ? -p.x : p.x) * q.d;
-    const i128 r = static_cast<i128>(q.x < 0 ? -q.x : q.x) * p.d;
+    const i128 l = static_cast<i128>(magnitude(p.x)) * q.d;
+    const i128 r = static_cast<i128>(magnitude(q.x)) * p.d;
     return (l > r) - (l < r);
 }
+
+// Two groups of varied pulleys whose parts multiply to every combination:
+// the search runs over pairs of parts without visiting them one by one.
+class Search {
+public:
+    Search(std::vector<Part> a, std::vector<Part> b, i64 fixedFront, i64 fixedRear, const SolveRequest& request)
+        : A(std::move(a)), B(std::move(b)), w(request.wantHundredths), t(request.toleranceHundredths),
+          limit(request.limit), aFront(A.size()), aRear(A.size()), bFront(B.size()), bRear(B.size()),
+          middle(A.size())
+    {
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            aFront[i] = fixedFront * A[i].front;
+            aRear[i] = fixedRear * A[i].rear;
+        }
+        for (std::size_t j = 0; j < B.size(); ++j) {
+            bFront[j] = B[j].front;
+            bRear[j] = B[j].rear;
+        }
+    }
+
+    // Combinations within the tolerance; also notes where each part of A
+    // meets the wanted percentage along B.
+    std::uint64_t count()
+    {
+        // Along B (ratio ascending) X / D falls. For each part of A, from the
+        // largest ratio down, three first indices only move up: where
+        // X <= t D (the band's start), where X < -t D (past its end), and
+        // where X <= 0 (the wanted percentage).
+        const std::size_t nb = B.size();
+        std::uint64_t matches = 0;
+        std::size_t start = 0, end = 0, mid = 0;
+        for (std::size_t i = A.size(); i-- > 0;) {
+            while (start < nb) {
+                const Scored s = score(i, start);
+                if (s.x <= t * s.d)
+                    break;
+                ++start;
+            }
+            end = std::max(end, start);
+            while (end < nb) {
+                const Scored s = score(i, end);
+                if (s.x < -t * s.d)
+                    break;
+                ++end;
+            }
+            matches += end - start;
+            while (mid < nb && score(i, mid).x > 0)
+                ++mid;
+            middle[i] = static_cast<std::uint32_t>(mid);
+        }
+        return matches;
+    }
+
+    // The `limit` nearest combinations in the row order; after count().
+    std::vector<Scored> nearest()
+    {
+        std::vector<Scored> taken = nearestByDistance();
+        // The last one's distance may be shared by combinations not taken:
+        // those at that distance are chosen again by the tie order.
+        const Scored edge = taken.back();
+        std::erase_if(taken, [&](const Scored& s) { return compareDistance(s, edge) == 0; });
+        const std::vector<Scored> tied = bestAtDistance(edge, limit - taken.size());
+        taken.insert(taken.end(), tied.begin(), tied.end());
+        std::sort(taken.begin(), taken.end(), [&](const Scored& p, const Scored& q) {
+            if (const int c = compareDistance(p, q); c != 0)
+                return c < 0;
+            return before(p, q);
+        });
+        return taken;
+    }
+
+    bool within(const Scored& s) const { return magnitude(s.x) <= t * s.d; }
+    int changed(const Scored& s) const { return A[s.a].changed + B[s.b].changed; }
+    int teeth(const Scored& s) const { return A[s.a].teeth + B[s.b].teeth; }
+    std::array<std::uint8_t, kMaxVaried> values(const Scored& s) const
+    {
+        std::array<std::uint8_t, kMaxVaried> v{};
+        for (std::size_t k = 0; k < kMaxVaried; ++k)
+            v[k] = static_cast<std::uint8_t>(A[s.a].values[k] + B[s.b].values[k]);
+        return v;
+    }
+
+private:
+    Scored score(std::size_t ai, std::size_t bi) const
+    {
+        const i64 n = aFront[ai] * bFront[bi];
+        const i64 d = aRear[ai] * bRear[bi];
+        return {(10000 - w) * d - 10000 * n, d, n, static_cast<std::uint32_t>(ai), static_cast<std::uint32_t>(bi)};
+    }
+
+    // The tie order at equal distance.
+    bool before(const Scored& p, const Scored& q) const
+    {
+        if (changed(p) != changed(q))
+            return changed(p) < changed(q);
+        if (teeth(p) != teeth(q))
+            return teeth(p) < teeth(q);
+        return values(p) < values(q);
+    }
+
+    // The first `limit` by distance alone (fewer if there are fewer
+    // combinations): per part of A two fronts, one walking down B from the
+    // middle and one up, merged through a heap by exact distance. A part
+    // whose nearest combination (its head) is farther than the `limit`-th
+    // nearest head cannot contribute and stays out of the heap. Heads are
+    // picked by a rounded distance, within a few ulps of the exact one, with
+    // a margin far wider than that, so none is missed.
+    std::vector<Scored> nearestByDistance() const
+    {
+        const std::size_t nb = B.size();
+        auto rounded = [](const Scored& s) { return static_cast<double>(magnitude(s.x)) / static_cast<double>(s.d); };
+        std::vector<double> head(A.size(), std::numeric_limits<double>::infinity());
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            if (middle[i] > 0)
+                head[i] = rounded(score(i, middle[i] - 1));
+            if (middle[i] < nb)
+                head[i] = std::min(head[i], rounded(score(i, middle[i])));
+        }
+        double bound = std::numeric_limits<double>::infinity();
+        if (head.size() > limit) {
+            std::vector<double> order = head;
+            const auto cut = order.begin() + static_cast<std::ptrdiff_t>(limit - 1);
+            std::nth_element(order.begin(), cut, order.end());
+            bound = *cut * (1 + 1e-9);
+        }
+
+        struct Front {
+            Scored s;
+            int step;
+        };
+        auto farther = [](const Front& p, const Front& q) { return compareDistance(p.s, q.s) > 0; };
+        std::vector<Front> heap;
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            if (head[i] > bound)
+                continue;
+            if (middle[i] > 0)
+                heap.push_back({score(i, middle[i] - 1), -1});
+            if (middle[i] < nb)
+                heap.push_back({score(i, middle[i]), +1});
+        }
+        std::make_heap(heap.begin(), heap.end(), farther);
+        std::vector<Scored> taken;
+        while (!heap.empty() && taken.size() < limit) {
+            std::pop_heap(heap.begin(), heap.end(), farther);
+            const Front f = heap.back();
+            heap.pop_back();
+            taken.push_back(f.s);
+            const i64 next = i64{f.s.b} + f.step;
+            if (next >= 0 && static_cast<std::size_t>(next) < nb) {
+                heap.push_back({score(f.s.a, static_cast<std::size_t>(next)), f.step});
+                std::push_heap(heap.begin(), heap.end(), farther);
+            }
+        }
+        return taken;
+    }
+
+    // The best `room` by the tie order among all combinations exactly as far
+    // from the want as `edge`. Equal setups can share one distance among
+    // tens of thousands of combinations, so they are walked, not merged:
+    // along B they sit at the two ends of the band of that half-width.
+    std::vector<Scored> bestAtDistance(const Scored& edge, std::size_t room) const
+    {
+        const std::size_t nb = B.size();
+        const i128 e = magnitude(edge.x), de = edge.d;
+        auto worse = [this](const Scored& p, const Scored& q) { return before(p, q); };
+        std::vector<Scored> kept; // a heap, the worst on top
+        auto offer = [&](const Scored& s) {
+            if (kept.size() < room) {
+                kept.push_back(s);
+                std::push_heap(kept.begin(), kept.end(), worse);
+            } else if (before(s, kept.front())) {
+                std::pop_heap(kept.begin(), kept.end(), worse);
+                kept.back() = s;
+                std::push_heap(kept.begin(), kept.end(), worse);
+            }
+        };
+        // X / D == +e / de at the band's start, == -e / de at its end.
+        std::size_t start = 0, end = 0;
+        for (std::size_t i = A.size(); i-- > 0;) {
+            while (start < nb && i128{score(i, start).x} * de > e * score(i, start).d)
+                ++start;
+            end = std::max(end, start);
+            while (end < nb && i128{score(i, end).x} * de >= -e * score(i, end).d)
+                ++end;
+            std::size_t j = start;
+            for (; j < end; ++j) {
+                const Scored s = score(i, j);
+                if (i128{s.x} * de != e * s.d)
+                    break;
+                offer(s);
+            }
+            for (std::size_t k = end; k-- > j;) {
+                const Scored s = score(i, k);
+                if (i128{s.x} * de != -e * s.d)
+                    break;
+                offer(s);
+            }
+        }
+        return kept;
+    }
+
+    const std::vector<Part> A, B;
+    const i64 w, t;
+    const std::size_t limit;
+    std::vector<i64> aFront, aRear, bFront, bRear; // shares of N and D, fixed pulleys and tyres in A's
+    std::vector<std::uint32_t> middle;             // per part of A: the first B with X <= 0
+};
 
 class FieldSink final : public TextSink {
 public:
@@ -171,131 +424,50 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
     for (const Axis& a : axes)
         result.combinations *= a.values.size();
 
-    // Two groups whose combinations multiply to every combination: the
-    // split with the fewest parts (at most 2 * 76^2 for four whole ranges).
+    // The split into two groups with the fewest parts (2 * 76^2 for four
+    // whole ranges); at equal size, groups whose pulleys sit on one side,
+    // as those sort by counting.
     unsigned bestMask = 0;
     std::uint64_t bestCost = std::numeric_limits<std::uint64_t>::max();
     for (unsigned mask = 0; mask < (1u << axes.size()); ++mask) {
         std::uint64_t left = 1, right = 1;
-        for (std::size_t k = 0; k < axes.size(); ++k)
-            (mask >> k & 1 ? left : right) *= axes[k].values.size();
-        if (left + right < bestCost) {
-            bestCost = left + right;
+        unsigned sides[2] = {0, 0};
+        for (std::size_t k = 0; k < axes.size(); ++k) {
+            const bool inA = mask >> k & 1;
+            (inA ? left : right) *= axes[k].values.size();
+            sides[inA] |= axes[k].inFront ? 1u : 2u;
+        }
+        const std::uint64_t cost = 2 * (left + right) + (sides[0] == 3) + (sides[1] == 3);
+        if (cost < bestCost) {
+            bestCost = cost;
             bestMask = mask;
         }
     }
     std::vector<const Axis*> groupA, groupB;
     for (std::size_t k = 0; k < axes.size(); ++k)
         (bestMask >> k & 1 ? groupA : groupB).push_back(&axes[k]);
-    const std::vector<Part> A = parts(groupA);
-    const std::vector<Part> B = parts(groupB);
-    const std::size_t nb = B.size();
 
-    const i64 w = request.wantHundredths;
-    const i64 t = request.toleranceHundredths;
-    auto score = [&](std::size_t ai, std::size_t bi) {
-        const i64 n = fixedFront * A[ai].front * B[bi].front;
-        const i64 d = fixedRear * A[ai].rear * B[bi].rear;
-        return Scored{(10000 - w) * d - 10000 * n, d, n, static_cast<std::uint32_t>(ai),
-                      static_cast<std::uint32_t>(bi)};
-    };
-
-    // Along B (ratio ascending) X / D falls. For each part of A, from the
-    // largest ratio down, three first indices only move up: where X <= t D
-    // (the band's start), where X < -t D (past its end), and where X <= 0
-    // (the wanted percentage, from where the nearest spread both ways).
-    std::vector<std::uint32_t> middle(A.size());
-    std::size_t start = 0, end = 0, mid = 0;
-    for (std::size_t i = A.size(); i-- > 0;) {
-        while (start < nb) {
-            const Scored s = score(i, start);
-            if (s.x <= t * s.d)
-                break;
-            ++start;
-        }
-        end = std::max(end, start);
-        while (end < nb) {
-            const Scored s = score(i, end);
-            if (s.x < -t * s.d)
-                break;
-            ++end;
-        }
-        result.matches += end - start;
-        while (mid < nb && score(i, mid).x > 0)
-            ++mid;
-        middle[i] = static_cast<std::uint32_t>(mid);
-    }
-
-    // The nearest: per part of A two fronts, one walking down B from the
-    // middle and one up, merged through a heap by exact distance. After the
-    // limit, every combination as near as the last one taken is taken too, so
-    // that the tie order below sees them all.
-    struct Front {
-        Scored s;
-        int step;
-    };
-    auto farther = [](const Front& p, const Front& q) { return compareDistance(p.s, q.s) > 0; };
-    std::vector<Front> heap;
-    heap.reserve(2 * A.size());
-    for (std::size_t i = 0; i < A.size(); ++i) {
-        if (middle[i] > 0)
-            heap.push_back({score(i, middle[i] - 1), -1});
-        if (middle[i] < nb)
-            heap.push_back({score(i, middle[i]), +1});
-    }
-    std::make_heap(heap.begin(), heap.end(), farther);
-    std::vector<Scored> taken;
-    while (!heap.empty()) {
-        if (taken.size() >= request.limit && compareDistance(heap.front().s, taken.back()) != 0)
-            break;
-        std::pop_heap(heap.begin(), heap.end(), farther);
-        Front f = heap.back();
-        heap.pop_back();
-        taken.push_back(f.s);
-        const std::int64_t next = static_cast<std::int64_t>(f.s.b) + f.step;
-        if (next >= 0 && static_cast<std::size_t>(next) < nb) {
-            heap.push_back({score(f.s.a, static_cast<std::size_t>(next)), f.step});
-            std::push_heap(heap.begin(), heap.end(), farther);
-        }
-    }
-
-    auto valuesOf = [&](const Scored& s) {
-        std::array<std::uint8_t, kMaxVaried> v{};
-        for (std::size_t k = 0; k < kMaxVaried; ++k)
-            v[k] = static_cast<std::uint8_t>(A[s.a].values[k] + B[s.b].values[k]);
-        return v;
-    };
-    std::sort(taken.begin(), taken.end(), [&](const Scored& p, const Scored& q) {
-        if (const int c = compareDistance(p, q); c != 0)
-            return c < 0;
-        const int pc = A[p.a].changed + B[p.b].changed, qc = A[q.a].changed + B[q.b].changed;
-        if (pc != qc)
-            return pc < qc;
-        const int pt = A[p.a].teeth + B[p.b].teeth, qt = A[q.a].teeth + B[q.b].teeth;
-        if (pt != qt)
-            return pt < qt;
-        return valuesOf(p) < valuesOf(q);
-    });
-    if (taken.size() > request.limit)
-        taken.resize(request.limit);
+    Search search(parts(groupA), parts(groupB), fixedFront, fixedRear, request);
+    result.matches = search.count();
+    std::vector<Scored> best = search.nearest();
     result.nearest = result.matches == 0;
     if (!result.nearest)
-        std::erase_if(taken, [t](const Scored& s) { return (s.x < 0 ? -s.x : s.x) > t * s.d; });
+        std::erase_if(best, [&](const Scored& s) { return !search.within(s); });
 
-    for (const Scored& s : taken) {
+    for (const Scored& s : best) {
         SolveRow row;
         DriveInputs shown = in;
-        const auto values = valuesOf(s);
+        const auto values = search.values(s);
         for (std::size_t k = 0; k < request.vary.size(); ++k) {
             row.values[k] = values[k];
             shown.*kPulleyField[static_cast<int>(request.vary[k].pulley)] = values[k];
         }
-        row.changed = A[s.a].changed + B[s.b].changed;
-        row.teethFromSetup = A[s.a].teeth + B[s.b].teeth;
+        row.changed = search.changed(s);
+        row.teethFromSetup = search.teeth(s);
         row.fraction = {s.n, s.d};
         // Both numerators are whole and below 2^63: one rounding each.
         row.drivePercentage = static_cast<long double>(100 * (s.d - s.n)) / static_cast<long double>(s.d);
-        row.distance = static_cast<long double>(s.x < 0 ? -s.x : s.x) / static_cast<long double>(100 * s.d);
+        row.distance = static_cast<long double>(magnitude(s.x)) / static_cast<long double>(100 * s.d);
         row.driveRatio = math::travels(shown, math::beltRatios(shown)).ratio;
         FieldSink sink;
         recalculate(shown, sink, ".");

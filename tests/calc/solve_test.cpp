@@ -336,6 +336,11 @@ TEST(Solve, SameAsThePlainSearch)
         {"four pulleys, one value each but one", kKorvellT1,
          request(-250, 5, {{Input::frontpulley, {30}}, {Input::side_pulley_rear, {21}},
                            {Input::outercrossover, all}, {Input::pulley_rear, {50}}}, 4)},
+        {"ties on both sides of the want, nothing within", kEqual,
+         request(0, 0, {{Input::innercrossover, {19, 21, 38, 42}}, {Input::outercrossover, {20, 40}}}, 3)},
+        {"ties on both sides of the want, within", kEqual,
+         request(0, 500, {{Input::innercrossover, range(15, 25)}, {Input::pulley_rear, range(15, 25)},
+                          {Input::outercrossover, range(18, 22)}}, 7)},
         {"want beyond all drive", kKorvellT1,
          request(1000000, 100, {{Input::frontpulley, range(5, 20)}, {Input::pulley_rear, range(5, 20)}}, 6)},
     };
@@ -353,8 +358,14 @@ TEST(Solve, RandomRequestsSameAsThePlainSearch)
     auto pick = [&rng](std::int32_t lo, std::int32_t hi) {
         return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
     };
-    for (int n = 0; n < 40; ++n) {
+    for (int n = 0; n < 60; ++n) {
         DriveCase setup = randomDriveCase(rng);
+        // Every third setup has equal pulleys and tyres: many exact ties.
+        if (n % 3 == 0) {
+            for (auto field : kCaseField)
+                setup.*field = setup.frontpulley;
+            setup.frontTenths = setup.rearTenths;
+        }
         std::vector<std::size_t> pulleys{0, 1, 2, 3, 4, 5};
         std::shuffle(pulleys.begin(), pulleys.end(), rng);
         calc::SolveRequest req;
