@@ -49,12 +49,6 @@ struct Part {
     std::uint16_t teeth;
 };
 
-// Exact order of front / rear.
-bool lessRatio(const Part& a, const Part& b)
-{
-    return i64{a.front} * b.rear < i64{b.front} * a.rear;
-}
-
 struct Axis {
     std::size_t slot;                 // index into SolveRequest::vary
     bool inFront;
@@ -107,8 +101,18 @@ std::vector<Part> parts(const std::vector<const Axis*>& axes)
     }
 
     if (axes.empty() || !oneSided(axes) || maxProduct(axes) > kMaxCountingKey) {
-        std::sort(out.begin(), out.end(), lessRatio);
-        return out;
+        // Sorted by the quotient in double: with at most four pulleys of at
+        // most 80 teeth in a part, two unequal ratios differ by at least
+        // 1 / 80^4 of their size, far more than one rounding, so the double
+        // order is the exact order and equal ratios give equal doubles.
+        std::vector<std::pair<double, std::uint32_t>> keys(out.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            keys[i] = {static_cast<double>(out[i].front) / out[i].rear, static_cast<std::uint32_t>(i)};
+        std::sort(keys.begin(), keys.end());
+        std::vector<Part> sorted(out.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            sorted[i] = out[keys[i].second];
+        return sorted;
     }
     // Front teeth raise the ratio, rear teeth lower it.
     const bool front = axes.front()->inFront;
@@ -163,42 +167,13 @@ public:
             bFront[j] = B[j].front;
             bRear[j] = B[j].rear;
         }
+        sweep();
     }
 
-    // Combinations within the tolerance; also notes where each part of A
-    // meets the wanted percentage along B.
-    std::uint64_t count()
-    {
-        // Along B (ratio ascending) X / D falls. For each part of A, from the
-        // largest ratio down, three first indices only move up: where
-        // X <= t D (the band's start), where X < -t D (past its end), and
-        // where X <= 0 (the wanted percentage).
-        const std::size_t nb = B.size();
-        std::uint64_t matches = 0;
-        std::size_t start = 0, end = 0, mid = 0;
-        for (std::size_t i = A.size(); i-- > 0;) {
-            while (start < nb) {
-                const Scored s = score(i, start);
-                if (s.x <= t * s.d)
-                    break;
-                ++start;
-            }
-            end = std::max(end, start);
-            while (end < nb) {
-                const Scored s = score(i, end);
-                if (s.x < -t * s.d)
-                    break;
-                ++end;
-            }
-            matches += end - start;
-            while (mid < nb && score(i, mid).x > 0)
-                ++mid;
-            middle[i] = static_cast<std::uint32_t>(mid);
-        }
-        return matches;
-    }
+    // Combinations within the tolerance.
+    std::uint64_t matches() const { return matchCount; }
 
-    // The `limit` nearest combinations in the row order; after count().
+    // The `limit` nearest combinations in the row order.
     std::vector<Scored> nearest()
     {
         std::vector<Scored> taken = nearestByDistance();
@@ -228,6 +203,38 @@ public:
     }
 
 private:
+    // Counts the combinations within the tolerance and notes where each part
+    // of A meets the wanted percentage along B.
+    void sweep()
+    {
+        // Along B (ratio ascending) X / D falls. For each part of A, from the
+        // largest ratio down, three first indices only move up: where
+        // X <= t D (the band's start), where X < -t D (past its end), and
+        // where X <= 0 (the wanted percentage).
+        const std::size_t nb = B.size();
+        matchCount = 0;
+        std::size_t start = 0, end = 0, mid = 0;
+        for (std::size_t i = A.size(); i-- > 0;) {
+            while (start < nb) {
+                const Scored s = score(i, start);
+                if (s.x <= t * s.d)
+                    break;
+                ++start;
+            }
+            end = std::max(end, start);
+            while (end < nb) {
+                const Scored s = score(i, end);
+                if (s.x < -t * s.d)
+                    break;
+                ++end;
+            }
+            matchCount += end - start;
+            while (mid < nb && score(i, mid).x > 0)
+                ++mid;
+            middle[i] = static_cast<std::uint32_t>(mid);
+        }
+    }
+
     Scored score(std::size_t ai, std::size_t bi) const
     {
         const i64 n = aFront[ai] * bFront[bi];
@@ -252,11 +259,10 @@ private:
     // nearest head cannot contribute and stays out of the heap. Heads are
     // picked by a rounded distance, within a few ulps of the exact one, with
     // a margin far wider than that, so none is missed.
-    std::vector<Scored> nearestByDistance() const
+    std::vector<Scored> nearestByDistance()
     {
         const std::size_t nb = B.size();
-        auto rounded = [](const Scored& s) { return static_cast<double>(magnitude(s.x)) / static_cast<double>(s.d); };
-        std::vector<double> head(A.size(), std::numeric_limits<double>::infinity());
+        head.assign(A.size(), std::numeric_limits<double>::infinity());
         for (std::size_t i = 0; i < A.size(); ++i) {
             if (middle[i] > 0)
                 head[i] = rounded(score(i, middle[i] - 1));
@@ -304,11 +310,12 @@ private:
     // The best `room` by the tie order among all combinations exactly as far
     // from the want as `edge`. Equal setups can share one distance among
     // tens of thousands of combinations, so they are walked, not merged:
-    // along B they sit at the two ends of the band of that half-width.
+    // from each part's middle outwards, over the fewer than `limit` nearer
+    // ones, to those at that distance. Only parts whose head lies within the
+    // distance can hold any.
     std::vector<Scored> bestAtDistance(const Scored& edge, std::size_t room) const
     {
         const std::size_t nb = B.size();
-        const i128 e = magnitude(edge.x), de = edge.d;
         auto worse = [this](const Scored& p, const Scored& q) { return before(p, q); };
         std::vector<Scored> kept; // a heap, the worst on top
         auto offer = [&](const Scored& s) {
@@ -321,29 +328,33 @@ private:
                 std::push_heap(kept.begin(), kept.end(), worse);
             }
         };
-        // X / D == +e / de at the band's start, == -e / de at its end.
-        std::size_t start = 0, end = 0;
-        for (std::size_t i = A.size(); i-- > 0;) {
-            while (start < nb && i128{score(i, start).x} * de > e * score(i, start).d)
-                ++start;
-            end = std::max(end, start);
-            while (end < nb && i128{score(i, end).x} * de >= -e * score(i, end).d)
-                ++end;
-            std::size_t j = start;
-            for (; j < end; ++j) {
+        const double bound = rounded(edge) * (1 + 1e-9);
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            if (head[i] > bound)
+                continue;
+            for (std::size_t j = middle[i]; j-- > 0;) {
                 const Scored s = score(i, j);
-                if (i128{s.x} * de != e * s.d)
+                const int c = compareDistance(s, edge);
+                if (c > 0)
                     break;
-                offer(s);
+                if (c == 0)
+                    offer(s);
             }
-            for (std::size_t k = end; k-- > j;) {
-                const Scored s = score(i, k);
-                if (i128{s.x} * de != -e * s.d)
+            for (std::size_t j = middle[i]; j < nb; ++j) {
+                const Scored s = score(i, j);
+                const int c = compareDistance(s, edge);
+                if (c > 0)
                     break;
-                offer(s);
+                if (c == 0)
+                    offer(s);
             }
         }
         return kept;
+    }
+
+    static double rounded(const Scored& s)
+    {
+        return static_cast<double>(magnitude(s.x)) / static_cast<double>(s.d);
     }
 
     const std::vector<Part> A, B;
@@ -351,6 +362,8 @@ private:
     const std::size_t limit;
     std::vector<i64> aFront, aRear, bFront, bRear; // shares of N and D, fixed pulleys and tyres in A's
     std::vector<std::uint32_t> middle;             // per part of A: the first B with X <= 0
+    std::vector<double> head;                      // per part of A: its nearest distance, rounded
+    std::uint64_t matchCount = 0;
 };
 
 class FieldSink final : public TextSink {
@@ -448,7 +461,7 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
         (bestMask >> k & 1 ? groupA : groupB).push_back(&axes[k]);
 
     Search search(parts(groupA), parts(groupB), fixedFront, fixedRear, request);
-    result.matches = search.count();
+    result.matches = search.matches();
     std::vector<Scored> best = search.nearest();
     result.nearest = result.matches == 0;
     if (!result.nearest)
