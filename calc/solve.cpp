@@ -173,9 +173,12 @@ public:
     // Combinations within the tolerance.
     std::uint64_t matches() const { return matchCount; }
 
-    // The `limit` nearest combinations in the row order.
-    std::vector<Scored> nearest()
+    // The rows in their order: the `limit` nearest combinations, or, when
+    // some are within the tolerance, the first `limit` of those.
+    std::vector<Scored> rows()
     {
+        if (matchCount > 0)
+            limit = static_cast<std::size_t>(std::min<std::uint64_t>(limit, matchCount));
         std::vector<Scored> taken = nearestByDistance();
         // The last one's distance may be shared by combinations not taken:
         // those at that distance are chosen again by the tie order.
@@ -191,7 +194,6 @@ public:
         return taken;
     }
 
-    bool within(const Scored& s) const { return magnitude(s.x) <= t * s.d; }
     int changed(const Scored& s) const { return A[s.a].changed + B[s.b].changed; }
     int teeth(const Scored& s) const { return A[s.a].teeth + B[s.b].teeth; }
     std::array<std::uint8_t, kMaxVaried> values(const Scored& s) const
@@ -359,7 +361,7 @@ private:
 
     const std::vector<Part> A, B;
     const i64 w, t;
-    const std::size_t limit;
+    std::size_t limit;
     std::vector<i64> aFront, aRear, bFront, bRear; // shares of N and D, fixed pulleys and tyres in A's
     std::vector<std::uint32_t> middle;             // per part of A: the first B with X <= 0
     std::vector<double> head;                      // per part of A: its nearest distance, rounded
@@ -462,10 +464,8 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
 
     Search search(parts(groupA), parts(groupB), fixedFront, fixedRear, request);
     result.matches = search.matches();
-    std::vector<Scored> best = search.nearest();
     result.nearest = result.matches == 0;
-    if (!result.nearest)
-        std::erase_if(best, [&](const Scored& s) { return !search.within(s); });
+    const std::vector<Scored> best = search.rows();
 
     for (const Scored& s : best) {
         SolveRow row;

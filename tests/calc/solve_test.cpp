@@ -13,6 +13,7 @@
 
 #include "calc/drive.h"
 #include "calc/inputs.h"
+#include "calc/presets.h"
 #include "calc/solve.h"
 #include "drive_case.h"
 #include "exact_arith.h"
@@ -164,11 +165,17 @@ TEST(Solve, RowsCarryTheWindowsTextsAndExactValues)
 // nearest the setup's, then the tooth counts.
 TEST(Solve, EqualDrivesOrderedBySetupThenChanges)
 {
-    // Korvell T1: front 35 with rear middle 24; every pair with the product
-    // 840 gives the same drive.
+    // The preset Korvell T1: front 35 with rear middle 24; every pair with
+    // the product 840 gives the same drive.
+    ASSERT_EQ(calc::presetName(0), "Korvell T1");
+    const calc::PresetRow& p = *calc::presetRow(0);
+    const DriveCase preset{p[0], p[1], p[2], p[3], p[4], p[5], p[8], p[9], p[10], p[11], p[7], p[6], 40000, 0};
+    ASSERT_EQ(preset.frontpulley, 35);
+    ASSERT_EQ(preset.mid_pulley_rear, 24);
     const calc::SolveRequest req =
         request(0, 25, {{Input::frontpulley, range(5, 80)}, {Input::mid_pulley_rear, range(5, 80)}}, 8);
-    const calc::SolveResult r = calc::solve(toInputs(kKorvellT1), req);
+    const calc::SolveResult r = calc::solve(toInputs(preset), req);
+    ASSERT_EQ(r.rows.size(), 8u);
     std::vector<std::vector<std::int32_t>> same;
     for (const calc::SolveRow& row : r.rows)
         if (row.values[0] * row.values[1] == 840)
