@@ -1,6 +1,7 @@
 #include "solve.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -105,10 +106,24 @@ std::vector<Part> parts(const std::vector<const Axis*>& axes)
         // most 80 teeth in a part, two unequal ratios differ by at least
         // 1 / 80^4 of their size, far more than one rounding, so the double
         // order is the exact order and equal ratios give equal doubles.
-        std::vector<std::pair<double, std::uint32_t>> keys(out.size());
+        // Positive doubles order as their bit patterns, which sort by radix
+        // without the branches of a comparison sort.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(out.size()), spare(out.size());
         for (std::size_t i = 0; i < out.size(); ++i)
-            keys[i] = {static_cast<double>(out[i].front) / out[i].rear, static_cast<std::uint32_t>(i)};
-        std::sort(keys.begin(), keys.end());
+            keys[i] = {std::bit_cast<std::uint64_t>(static_cast<double>(out[i].front) / out[i].rear),
+                       static_cast<std::uint32_t>(i)};
+        for (int shift = 0; shift < 64; shift += 8) {
+            std::array<std::uint32_t, 257> start{};
+            for (const auto& k : keys)
+                ++start[(k.first >> shift & 0xff) + 1];
+            if (std::find(start.begin(), start.end(), keys.size()) != start.end())
+                continue; // one digit for all
+            for (std::size_t d = 1; d < start.size(); ++d)
+                start[d] += start[d - 1];
+            for (const auto& k : keys)
+                spare[start[k.first >> shift & 0xff]++] = k;
+            keys.swap(spare);
+        }
         std::vector<Part> sorted(out.size());
         for (std::size_t i = 0; i < out.size(); ++i)
             sorted[i] = out[keys[i].second];
