@@ -8,7 +8,9 @@
 #include "ui/controls/textplacement.h"
 #include "ui/pictures/pictures.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +18,15 @@
 #include <QPointer>
 #include <QScreen>
 #include <QUrl>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define VELTRANE_HAVE_XCB 1
+#endif
 
 #ifndef VELTRANE_AUTHOR_NAME
 #define VELTRANE_AUTHOR_NAME "Veltrane Team"
@@ -52,6 +63,63 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QFon
     l->setWordWrap(false);
     return l;
 }
+// The window to a screen reader: a dialog that offers to close, as a click
+// anywhere does. It takes no keys, so without this a reader's user could
+// not leave it.
+class AboutAccessible final : public QAccessibleWidget {
+public:
+    explicit AboutAccessible(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::Dialog)
+    {
+    }
+    static QString closeAction() { return QStringLiteral("Close"); }
+    QStringList actionNames() const override { return {closeAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == closeAction())
+            static_cast<TForm2*>(widget())->FormClick();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// The author's name: a link whose one action sends the mail, as a click
+// on it does, and leaves the focus where it is.
+class MailLinkAccessible final : public QAccessibleWidget {
+public:
+    explicit MailLinkAccessible(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::Link)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            if (auto* about = qobject_cast<TForm2*>(widget()->window()))
+                about->Label2Click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* aboutAccessible(const QString& className, QObject* object)
+{
+    auto* about = qobject_cast<TForm2*>(object);
+    if (about && className == QLatin1String(TForm2::staticMetaObject.className()))
+        return new AboutAccessible(about);
+    auto* label = qobject_cast<QLabel*>(object);
+    if (label && className == QLatin1String("QLabel")) {
+        auto* owner = qobject_cast<TForm2*>(label->window());
+        if (owner && owner->Label2 == label)
+            return new MailLinkAccessible(label);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace ui {
@@ -90,6 +158,7 @@ TForm2::TForm2(QWidget* parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 353, 249);
     Image1->setImage(ui::aboutPicture());
+    Image1->setAccessibleName(QStringLiteral("Chassis"));
 
     Label1 = label(client, "Label1", QStringLiteral("Veltrane v") + QLatin1String(buildinfo::kShortVersion), ui::windowFont(ui::FontKey::B));
     Label1->setGeometry(144, 8, 192, 25);
@@ -105,6 +174,12 @@ TForm2::TForm2(QWidget* parent)
     Label3 = label(client, "Label3", QStringLiteral("Code by"), ui::windowFont(ui::FontKey::W));
     Label3->move(176, 35);
     Label3->adjustSize();
+
+    static const bool accessible = [] {
+        QAccessible::installFactory(aboutAccessible);
+        return true;
+    }();
+    (void)accessible;
 
     for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label1),
                        static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3)})
@@ -135,6 +210,8 @@ int TForm2::ShowModal()
     // The window that was active before gets the keyboard back afterwards;
     // this window has no owner, so nothing else would hand it back.
     const QPointer<QWidget> previous = QApplication::activeWindow();
+    // A showing that ended minimised must not start minimised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     const int result = exec();
     if (previous && previous != this && previous->isVisible())
         previous->activateWindow();
@@ -236,6 +313,50 @@ void TForm2::mouseDoubleClickEvent(QMouseEvent* event)
 void TForm2::mouseReleaseEvent(QMouseEvent* event)
 {
     trackClick(this, event);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    askWindowManagerForCloseOnly();
+    QDialog::showEvent(event);
+}
+
+void TForm2::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Minimised (a window manager's menu, a tool, a request from another
+    // client) it would leave the main window blocked with nothing to click:
+    // it closes instead, as a click would.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized))
+        QMetaObject::invokeMethod(this, &TForm2::Close, Qt::QueuedConnection);
+}
+
+// The window can neither be moved nor resized nor minimised, only closed:
+// its Motif hints say so to the window manager, whose frame is none (as
+// before), and whose functions are close alone. Qt sets the hints when it
+// makes the native window; they are replaced before each mapping.
+void TForm2::askWindowManagerForCloseOnly()
+{
+#ifdef VELTRANE_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+        return a;
+    };
+    constexpr std::uint32_t kFunctionsAndDecorations = (1u << 0) | (1u << 1);
+    constexpr std::uint32_t kFunctionClose = 1u << 5;
+    const std::uint32_t hints[5] = {kFunctionsAndDecorations, kFunctionClose, 0, 0, 0};
+    const xcb_atom_t motif = atom("_MOTIF_WM_HINTS");
+    const auto window = static_cast<xcb_window_t>(winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, hints);
+    xcb_flush(c);
+#endif
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event)
