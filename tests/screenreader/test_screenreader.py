@@ -27,16 +27,51 @@ RESULTS = [
     ("Max. Speed 2nd Gear (Km/h)", 15),
 ]
 
+# The ten tooth-count boxes, in the order of veltrane-calc's first ten fields.
+TOOTH_BOXES = ["Front pulley teeth", "Inner crossover pulley teeth", "Outer crossover pulley teeth",
+               "Rear side pulley teeth", "Rear pulley teeth", "Rear middle pulley teeth",
+               "Clutch bell, 2nd gear, teeth", "Clutch bell, 1st gear, teeth", "Spur gear, 2nd gear, teeth",
+               "Spur gear, 1st gear, teeth"]
+
 # Korvell T1, as the racers' table has it: the six pulleys, the clutch bells
 # and spur gears, rear and front tyre, engine speed.
 T1 = "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000"
 
+# The fourteen inputs in veltrane-calc's order: name on the bus, step, and
+# for the set-value rows a value inside the range, one beyond it (read back
+# as the range end) and one between two steps (refused).
+INPUTS = [
+    ("Front pulley", 1, 40, (90, 80), 36.5),
+    ("Inner crossover pulley", 1, 5, (-3, 5), 19.5),
+    ("Outer crossover pulley", 1, 80, (81, 80), 22.25),
+    ("Rear side pulley", 1, 30, (4, 5), 21.5),
+    ("Rear middle pulley", 1, 25, (1000, 80), 24.5),
+    ("Rear pulley", 1, 50, (0, 5), 47.5),
+    ("Clutch bell, 2nd gear", 1, 25, (26, 25), 18.5),
+    ("Clutch bell, 1st gear", 1, 10, (9, 10), 16.5),
+    ("Spur gear, 2nd gear", 1, 60, (61, 60), 44.5),
+    ("Spur gear, 1st gear", 1, 35, (34, 35), 48.5),
+    ("Rear Tire Size (mm)", 0.1, 85.0, (85.1, 85.0), 61.05),
+    ("Front Tire Size (mm)", 0.1, 30.0, (12.0, 30.0), 60.04),
+    ("Engine RPM", 500, 60000, (60500, 60000), 40250),
+    ("Needed rear or front drive (%)", 1, -25, (-26, -25), 0.5),
+]
+
+
+def run_calculator(line):
+    out = subprocess.run([CALCULATOR], input=line + "\n", capture_output=True,
+                         text=True, check=True, env=dict(os.environ, LC_ALL="C")).stdout
+    return out.rstrip("\n").split("\t")
+
 
 def calculated(wanted_drive):
     """The seventeen texts veltrane-calc gives for Korvell T1."""
-    out = subprocess.run([CALCULATOR], input="%s %d\n" % (T1, wanted_drive), capture_output=True,
-                         text=True, check=True, env=dict(os.environ, LC_ALL="C")).stdout
-    return out.rstrip("\n").split("\t")
+    return run_calculator("%s %d" % (T1, wanted_drive))
+
+
+def as_input(value, step):
+    """A value as veltrane-calc's line takes it."""
+    return "%.1f" % value if step < 1 else "%d" % round(value)
 
 
 def start(args, env):
@@ -174,11 +209,54 @@ class ScreenReaderTest(unittest.TestCase):
             pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
         return {n: d for t, n, d in heard if t.startswith("object:text-changed:insert")}
 
+    def shown_texts(self):
+        """The seventeen texts the window shows, read over the bus, in
+        veltrane-calc's order."""
+        objects = self.objects()
+        boxes = []
+        for name in TOOTH_BOXES:
+            nodes = objects.get(("text", name), [])
+            self.assertEqual(len(nodes), 1, name)
+            boxes.append(self.text_of(nodes[0]))
+        results = {field: self.text_of(self.result(objects, name)) for name, field in RESULTS}
+        return boxes + [results[k] for k in range(10, 17)]
+
+    def test_the_bus_operates_every_input(self):
+        """Increase, Decrease and a set value on each of the fourteen inputs,
+        through the bus, as a reader's user works them: each lands on a
+        value the arrows can reach, and the window then shows what
+        veltrane-calc gives for the same fourteen values."""
+        values = [float(v) for v in T1.split()] + [0.0]
+        objects = self.objects()
+        for index, (name, step, inside, (beyond, end), between) in enumerate(INPUTS):
+            nodes = objects.get(("spin button", name), [])
+            self.assertEqual(len(nodes), 1, "spin buttons named %r" % name)
+            node = nodes[0]
+            action = node.queryAction()
+            names = [action.getName(k) for k in range(action.nActions)]
+            value = node.queryValue()
+            start = values[index]
+            rows = [("Increase", start + step), ("Decrease", start), ("set", inside), ("set beyond", end),
+                    ("set between", end), ("set", start)]
+            for what, expected in rows:
+                with self.subTest(input=name, action=what):
+                    if what in ("Increase", "Decrease"):
+                        self.assertTrue(action.doAction(names.index(what)))
+                    else:
+                        value.currentValue = {"set": expected, "set beyond": beyond,
+                                              "set between": between}[what]
+                    self.assertAlmostEqual(value.currentValue, expected, places=6)
+                    values[index] = expected
+                    line = " ".join(as_input(v, INPUTS[k][1]) for k, v in enumerate(values))
+                    self.assertEqual(self.shown_texts(), run_calculator(line), line)
+
     def test_a_change_is_announced(self):
         objects = self.objects()
         wanted = objects[("spin button", "Needed rear or front drive (%)")][0]
         arrows = [wanted.getChildAtIndex(k) for k in range(wanted.childCount)]
-        self.assertEqual([a.getRoleName() for a in arrows], ["push button", "push button"])
+        self.assertEqual([(a.getRoleName(), a.name) for a in arrows],
+                         [("push button", "Increase Needed rear or front drive (%)"),
+                          ("push button", "Decrease Needed rear or front drive (%)")])
         # Up to 1 % more rear drive, then back down to equal drive.
         for arrow, wanted_drive in [(arrows[0], 1), (arrows[1], 0)]:
             with self.subTest(wanted_drive=wanted_drive):

@@ -332,9 +332,10 @@ void TForm2::changeEvent(QEvent* event)
 }
 
 // The window can neither be moved nor resized nor minimised, only closed:
-// its Motif hints say so to the window manager, whose frame is none (as
-// before), and whose functions are close alone. Qt sets the hints when it
-// makes the native window; they are replaced before each mapping.
+// its Motif hints ask the window manager for no frame (as before) and for
+// the close function alone, and its type is one that managers do not
+// minimise. Qt sets both when it makes the native window; they are replaced
+// before each mapping.
 void TForm2::askWindowManagerForCloseOnly()
 {
 #ifdef VELTRANE_HAVE_XCB
@@ -355,6 +356,11 @@ void TForm2::askWindowManagerForCloseOnly()
     const xcb_atom_t motif = atom("_MOTIF_WM_HINTS");
     const auto window = static_cast<xcb_window_t>(winId());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, hints);
+    // A dialog may still be minimised or made full-screen by managers that
+    // offer those on every dialog; a utility window may not. Managers that
+    // know no utility window read the dialog type that follows.
+    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_UTILITY"), atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2, types);
     xcb_flush(c);
 #endif
 }
