@@ -193,7 +193,9 @@ class ScreenReaderTest(unittest.TestCase):
         def listener(event):
             heard.append((event.type, event.source.name, event.any_data))
 
-        pyatspi.Registry.registerEventListener(listener, "object:text-changed")
+        kinds = ["object:text-changed", "object:property-change"]
+        for kind in kinds:
+            pyatspi.Registry.registerEventListener(listener, kind)
         try:
             action = button.queryAction()
             names = [action.getName(k) for k in range(action.nActions)]
@@ -206,7 +208,9 @@ class ScreenReaderTest(unittest.TestCase):
                     context.iteration(False)
                 time.sleep(0.05)
         finally:
-            pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
+            for kind in kinds:
+                pyatspi.Registry.deregisterEventListener(listener, kind)
+        self.heard = heard
         return {n: d for t, n, d in heard if t.startswith("object:text-changed:insert")}
 
     def shown_texts(self):
@@ -265,6 +269,12 @@ class ScreenReaderTest(unittest.TestCase):
                 self.assertEqual(inserted.get("Wanted drive"), expected[13], inserted)
                 self.assertEqual(inserted.get("Required Front Tire Size"), expected[14], inserted)
                 self.assertAlmostEqual(wanted.queryValue().currentValue, wanted_drive)
+                # One change per text that changed, and nothing else: no
+                # tooth-count box (none changed), no name, no inner label.
+                inserts = [n for t, n, d in self.heard if t == "object:text-changed:insert"]
+                self.assertEqual(sorted(inserts), sorted(set(inserts)), self.heard)
+                self.assertFalse(set(inserts) & set(TOOTH_BOXES), self.heard)
+                self.assertFalse([h for h in self.heard if h[0].endswith("accessible-name")], self.heard)
                 objects = self.objects()
                 for name, field in RESULTS:
                     self.assertEqual(self.text_of(self.result(objects, name)), expected[field], name)
