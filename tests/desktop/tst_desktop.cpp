@@ -7,6 +7,7 @@
 #include "xdesktop.h"
 
 #include "ui/windows/errorbox.h"
+#include "ui/windows/form2.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -136,6 +137,63 @@ private slots:
         // dialog, whatever the dialog asks, so only maximise is checked here.
         QVERIFY2(!boxSeen.allowed.maximise, qPrintable(boxSeen.actions.join(' ')));
         QVERIFY(boxSeen.actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+    }
+
+    // The About window asks for the close function alone: the manager
+    // offers no move, resize, maximise or full screen; a close request from
+    // it (Alt+F4) or a minimise request (a task bar, xdotool) ends the
+    // showing as a click does, so the main window is never left blocked.
+    void aboutWindowOnlyCloses_data()
+    {
+        QTest::addColumn<bool>("iconify");
+        QTest::newRow("close request") << false;
+        QTest::newRow("minimise request") << true;
+    }
+    void aboutWindowOnlyCloses()
+    {
+        QFETCH(bool, iconify);
+        TForm1& main = session_->form();
+        QStringList actions;
+        std::vector<std::uint32_t> hints;
+        QPoint before, after;
+        session_->watchdog().expectModal([&](QWidget* about) {
+            const xdesktop::Window w = about->winId();
+            QVERIFY(QTest::qWaitForWindowExposed(about));
+            QVERIFY(xdesktop::waitFor([&] { return !x_->atomNames(w, "_NET_WM_ALLOWED_ACTIONS").isEmpty(); }));
+            actions = x_->atomNames(w, "_NET_WM_ALLOWED_ACTIONS");
+            hints = x_->cardinals(w, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
+            before = about->frameGeometry().topLeft();
+            if (iconify)
+                x_->requestIconify(w);
+            else
+                x_->requestClose(w);
+            // The showing ends by itself; the watchdog would end it otherwise.
+            xdesktop::waitFor([&] { return !about->isVisible(); }, 10000);
+            after = about->frameGeometry().topLeft();
+        });
+        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
+        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
+        QCOMPARE(session_->watchdog().pendingExpectations(), 0);
+        QVERIFY(!Form2->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(main.isEnabled());
+        // Functions and decorations given; functions: close alone; no frame.
+        QCOMPARE(hints.size() >= 3 ? std::vector<std::uint32_t>(hints.begin(), hints.begin() + 3) : hints,
+                 std::vector<std::uint32_t>({3u, 1u << 5, 0u}));
+        QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions.join(' ')));
+        for (const char* refused : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                    "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_FULLSCREEN"})
+            QVERIFY2(!actions.contains(QLatin1String(refused)), qPrintable(actions.join(' ')));
+        QCOMPARE(after, before);
+        // Shown again, it is shown as before: not minimised, where it was.
+        session_->watchdog().expectModal([&](QWidget* about) {
+            QVERIFY(QTest::qWaitForWindowExposed(about));
+            QVERIFY(!(about->windowState() & Qt::WindowMinimized));
+            QCOMPARE(about->frameGeometry().topLeft(), before);
+            static_cast<TForm2*>(about)->FormClick();
+        });
+        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
+        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
     }
 
 private:

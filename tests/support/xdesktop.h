@@ -87,6 +87,9 @@ public:
     QStringList atomNames(Window window, const char* property);
     // Asks the window to close, as a title-bar close button does.
     void requestClose(Window window);
+    // Asks the window manager to minimise the window, as a task bar or a
+    // tool such as xdotool does (WM_CHANGE_STATE, IconicState).
+    void requestIconify(Window window);
 
 private:
     std::uint32_t atom(const char* name);

@@ -210,8 +210,13 @@ int TForm2::ShowModal()
     // The window that was active before gets the keyboard back afterwards;
     // this window has no owner, so nothing else would hand it back.
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    // A showing that ended minimised must not start minimised.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A showing that ended minimised starts afresh: the window manager may
+    // still hold the old native window as minimised.
+    if (minimised_) {
+        minimised_ = false;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        destroy();
+    }
     const int result = exec();
     if (previous && previous != this && previous->isVisible())
         previous->activateWindow();
@@ -327,8 +332,10 @@ void TForm2::changeEvent(QEvent* event)
     // Minimised (a window manager's menu, a tool, a request from another
     // client) it would leave the main window blocked with nothing to click:
     // it closes instead, as a click would.
-    if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized))
+    if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized)) {
+        minimised_ = true;
         QMetaObject::invokeMethod(this, &TForm2::Close, Qt::QueuedConnection);
+    }
 }
 
 // The window can neither be moved nor resized nor minimised, only closed:

@@ -57,6 +57,7 @@ private:
 
     QWidget* pressed_ = nullptr; // where the left button went down
     bool placed_ = false;
+    bool minimised_ = false; // the last showing was ended by a minimise
 };
 
 extern TForm2* Form2;
