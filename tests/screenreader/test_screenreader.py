@@ -78,6 +78,27 @@ def start(args, env):
     return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
 
+# Chooses Help, About through the bus. Qt answers the call only when the
+# About window has closed again, so it runs in a process of its own.
+OPEN_ABOUT = """
+import sys, pyatspi
+pid = int(sys.argv[1])
+def walk(node):
+    yield node
+    for k in range(node.childCount):
+        yield from walk(node.getChildAtIndex(k))
+desktop = pyatspi.Registry.getDesktop(0)
+for i in range(desktop.childCount):
+    app = desktop.getChildAtIndex(i)
+    if app is not None and app.get_process_id() == pid:
+        for node in walk(app):
+            if node.getRoleName() == "menu item" and node.name == "About":
+                node.queryAction().doAction(0)
+                sys.exit(0)
+sys.exit(1)
+"""
+
+
 class ScreenReaderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -94,7 +115,16 @@ class ScreenReaderTest(unittest.TestCase):
         cls.processes.append(start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1",
                                     "--screen-reader=1"], env))
         cls.work = tempfile.TemporaryDirectory()
-        env.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=cls.work.name, HOME=cls.work.name)
+        # The desktop's opener, standing in for the mail program: it notes
+        # each link it is handed.
+        opener_dir = os.path.join(cls.work.name, "bin")
+        os.mkdir(opener_dir)
+        cls.opened = os.path.join(cls.work.name, "opened.txt")
+        with open(os.path.join(opener_dir, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % cls.opened)
+        os.chmod(os.path.join(opener_dir, "xdg-open"), 0o755)
+        env.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=cls.work.name, HOME=cls.work.name,
+                   PATH=opener_dir + os.pathsep + env.get("PATH", ""))
         env.pop("QT_ACCESSIBILITY", None)
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
         env.pop("SESSION_MANAGER", None)
@@ -278,6 +308,75 @@ class ScreenReaderTest(unittest.TestCase):
                 objects = self.objects()
                 for name, field in RESULTS:
                     self.assertEqual(self.text_of(self.result(objects, name)), expected[field], name)
+
+
+    def about(self):
+        app = self.window.parent
+        for j in range(app.childCount):
+            node = app.getChildAtIndex(j)
+            if node is not None and node.name == "About" and node.getState().contains(self.pyatspi.STATE_SHOWING):
+                return node
+        return None
+
+    def wait(self, condition, seconds=30):
+        deadline = time.time() + seconds
+        while time.time() < deadline and not condition():
+            time.sleep(0.1)
+        return condition()
+
+    def test_about_window_over_the_bus(self):
+        """The About window takes no keys of its own; over the bus a
+        reader's user still sends the mail, without moving the focus, and
+        closes it."""
+        pyatspi = self.pyatspi
+        opener = subprocess.Popen([sys.executable, "-c", OPEN_ABOUT, str(self.program.pid)])
+        try:
+            self.assertTrue(self.wait(lambda: self.about() is not None), "the About window never showed")
+            about = self.about()
+            self.assertEqual(about.getRoleName(), "dialog")
+            close = about.queryAction()
+            self.assertEqual([close.getName(k) for k in range(close.nActions)], ["Close"])
+
+            nodes = []
+
+            def walk(node):
+                nodes.append(node)
+                for k in range(node.childCount):
+                    walk(node.getChildAtIndex(k))
+
+            walk(about)
+            links = [n for n in nodes if n.getRoleName() == "link"]
+            self.assertEqual(len(links), 1, [(n.getRoleName(), n.name) for n in nodes])
+            link = links[0]
+            self.assertTrue(link.name)
+            self.assertEqual(link.description, "Send e-mail")
+            # Every picture says what it shows.
+            for node in nodes:
+                if node.getRoleName() in ("image", "filler"):
+                    self.assertTrue(node.name or node.getRoleName() == "filler" and node.childCount,
+                                    "an unnamed picture")
+            self.assertIn("image", [n.getRoleName() for n in nodes])
+
+            press = link.queryAction()
+            self.assertEqual([press.getName(k) for k in range(press.nActions)], ["Press"])
+            self.assertTrue(press.doAction(0))
+            self.assertTrue(self.wait(lambda: os.path.exists(self.opened)), "no mail link was handed over")
+            with open(self.opened) as f:
+                links_opened = f.read().split()
+            self.assertEqual(len(links_opened), 1, links_opened)
+            self.assertTrue(links_opened[0].startswith("mailto:"), links_opened)
+            self.assertTrue(links_opened[0].endswith("?subject=Ostravel"), links_opened)
+            # The window stays, and the link did not take the focus.
+            self.assertIsNotNone(self.about())
+            self.assertFalse(link.getState().contains(pyatspi.STATE_FOCUSED))
+
+            self.assertTrue(close.doAction(0))
+            self.assertTrue(self.wait(lambda: self.about() is None), "Close left the About window up")
+            self.assertEqual(opener.wait(30), 0)
+        finally:
+            if opener.poll() is None:
+                opener.kill()
+                opener.wait()
 
 
 if __name__ == "__main__":

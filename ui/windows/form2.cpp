@@ -53,8 +53,11 @@ QFont linkFont()
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font)
 {
-    auto* l = new QLabel(text, parent);
+    // Named before it has a text: a screen reader may ask about it as soon
+    // as the text is set, and knows the mail link by its name.
+    auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setText(text);
     l->setFont(font);
     ui::placeOnLayoutBaseline(l);
     l->setAttribute(Qt::WA_TranslucentBackground);
@@ -112,11 +115,9 @@ QAccessibleInterface* aboutAccessible(const QString& className, QObject* object)
     if (about && className == QLatin1String(TForm2::staticMetaObject.className()))
         return new AboutAccessible(about);
     auto* label = qobject_cast<QLabel*>(object);
-    if (label && className == QLatin1String("QLabel")) {
-        auto* owner = qobject_cast<TForm2*>(label->window());
-        if (owner && owner->Label2 == label)
-            return new MailLinkAccessible(label);
-    }
+    if (label && className == QLatin1String("QLabel") && label->objectName() == QLatin1String("Label2")
+        && qobject_cast<TForm2*>(label->window()))
+        return new MailLinkAccessible(label);
     return nullptr;
 }
 
@@ -138,6 +139,12 @@ TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     Form2 = this;
+    // Before any control exists: Qt keeps the first interface it makes.
+    static const bool accessible = [] {
+        QAccessible::installFactory(aboutAccessible);
+        return true;
+    }();
+    (void)accessible;
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));
     setWindowModality(Qt::ApplicationModal);
@@ -174,12 +181,6 @@ TForm2::TForm2(QWidget* parent)
     Label3 = label(client, "Label3", QStringLiteral("Code by"), ui::windowFont(ui::FontKey::W));
     Label3->move(176, 35);
     Label3->adjustSize();
-
-    static const bool accessible = [] {
-        QAccessible::installFactory(aboutAccessible);
-        return true;
-    }();
-    (void)accessible;
 
     for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label1),
                        static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3)})
