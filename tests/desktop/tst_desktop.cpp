@@ -196,6 +196,55 @@ private slots:
         QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
     }
 
+    // The window manager's own keys and drags, as a user gives them: Alt+drag
+    // does not move the About window (the same drag moves the main window,
+    // which also shows that the manager has taken the input), Alt+F4 closes
+    // it as a click does.
+    void aboutWindowUnderTheManagersKeys()
+    {
+        constexpr std::uint32_t kAlt = 0xffe9, kF4 = 0xffc1;
+        TForm1& main = session_->form();
+        QPoint before, after, mainBefore;
+        bool mainMoved = false, closed = false;
+        session_->watchdog().expectModal([&](QWidget* about) {
+            QVERIFY(QTest::qWaitForWindowExposed(about));
+            QVERIFY(xdesktop::waitFor([&] { return about->isActiveWindow(); }));
+            before = about->frameGeometry().topLeft();
+            mainBefore = main.frameGeometry().topLeft();
+            const QPoint centre = about->frameGeometry().center();
+            const auto mainMovedBy = [&](QPoint by) {
+                return xdesktop::waitFor([&] { return main.frameGeometry().topLeft() == mainBefore + by; });
+            };
+            // The manager takes input in order: once the main window has
+            // moved, the drag on the About window before it has been handled.
+            // A point of the main window's frame that the About window does not cover.
+            const QPoint onMain = main.geometry().topLeft() + QPoint(20, 60);
+
+            x_->dragWith(kAlt, centre.x(), centre.y(), centre.x() + 120, centre.y() + 90);
+            x_->dragWith(kAlt, onMain.x(), onMain.y(), onMain.x() + 40, onMain.y() + 30);
+            mainMoved = mainMovedBy({40, 30});
+            after = about->frameGeometry().topLeft();
+            QVERIFY(about->isVisible());
+
+            // The drag on the main window gave it the manager's focus; Alt+F4
+            // goes to the window that has it.
+            const xdesktop::Window w = about->winId();
+            x_->requestActivate(w);
+            QVERIFY(xdesktop::waitFor([&] {
+                return x_->cardinals(0, "_NET_ACTIVE_WINDOW", "WINDOW") == std::vector<std::uint32_t>{w};
+            }));
+            x_->pressKeys({kAlt, kF4});
+            closed = xdesktop::waitFor([&] { return !about->isVisible(); });
+        });
+        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
+        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
+        QCOMPARE(session_->watchdog().pendingExpectations(), 0);
+        QVERIFY2(mainMoved, "the window manager never moved the main window: no proof it took the input");
+        QCOMPARE(after, before);
+        QVERIFY2(closed, "Alt+F4 did not close the About window");
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
 private:
     std::unique_ptr<xdesktop::Client> x_;
     std::optional<wt::Session> session_;
