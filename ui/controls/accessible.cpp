@@ -123,13 +123,10 @@ private:
 };
 
 // A result: named by its caption (the label whose buddy it is) or its own
-// name, read through the text interface; a change of it is announced
-// politely, without breaking into what the reader is saying.
-class ResultLabelAccessible final : public ReadOnlyTextAccessible
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    , public QAccessibleAttributesInterface
-#endif
-{
+// name, read through the text interface. (A polite live region would be
+// said through object attributes, which Qt 6.4's bridge does not pass on:
+// readers hear a result change as the text change announced by setText.)
+class ResultLabelAccessible final : public ReadOnlyTextAccessible {
 public:
     explicit ResultLabelAccessible(QWidget* w)
         : ReadOnlyTextAccessible(w, QAccessible::StaticText)
@@ -147,20 +144,6 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::AttributesInterface)
-            return static_cast<QAccessibleAttributesInterface*>(this);
-        return ReadOnlyTextAccessible::interface_cast(type);
-    }
-    QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Live}; }
-    QVariant attributeValue(QAccessible::Attribute key) const override
-    {
-        return key == QAccessible::Attribute::Live ? QVariant::fromValue(QAccessible::LiveRegion::Polite) : QVariant();
-    }
-#endif
 
 private:
     QString shown() const override { return static_cast<const ResultLabel*>(widget())->text(); }
