@@ -202,6 +202,10 @@ class ScreenReaderTest(unittest.TestCase):
 
     def test_inputs_keep_their_names(self):
         objects = self.objects()
+        # The model list: its name, and the chosen model to read.
+        lists = objects.get(("combo box", "Preset Model"), [])
+        self.assertEqual(len(lists), 1, [k for k in objects if k[0] == "combo box"])
+        self.assertEqual(self.text_of(lists[0]), "Korvell T1")
         for name, value in [("Rear Tire Size (mm)", 61.0), ("Front Tire Size (mm)", 60.0),
                             ("Engine RPM", 40000.0), ("Needed rear or front drive (%)", 0.0),
                             ("Front pulley", 35.0), ("Spur gear, 1st gear", 48.0)]:

@@ -354,17 +354,13 @@ private:
 };
 
 // The model list: its name, by its caption or its own, and the chosen
-// model as its value; the opened list is its one child.
-class ModelListAccessible final : public QAccessibleWidget {
+// model as its value and its readable text; the opened list is its one
+// child.
+class ModelListAccessible final : public ReadOnlyTextAccessible {
 public:
     explicit ModelListAccessible(QWidget* w)
-        : QAccessibleWidget(w, QAccessible::ComboBox)
+        : ReadOnlyTextAccessible(w, QAccessible::ComboBox)
     {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Value ? list()->currentText() : QAccessibleWidget::text(t);
     }
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override
@@ -405,6 +401,7 @@ public:
 
 private:
     ModelList* list() const { return static_cast<ModelList*>(widget()); }
+    QString shown() const override { return list()->currentText(); }
 };
 
 // A picture: an image to readers, known by its name.
