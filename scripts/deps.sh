@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev libxml2-utils
     locales
-    libsm-dev libice-dev libxcb1-dev
+    libsm-dev libice-dev libxcb1-dev libxcb-xtest0-dev
     xvfb openbox x11-utils x11-xserver-utils
     dbus at-spi2-core python3-pyatspi
 )

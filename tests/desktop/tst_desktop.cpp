@@ -7,6 +7,7 @@
 #include "xdesktop.h"
 
 #include "ui/windows/errorbox.h"
+#include "ui/windows/form2.h"
 
 #include <QApplication>
 #include <QFile>
@@ -171,6 +172,112 @@ private slots:
         // dialog, whatever the dialog asks, so only maximise is checked here.
         QVERIFY2(!boxSeen.allowed.maximise, qPrintable(boxSeen.actions.join(' ')));
         QVERIFY(boxSeen.actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+    }
+
+    // The About window asks for the close function alone: the manager
+    // offers no move, resize, maximise or full screen; a close request from
+    // it (Alt+F4) or a minimise request (a task bar, xdotool) ends the
+    // showing as a click does, so the main window is never left blocked.
+    void aboutWindowOnlyCloses_data()
+    {
+        QTest::addColumn<bool>("iconify");
+        QTest::newRow("close request") << false;
+        QTest::newRow("minimise request") << true;
+    }
+    void aboutWindowOnlyCloses()
+    {
+        QFETCH(bool, iconify);
+        TForm1& main = session_->form();
+        QStringList actions;
+        std::vector<std::uint32_t> hints;
+        QPoint before, after;
+        session_->watchdog().expectModal([&](QWidget* about) {
+            const xdesktop::Window w = about->winId();
+            QVERIFY(QTest::qWaitForWindowExposed(about));
+            QVERIFY(xdesktop::waitFor([&] { return !x_->atomNames(w, "_NET_WM_ALLOWED_ACTIONS").isEmpty(); }));
+            actions = x_->atomNames(w, "_NET_WM_ALLOWED_ACTIONS");
+            hints = x_->cardinals(w, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
+            before = about->frameGeometry().topLeft();
+            if (iconify)
+                x_->requestIconify(w);
+            else
+                x_->requestClose(w);
+            // The showing ends by itself; the watchdog would end it otherwise.
+            xdesktop::waitFor([&] { return !about->isVisible(); }, 10000);
+            after = about->frameGeometry().topLeft();
+        });
+        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
+        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
+        QCOMPARE(session_->watchdog().pendingExpectations(), 0);
+        QVERIFY(!Form2->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(main.isEnabled());
+        // Functions and decorations given; functions: close alone; no frame.
+        QCOMPARE(hints.size() >= 3 ? std::vector<std::uint32_t>(hints.begin(), hints.begin() + 3) : hints,
+                 std::vector<std::uint32_t>({3u, 1u << 5, 0u}));
+        QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions.join(' ')));
+        for (const char* refused : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                    "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_FULLSCREEN"})
+            QVERIFY2(!actions.contains(QLatin1String(refused)), qPrintable(actions.join(' ')));
+        QCOMPARE(after, before);
+        // Shown again, it is shown as before: not minimised, where it was.
+        session_->watchdog().expectModal([&](QWidget* about) {
+            QVERIFY(QTest::qWaitForWindowExposed(about));
+            QVERIFY(!(about->windowState() & Qt::WindowMinimized));
+            QCOMPARE(about->frameGeometry().topLeft(), before);
+            static_cast<TForm2*>(about)->FormClick();
+        });
+        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
+        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
+    }
+
+    // The window manager's own keys and drags, as a user gives them: Alt+drag
+    // does not move the About window (the same drag moves the main window,
+    // which also shows that the manager has taken the input), Alt+F4 closes
+    // it as a click does.
+    void aboutWindowUnderTheManagersKeys()
+    {
+        constexpr std::uint32_t kAlt = 0xffe9, kF4 = 0xffc1;
+        TForm1& main = session_->form();
+        QPoint before, after, mainBefore;
+        bool mainMoved = false, closed = false;
+        session_->watchdog().expectModal([&](QWidget* about) {
+            QVERIFY(QTest::qWaitForWindowExposed(about));
+            QVERIFY(xdesktop::waitFor([&] { return about->isActiveWindow(); }));
+            before = about->frameGeometry().topLeft();
+            mainBefore = main.frameGeometry().topLeft();
+            const QPoint centre = about->frameGeometry().center();
+            const auto mainMovedBy = [&](QPoint by) {
+                return xdesktop::waitFor([&] { return main.frameGeometry().topLeft() == mainBefore + by; });
+            };
+            // The manager takes input in order: once the main window has
+            // moved, the drag on the About window before it has been handled.
+            // A point of the main window's frame that the About window does not cover.
+            const QPoint onMain = main.geometry().topLeft() + QPoint(20, 60);
+
+            x_->dragWith(kAlt, centre.x(), centre.y(), centre.x() + 120, centre.y() + 90);
+            x_->dragWith(kAlt, onMain.x(), onMain.y(), onMain.x() + 40, onMain.y() + 30);
+            mainMoved = mainMovedBy({40, 30});
+            after = about->frameGeometry().topLeft();
+            QVERIFY(about->isVisible());
+
+            // The drag on the main window gave it the manager's focus; Alt+F4
+            // goes to the window that has it.
+            const xdesktop::Window w = about->winId();
+            x_->requestActivate(w);
+            QVERIFY(xdesktop::waitFor([&] {
+                return x_->cardinals(0, "_NET_ACTIVE_WINDOW", "WINDOW") == std::vector<std::uint32_t>{w};
+            }));
+            x_->pressKeys({kAlt, kF4});
+            closed = xdesktop::waitFor([&] { return !about->isVisible(); });
+        });
+        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
+        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
+        QCOMPARE(session_->watchdog().pendingExpectations(), 0);
+        QVERIFY2(mainMoved, "the window manager never moved the main window: no proof it took the input");
+        QCOMPARE(after, before);
+        QVERIFY2(closed, "Alt+F4 did not close the About window");
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
 private:

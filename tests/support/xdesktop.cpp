@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -291,6 +292,115 @@ void Client::requestClose(Window window)
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(connection_);
+}
+
+} // namespace xdesktop
+
+namespace xdesktop {
+
+void Client::requestActivate(Window window)
+{
+    if (!connection_)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2; // from a pager or task bar
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+}
+
+void Client::requestIconify(Window window)
+{
+    if (!connection_)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_CHANGE_STATE");
+    event.data.data32[0] = 3; // IconicState
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+}
+
+} // namespace xdesktop
+
+namespace xdesktop {
+
+std::uint8_t Client::keycode(std::uint32_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const std::uint8_t first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        connection_, xcb_get_keyboard_mapping(connection_, first, static_cast<std::uint8_t>(count)), nullptr);
+    std::uint8_t found = 0;
+    if (reply) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        const int length = xcb_get_keyboard_mapping_keysyms_length(reply);
+        for (int i = 0; i < length && found == 0; ++i)
+            if (syms[i] == keysym)
+                found = static_cast<std::uint8_t>(first + i / reply->keysyms_per_keycode);
+        free(reply);
+    }
+    return found;
+}
+
+void Client::fake(std::uint8_t type, std::uint8_t detail, int x, int y)
+{
+    xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root_ : XCB_NONE,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+}
+
+void Client::sync()
+{
+    if (connection_)
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+void Client::pressKeys(const std::vector<std::uint32_t>& keysyms)
+{
+    if (!connection_)
+        return;
+    std::vector<std::uint8_t> codes;
+    for (std::uint32_t sym : keysyms)
+        codes.push_back(keycode(sym));
+    for (std::uint8_t code : codes)
+        fake(XCB_KEY_PRESS, code);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        fake(XCB_KEY_RELEASE, *it);
+    sync();
+}
+
+void Client::dragWith(std::uint32_t keysym, int fromX, int fromY, int toX, int toY)
+{
+    if (!connection_)
+        return;
+    const std::uint8_t key = keycode(keysym);
+    fake(XCB_MOTION_NOTIFY, 0, fromX, fromY);
+    fake(XCB_KEY_PRESS, key);
+    fake(XCB_BUTTON_PRESS, 1);
+    // In steps, as a hand moves: a window manager starts a move only after
+    // the pointer has gone a few pixels.
+    // Paced as a hand moves: a manager that grabs the pointer on the press
+    // sees the motions after its grab.
+    sync();
+    for (int step = 1; step <= 10; ++step) {
+        QThread::msleep(20);
+        fake(XCB_MOTION_NOTIFY, 0, fromX + (toX - fromX) * step / 10, fromY + (toY - fromY) * step / 10);
+        sync();
+    }
+    fake(XCB_BUTTON_RELEASE, 1);
+    fake(XCB_KEY_RELEASE, key);
+    sync();
 }
 
 } // namespace xdesktop

@@ -87,9 +87,27 @@ public:
     QStringList atomNames(Window window, const char* property);
     // Asks the window to close, as a title-bar close button does.
     void requestClose(Window window);
+    // Real input through the X server (XTest), as a user's keyboard and
+    // mouse give it, so that the window manager sees it first. Keys are
+    // keysyms; they are pressed in order and released in reverse.
+    void pressKeys(const std::vector<std::uint32_t>& keysyms);
+    // Holds the key down while the left button drags from one root point
+    // to another.
+    void dragWith(std::uint32_t keysym, int fromX, int fromY, int toX, int toY);
+    // Waits until the server has handled everything sent so far.
+    void sync();
+
+    // Asks the window manager to give the window the focus, as a task bar
+    // does (_NET_ACTIVE_WINDOW).
+    void requestActivate(Window window);
+    // Asks the window manager to minimise the window, as a task bar or a
+    // tool such as xdotool does (WM_CHANGE_STATE, IconicState).
+    void requestIconify(Window window);
 
 private:
     std::uint32_t atom(const char* name);
+    std::uint8_t keycode(std::uint32_t keysym);
+    void fake(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0);
     void collect(Window parent, const QString& title, std::vector<Window>& found);
 
     xcb_connection_t* connection_ = nullptr;

@@ -19,6 +19,9 @@ ResultLabel::ResultLabel(Sizing sizing, QWidget* parent)
     // focus and assistive tools meet the control itself.
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_->setFocusPolicy(Qt::NoFocus);
+    // A label without a name of its own announces every new text as a new
+    // name; this one is out of the readers' sight, so it must stay quiet.
+    label_->setAccessibleName(QStringLiteral("-"));
     setFocusPolicy(Qt::NoFocus);
     placeOnLayoutBaseline(label_);
     if (sizing_ == Sizing::Auto)
@@ -37,12 +40,8 @@ void ResultLabel::setText(const QString& text)
     label_->setText(text);
     if (sizing_ == Sizing::Auto)
         adjustSize();
-    // What a label says is its name to a screen reader unless it has one.
-    if (changed && accessibleName().isEmpty()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
-    // Screen readers hear a result change as the text it shows changing.
+    // Screen readers hear a result change as the text it shows changing,
+    // once; the name is the caption's and stays.
     if (changed) {
         QAccessibleTextUpdateEvent event(this, 0, before, text);
         QAccessible::updateAccessibility(&event);

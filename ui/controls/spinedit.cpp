@@ -3,6 +3,7 @@
 #include "arrowbutton.h"
 #include "arrowpair.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QGuiApplication>
@@ -222,10 +223,8 @@ void SpinEdit::setUnits(int units)
         reported_ = units_;
         return;
     }
-    if (*reported_ != units_) {
-        reported_ = units_;
-        emit valueChanged();
-    }
+    if (*reported_ != units_)
+        report();
 }
 
 QLineEdit* SpinEdit::editor() const
@@ -256,7 +255,14 @@ void SpinEdit::stepBy(int direction)
         return;
     units_ = next;
     showUnits();
+    report();
+}
+
+void SpinEdit::report()
+{
     reported_ = units_;
+    QAccessibleValueChangeEvent changed(this, static_cast<double>(value()));
+    QAccessible::updateAccessibility(&changed);
     emit valueChanged();
 }
 

@@ -48,6 +48,9 @@ public:
     // starting point and raises nothing.
     void setUnits(int units);
 
+    // One user step up (+1) or down (-1), as the Up and Down keys give.
+    void stepBy(int direction);
+
     // The text box; it is the focus proxy of the whole control.
     QLineEdit* editor() const;
     QAbstractButton* upButton() const;
@@ -69,10 +72,10 @@ protected:
 private:
     friend class SpinEditor;
 
-    // One user step up (+1) or down (-1).
-    void stepBy(int direction);
     void wheelTurned(QWheelEvent* event);
     void showUnits();
+    // Announces the new value and raises valueChanged().
+    void report();
     void layoutParts();
     int clamped(long long units) const;
 

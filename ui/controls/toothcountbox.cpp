@@ -12,6 +12,14 @@ ToothCountBox::ToothCountBox(QWidget* parent) : QLineEdit(parent)
     applyBackground();
 }
 
+void ToothCountBox::setText(const QString& text)
+{
+    const bool untouched = text == QLineEdit::text() && !hasSelectedText() && cursorPosition() == text.size()
+        && !isUndoAvailable() && !isRedoAvailable() && !isModified();
+    if (!untouched)
+        QLineEdit::setText(text);
+}
+
 void ToothCountBox::applyBackground()
 {
     // The box is drawn on the 3-D light colour instead of the text-box white;

@@ -13,6 +13,11 @@ class ToothCountBox : public QLineEdit {
 public:
     explicit ToothCountBox(QWidget* parent = nullptr);
 
+    // As QLineEdit::setText, but a box already showing `text` untouched
+    // (caret at the end, nothing selected, nothing to undo) is left as it
+    // is: the same picture, and no change announced to screen readers.
+    void setText(const QString& text);
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "arrowbutton.h"
 #include "arrowpair.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -13,7 +14,7 @@ namespace ui {
 UpDown::UpDown(QWidget* parent) : QWidget(parent), arrows_(new ArrowPair(this))
 {
     setFocusPolicy(Qt::NoFocus);
-    connect(arrows_, &ArrowPair::stepped, this, &UpDown::step);
+    connect(arrows_, &ArrowPair::stepped, this, &UpDown::stepBy);
     arrows_->place(rect());
 }
 
@@ -44,12 +45,25 @@ QSize UpDown::sizeHint() const
     return {17, 17};
 }
 
-void UpDown::step(int delta)
+void UpDown::stepBy(int direction)
 {
-    const long long next = std::clamp<long long>(static_cast<long long>(position_) + delta, minimum_, maximum_);
+    moveTo(static_cast<long long>(position_) + direction);
+}
+
+void UpDown::choosePosition(int value)
+{
+    moveTo(value);
+}
+
+void UpDown::moveTo(long long next)
+{
+    next = std::clamp<long long>(next, minimum_, maximum_);
     if (next == position_)
         return;
     position_ = static_cast<int>(next);
+    // The up-down shows no number: a reader learns the change from here.
+    QAccessibleValueChangeEvent changed(this, position_);
+    QAccessible::updateAccessibility(&changed);
     emit clicked();
 }
 

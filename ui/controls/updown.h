@@ -29,6 +29,12 @@ public:
     // For code: clamps into the range and raises no signal.
     void setPosition(int value);
 
+    // What an arrow press does, for assistive tools: +1 up, -1 down.
+    void stepBy(int direction);
+    // A position chosen by the user through an assistive tool: clamped into
+    // the range, and clicked() once if it changed, as one click would.
+    void choosePosition(int value);
+
     QAbstractButton* upButton() const;
     QAbstractButton* downButton() const;
 
@@ -45,7 +51,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void step(int delta);
+    void moveTo(long long next);
 
     ArrowPair* arrows_;
     int minimum_ = 0;

@@ -236,12 +236,12 @@ constexpr ControlRow kTires[] = {
 constexpr ControlRow kDriveInformation[] = {
     {.field = &TForm1::Label3, .name = "Label3", .at = {12, 22}, .font = FontKey::R, .text = "Drive Ratio"},
     {.field = &TForm1::finalratio, .name = "finalratio", .at = {223, 22, 46, 19}, .font = FontKey::R, .text = "0",
-     .accessibleName = "Drive Ratio", .black = true},
+     .black = true},
     {.field = &TForm1::drive, .name = "drive", .at = {12, 47, 257, 26}, .font = FontKey::R, .text = "This results",
      .accessibleName = "Drive difference"},
     {.field = &TForm1::Label4, .name = "Label4", .at = {12, 70}, .font = FontKey::R, .text = "Minimum Tire Split"},
     {.field = &TForm1::split, .name = "split", .at = {222, 70, 70, 19}, .font = FontKey::R, .text = "0",
-     .accessibleName = "Minimum Tire Split", .black = true},
+     .black = true},
 };
 
 constexpr ControlRow kTireSuggestion[] = {
@@ -261,11 +261,11 @@ constexpr ControlRow kTheoreticallySpeed[] = {
     {.field = &TForm1::Label7, .name = "Label7", .at = {12, 42}, .font = FontKey::R,
      .text = "Max. Speed 1st Gear (Km/h)"},
     {.field = &TForm1::speed2, .name = "speed2", .at = {220, 43, 46, 19}, .font = FontKey::R, .text = "0",
-     .accessibleName = "Max. Speed 1st Gear (Km/h)", .black = true},
+     .black = true},
     {.field = &TForm1::Label8, .name = "Label8", .at = {12, 66}, .font = FontKey::R,
      .text = "Max. Speed 2nd Gear (Km/h)"},
     {.field = &TForm1::speed1, .name = "speed1", .at = {220, 66, 46, 19}, .font = FontKey::R, .text = "0",
-     .accessibleName = "Max. Speed 2nd Gear (Km/h)", .black = true},
+     .black = true},
 };
 
 // The drive input a control holds, by the control's name; nullptr for others.
@@ -414,16 +414,13 @@ void build(TForm1& form, QWidget* parent, const ControlRow& row)
         row.field);
     if (row.hint != nullptr)
         control->setToolTip(latin1(row.hint));
-    const calc::InputInfo* input = inputNamed(row.name);
+    // A spin edit is named by its caption (see linkCaptions).
+    const calc::InputInfo* input = qobject_cast<ui::SpinEdit*>(control) ? nullptr : inputNamed(row.name);
     const QString name = row.accessibleName != nullptr ? QString::fromUtf8(row.accessibleName)
                          : input != nullptr             ? utf8(input->label)
                                                         : QString();
-    if (name.isEmpty())
-        return;
-    control->setAccessibleName(name);
-    // A spin edit's text box holds the focus, so it carries the name too.
-    if (auto* spin = qobject_cast<ui::SpinEdit*>(control))
-        spin->editor()->setAccessibleName(name);
+    if (!name.isEmpty())
+        control->setAccessibleName(name);
 }
 
 template <std::size_t N>
@@ -527,6 +524,19 @@ void TForm1::buildRightColumn(QWidget* client)
     build(*this, GroupBox2, kDriveInformation);
     build(*this, GroupBox3, kTireSuggestion);
     build(*this, GroupBox4, kTheoreticallySpeed);
+    linkCaptions();
+}
+
+void TForm1::linkCaptions()
+{
+    // A caption labels the control beside it: screen readers take the
+    // control's name from it and hear the two as one.
+    const std::pair<QLabel*, QWidget*> captions[] = {
+        {Label5, modelname},     {Label1, reartiresize}, {Label2, fronttiresize}, {Label3, finalratio},
+        {Label4, split},         {Label9, enginerpm},    {Label7, speed2},        {Label8, speed1},
+    };
+    for (const auto& [caption, control] : captions)
+        caption->setBuddy(control);
 }
 
 void TForm1::buildTabOrder()

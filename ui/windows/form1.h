@@ -126,6 +126,7 @@ private:
     void buildMenu();
     void buildPictureArea(QWidget* client);
     void buildRightColumn(QWidget* client);
+    void linkCaptions();
     void buildTabOrder();
     void wireEvents();
 };

@@ -8,7 +8,9 @@
 #include "ui/controls/textplacement.h"
 #include "ui/pictures/pictures.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +18,15 @@
 #include <QPointer>
 #include <QScreen>
 #include <QUrl>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define VELTRANE_HAVE_XCB 1
+#endif
 
 #ifndef VELTRANE_AUTHOR_NAME
 #define VELTRANE_AUTHOR_NAME "Veltrane Team"
@@ -42,8 +53,11 @@ QFont linkFont()
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font)
 {
-    auto* l = new QLabel(text, parent);
+    // Named before it has a text: a screen reader may ask about it as soon
+    // as the text is set, and knows the mail link by its name.
+    auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setText(text);
     l->setFont(font);
     ui::placeOnLayoutBaseline(l);
     l->setAttribute(Qt::WA_TranslucentBackground);
@@ -52,6 +66,61 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QFon
     l->setWordWrap(false);
     return l;
 }
+// The window to a screen reader: a dialog that offers to close, as a click
+// anywhere does. It takes no keys, so without this a reader's user could
+// not leave it.
+class AboutAccessible final : public QAccessibleWidget {
+public:
+    explicit AboutAccessible(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::Dialog)
+    {
+    }
+    static QString closeAction() { return QStringLiteral("Close"); }
+    QStringList actionNames() const override { return {closeAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == closeAction())
+            static_cast<TForm2*>(widget())->FormClick();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// The author's name: a link whose one action sends the mail, as a click
+// on it does, and leaves the focus where it is.
+class MailLinkAccessible final : public QAccessibleWidget {
+public:
+    explicit MailLinkAccessible(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::Link)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            if (auto* about = qobject_cast<TForm2*>(widget()->window()))
+                about->Label2Click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* aboutAccessible(const QString& className, QObject* object)
+{
+    auto* about = qobject_cast<TForm2*>(object);
+    if (about && className == QLatin1String(TForm2::staticMetaObject.className()))
+        return new AboutAccessible(about);
+    auto* label = qobject_cast<QLabel*>(object);
+    if (label && className == QLatin1String("QLabel") && label->objectName() == QLatin1String("Label2")
+        && qobject_cast<TForm2*>(label->window()))
+        return new MailLinkAccessible(label);
+    return nullptr;
+}
+
 } // namespace
 
 namespace ui {
@@ -70,6 +139,12 @@ TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     Form2 = this;
+    // Before any control exists: Qt keeps the first interface it makes.
+    static const bool accessible = [] {
+        QAccessible::installFactory(aboutAccessible);
+        return true;
+    }();
+    (void)accessible;
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));
     setWindowModality(Qt::ApplicationModal);
@@ -90,6 +165,7 @@ TForm2::TForm2(QWidget* parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 353, 249);
     Image1->setImage(ui::aboutPicture());
+    Image1->setAccessibleName(QStringLiteral("Chassis"));
 
     Label1 = label(client, "Label1", QStringLiteral("Veltrane v") + QLatin1String(buildinfo::kShortVersion), ui::windowFont(ui::FontKey::B));
     Label1->setGeometry(144, 8, 192, 25);
@@ -135,6 +211,13 @@ int TForm2::ShowModal()
     // The window that was active before gets the keyboard back afterwards;
     // this window has no owner, so nothing else would hand it back.
     const QPointer<QWidget> previous = QApplication::activeWindow();
+    // A showing that ended minimised starts afresh: the window manager may
+    // still hold the old native window as minimised.
+    if (minimised_) {
+        minimised_ = false;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        destroy();
+    }
     const int result = exec();
     if (previous && previous != this && previous->isVisible())
         previous->activateWindow();
@@ -236,6 +319,58 @@ void TForm2::mouseDoubleClickEvent(QMouseEvent* event)
 void TForm2::mouseReleaseEvent(QMouseEvent* event)
 {
     trackClick(this, event);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    askWindowManagerForCloseOnly();
+    QDialog::showEvent(event);
+}
+
+void TForm2::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Minimised (a window manager's menu, a tool, a request from another
+    // client) it would leave the main window blocked with nothing to click:
+    // it closes instead, as a click would.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized)) {
+        minimised_ = true;
+        QMetaObject::invokeMethod(this, &TForm2::Close, Qt::QueuedConnection);
+    }
+}
+
+// The window can neither be moved nor resized nor minimised, only closed:
+// its Motif hints ask the window manager for no frame (as before) and for
+// the close function alone, and its type is one that managers do not
+// minimise. Qt sets both when it makes the native window; they are replaced
+// before each mapping.
+void TForm2::askWindowManagerForCloseOnly()
+{
+#ifdef VELTRANE_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+        return a;
+    };
+    constexpr std::uint32_t kFunctionsAndDecorations = (1u << 0) | (1u << 1);
+    constexpr std::uint32_t kFunctionClose = 1u << 5;
+    const std::uint32_t hints[5] = {kFunctionsAndDecorations, kFunctionClose, 0, 0, 0};
+    const xcb_atom_t motif = atom("_MOTIF_WM_HINTS");
+    const auto window = static_cast<xcb_window_t>(winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, hints);
+    // A dialog may still be minimised or made full-screen by managers that
+    // offer those on every dialog; a utility window may not. Managers that
+    // know no utility window read the dialog type that follows.
+    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_UTILITY"), atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2, types);
+    xcb_flush(c);
+#endif
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event)

@@ -42,6 +42,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -51,9 +53,11 @@ private:
     bool isControl(const QObject* object) const;
     void trackClick(QWidget* target, QMouseEvent* event);
     void controlClicked(const QObject* control);
+    void askWindowManagerForCloseOnly();
 
     QWidget* pressed_ = nullptr; // where the left button went down
     bool placed_ = false;
+    bool minimised_ = false; // the last showing was ended by a minimise
 };
 
 extern TForm2* Form2;
