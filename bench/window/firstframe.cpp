@@ -27,7 +27,9 @@ bool FirstFrameProbe::eventFilter(QObject* watched, QEvent* event)
                 clock_gettime(CLOCK_MONOTONIC, &now);
                 std::printf("first-frame %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                // Ends the event loop without a quit request, which the
+                // program would answer as the session's Die, with a save.
+                QCoreApplication::exit(0);
             },
             Qt::QueuedConnection);
     }

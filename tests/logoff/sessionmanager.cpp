@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/socket.h>
 
 struct TestSessionManager::Client {
     TestSessionManager* manager;
@@ -42,11 +43,7 @@ Status registerClient(SmsConn conn, SmPointer data, char* /*previousId*/)
 
 void interactRequest(SmsConn conn, SmPointer data, int dialogType)
 {
-    clientOf(data)->manager->note(dialogType == SmDialogError ? QStringLiteral("interact-request error")
-                                                              : QStringLiteral("interact-request normal"));
-    // One client at a time would wait its turn; with one client it goes now.
-    SmsInteract(conn);
-    clientOf(data)->manager->note(QStringLiteral("interact"));
+    clientOf(data)->manager->interactRequest(conn, dialogType);
 }
 
 void interactDone(SmsConn, SmPointer data, Bool cancelShutdown)
@@ -81,10 +78,15 @@ void closeConnection(SmsConn conn, SmPointer data, int count, char** reasons)
     client->manager->closed(client);
 }
 
-void setProperties(SmsConn, SmPointer, int count, SmProp** props)
+void setProperties(SmsConn, SmPointer data, int count, SmProp** props)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        QStringList values;
+        for (int v = 0; v < props[i]->num_vals; ++v)
+            values << QString::fromUtf8(static_cast<const char*>(props[i]->vals[v].value), props[i]->vals[v].length);
+        clientOf(data)->manager->property(QString::fromLatin1(props[i]->name), values);
         SmFreeProperty(props[i]);
+    }
     std::free(props);
 }
 
@@ -147,6 +149,8 @@ bool TestSessionManager::listen()
         error_ = QStringLiteral("SmsInitialize: ") + QString::fromLocal8Bit(message);
         return false;
     }
+    // A client that goes away unasked is forgotten, not the end of the test.
+    IceSetIOErrorHandler([](IceConn) {});
     IceAddConnectionWatch(connectionWatch, this);
     IceListenObj* objs = nullptr;
     if (!IceListenForConnections(&listenCount_, &objs, sizeof message, message)) {
@@ -181,8 +185,16 @@ void TestSessionManager::watchConnection(void* iceConn, int fd, bool opening)
     auto conn = static_cast<IceConn>(iceConn);
     if (opening) {
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [conn] {
-            if (IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError) {
+        connect(notifier, &QSocketNotifier::activated, this, [this, conn] {
+            if (IceProcessMessages(conn, nullptr, nullptr) != IceProcessMessagesIOError)
+                return;
+            // The client went away without closing: forget it.
+            const auto it = std::find_if(clients_.begin(), clients_.end(),
+                                         [conn](Client* c) { return SmsGetIceConnection(c->conn) == conn; });
+            if (it != clients_.end()) {
+                note(QStringLiteral("connection-lost"));
+                drop(*it);
+            } else {
                 IceSetShutdownNegotiation(conn, False);
                 IceCloseConnection(conn);
             }
@@ -215,16 +227,59 @@ void TestSessionManager::registered(Client* client)
     note(QStringLiteral("register"));
 }
 
-void TestSessionManager::logOff()
+void TestSessionManager::logOff(const Save& save)
 {
-    shuttingDown_ = true;
+    save_ = save;
+    shuttingDown_ = save.shutdown;
+    failed_ = false;
     for (Client* c : clients_) {
         if (!c->registered)
             continue;
         c->saving = true;
-        SmsSaveYourself(c->conn, SmSaveBoth, True, SmInteractStyleAny, False);
+        SmsSaveYourself(c->conn, save.saveType, save.shutdown ? True : False, save.interactStyle, False);
         note(QStringLiteral("save-yourself"));
     }
+}
+
+void TestSessionManager::interactRequest(void* conn, int dialogType)
+{
+    note(dialogType == SmDialogError ? QStringLiteral("interact-request error")
+                                     : QStringLiteral("interact-request normal"));
+    if (!save_.grantInteraction)
+        return;
+    // One client at a time would wait its turn; with one client it goes now.
+    SmsInteract(static_cast<SmsConn>(conn));
+    note(QStringLiteral("interact"));
+}
+
+void TestSessionManager::die()
+{
+    for (Client* c : clients_) {
+        if (!c->registered)
+            continue;
+        SmsDie(c->conn);
+        note(QStringLiteral("die"));
+    }
+    shuttingDown_ = false;
+}
+
+void TestSessionManager::vanish()
+{
+    // Closed without a word, as the kernel closes a killed manager's
+    // sockets: the clients read the end of the stream.
+    while (!clients_.empty())
+        drop(clients_.front());
+    note(QStringLiteral("vanish"));
+}
+
+void TestSessionManager::drop(Client* client)
+{
+    IceConn ice = SmsGetIceConnection(client->conn);
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+    SmsCleanUp(client->conn);
+    delete client;
+    IceSetShutdownNegotiation(ice, False);
+    IceCloseConnection(ice);
 }
 
 void TestSessionManager::interactDone(bool cancelShutdown)
@@ -245,18 +300,38 @@ void TestSessionManager::interactDone(bool cancelShutdown)
 void TestSessionManager::saveDone(Client* client, bool success)
 {
     client->saving = false;
+    failed_ = failed_ || !success;
     note(success ? QStringLiteral("save-yourself-done success") : QStringLiteral("save-yourself-done failure"));
-    if (!shuttingDown_
-        || std::any_of(clients_.begin(), clients_.end(), [](Client* c) { return c->saving; }))
+    if (std::any_of(clients_.begin(), clients_.end(), [](Client* c) { return c->saving; }))
         return;
-    // Everybody has saved: the session ends.
-    for (Client* c : clients_) {
-        if (!c->registered)
-            continue;
-        SmsDie(c->conn);
-        note(QStringLiteral("die"));
+    if (!save_.shutdown) {
+        for (Client* c : clients_) {
+            if (c->registered)
+                SmsSaveComplete(c->conn);
+        }
+        note(QStringLiteral("save-complete"));
+        return;
     }
-    shuttingDown_ = false;
+    if (!shuttingDown_ || save_.holdAfterSave)
+        return;
+    if (failed_ && !save_.dieAfterFailure) {
+        // A client could not save: the log-off is called off.
+        shuttingDown_ = false;
+        for (Client* c : clients_) {
+            if (c->registered)
+                SmsShutdownCancelled(c->conn);
+        }
+        note(QStringLiteral("shutdown-cancelled"));
+        return;
+    }
+    // Everybody has answered: the session ends.
+    die();
+}
+
+void TestSessionManager::property(const QString& name, const QStringList& values)
+{
+    if (name == QLatin1String(SmRestartCommand))
+        restartCommand_ = values;
 }
 
 void TestSessionManager::closed(Client* client)

@@ -10,9 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <csignal>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -63,6 +66,8 @@ private slots:
     void unreadableFileAtStart();
     void startedInRemovedFolder();
     void closeOverTheReadCap();
+    void furtherSigtermRetriesTheClose_data();
+    void furtherSigtermRetriesTheClose();
 };
 
 void PermissionsTest::initTestCase()
@@ -319,6 +324,65 @@ void PermissionsTest::closeOverTheReadCap()
     QVERIFY(wt::writeFile(kSettingsFile, "[Main]\nModel=1\n[Big]\nx=cut\n"));
     QVERIFY(form.close());
     QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=3\r\n\r\n[Big]\r\nx=cut\r\n\r\n"));
+}
+
+void PermissionsTest::furtherSigtermRetriesTheClose_data()
+{
+    QTest::addColumn<bool>("writableAtRetry");
+    QTest::newRow("writable by then: the program ends") << true;
+    QTest::newRow("still read-only: the box again") << false;
+}
+
+// SIGTERM closes as any close does, so a read-only file brings up the error
+// box. A further SIGTERM while it is up takes the box away and writes again:
+// an unattended shutdown ends as soon as the file can be written, and
+// otherwise the box comes back for whoever is there.
+void PermissionsTest::furtherSigtermRetriesTheClose()
+{
+    QFETCH(bool, writableAtRetry);
+
+    guitest::ScratchDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray original("[Main]\r\nModel=3\r\n");
+    QVERIFY(wt::writeFile(kSettingsFile, original));
+    QVERIFY(QFile::setPermissions(kSettingsFile, kReadOnly));
+
+    guitest::ModalWatchdog watchdog;
+    wt::Program program;
+    QVERIFY(program.isUp());
+    TForm1& form = program.form();
+
+    bool boxWentAway = false;
+    watchdog.expectMessageBox([&](QMessageBox* box) {
+        QPointer<QMessageBox> guard(box);
+        if (writableAtRetry)
+            QFile::setPermissions(kSettingsFile, kReadWrite);
+        ::raise(SIGTERM);
+        QElapsedTimer waited;
+        waited.start();
+        while (guard && guard->isVisible() && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        boxWentAway = !guard || !guard->isVisible();
+    });
+    BoxSeen again;
+    if (!writableAtRetry)
+        watchdog.expectMessageBox(record(again));
+    QCOMPARE(::raise(SIGTERM), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(watchdog.pendingExpectations(), 0, 10000);
+    QVERIFY(boxWentAway);
+    if (writableAtRetry) {
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=3\r\n\r\n"));
+    } else {
+        QCOMPARE(again.text, QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(settingsPath()));
+        QVERIFY(form.isVisible());
+        QCOMPARE(wt::readFile(kSettingsFile), original);
+        // Once the file can be written, the next SIGTERM ends it.
+        QVERIFY(QFile::setPermissions(kSettingsFile, kReadWrite));
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=3\r\n\r\n"));
+    }
 }
 
 VELTRANE_GUITEST_MAIN(PermissionsTest)

@@ -825,6 +825,7 @@ void WindowTest::closeWritesFile_data()
     QTest::newRow("close()") << "close";
     QTest::newRow("SIGTERM") << "SIGTERM";
     QTest::newRow("SIGHUP, the terminal closed") << "SIGHUP";
+    QTest::newRow("SIGINT, Ctrl+C in the terminal") << "SIGINT";
 }
 
 void WindowTest::closeWritesFile()
@@ -855,7 +856,8 @@ void WindowTest::closeWritesFile()
     } else if (way == QLatin1String("close")) {
         form.close();
     } else {
-        QCOMPARE(::raise(way == QLatin1String("SIGHUP") ? SIGHUP : SIGTERM), 0);
+        const int signal = way == QLatin1String("SIGHUP") ? SIGHUP : way == QLatin1String("SIGINT") ? SIGINT : SIGTERM;
+        QCOMPARE(::raise(signal), 0);
     }
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(wt::readFile(kSettingsFile), QByteArray("[Main]\r\nModel=2\r\n\r\n"));

@@ -27,4 +27,13 @@ void showErrorBox(const QString& message, QWidget* parent)
     box.exec();
 }
 
+void dismissErrorBoxes()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->isVisible() && box->objectName() == QLatin1String("ErrorBox"))
+            box->done(QMessageBox::Ok);
+    }
+}
+
 } // namespace ui

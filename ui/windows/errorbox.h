@@ -17,6 +17,9 @@ QString errorBoxText(const QString& message);
 // button. Without a parent it belongs to the active window, if any.
 void showErrorBox(const QString& message, QWidget* parent = nullptr);
 
+// Closes every error box that is up, as its OK button would.
+void dismissErrorBoxes();
+
 // Runs fn; an exception it throws is reported in the error box instead of
 // travelling on into Qt's event loop. Returns false when one was reported.
 template <class Fn>

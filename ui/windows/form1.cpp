@@ -634,12 +634,26 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
+bool TForm1::retryClose()
+{
+    if (!closing_)
+        return false;
+    retryClose_ = true;
+    ui::dismissErrorBoxes();
+    return true;
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    bool canClose = true;
-    const bool written = ui::reportingErrors([&] { FormCloseQuery(canClose); }, this);
-    if (written && canClose)
-        event->accept();
-    else
-        event->ignore();
+    // Qt refuses a close() while this one runs, so a retry asked for while
+    // the error box is up is made here, once the box has gone.
+    closing_ = true;
+    bool closes = false;
+    do {
+        retryClose_ = false;
+        bool canClose = true;
+        closes = ui::reportingErrors([&] { FormCloseQuery(canClose); }, this) && canClose;
+    } while (!closes && retryClose_);
+    closing_ = false;
+    event->setAccepted(closes);
 }

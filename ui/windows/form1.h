@@ -110,6 +110,11 @@ public:
     void FormShow();
     void FormCloseQuery(bool& CanClose);
 
+    // A further request to end while a close shows its error box (the file
+    // may have become writable): the box goes and the close writes again.
+    // False when no close is under way.
+    bool retryClose();
+
 public slots:
     void reartiresizeChange();
     void fronttiresizeChange();
@@ -129,6 +134,9 @@ private:
     void linkCaptions();
     void buildTabOrder();
     void wireEvents();
+
+    bool closing_ = false;
+    bool retryClose_ = false;
 };
 
 extern TForm1* Form1;
