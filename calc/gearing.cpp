@@ -1,7 +1,9 @@
 #include "gearing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -55,7 +57,125 @@ Cell speed(double kmh, SpeedUnit unit)
     return number(speedIn(unit, kmh));
 }
 
+// A table value as the exact ratio num / den (den > 0); where scaled, times
+// a positive factor that is the same on every row (pi and the tyre).
+struct Exact {
+    std::int64_t num, den;
+    bool scaled;
+};
+
+Exact exactValue(const DriveInputs& in, const TableRequest& r, std::string_view column, Gear g)
+{
+    if (column == "clutch_bell")
+        return {g.clutchBell, 1, false};
+    if (column == "spur_gear")
+        return {g.spurGear, 1, false};
+    if (column == "engine_rpm")
+        return {r.rpm, 1, false};
+    if (column == "gearbox_ratio")
+        return {g.spurGear, g.clutchBell, false};
+    if (column == "rear_final_ratio")
+        return {rearNumerator(in, g), rearDenominator(in, g), false};
+    if (column == "front_final_ratio")
+        return {frontNumerator(in, g), frontDenominator(in, g), false};
+    // pi x tyre / final ratio.
+    if (column == "rear_rollout_mm")
+        return {rearDenominator(in, g), rearNumerator(in, g), true};
+    if (column == "front_rollout_mm")
+        return {frontDenominator(in, g), frontNumerator(in, g), true};
+    // rpm x pi x rear tyre x rear belt / gearbox ratio: only the gear differs.
+    if (column.starts_with("top_speed_"))
+        return {g.clutchBell, g.spurGear, true};
+    if (r.slot) {
+        const bool asFirst = *r.slot == GearSlot::first;
+        const Gear first = asFirst ? g : firstGear(in);
+        const Gear second = asFirst ? secondGear(in) : g;
+        if (column == "ratio_gap")
+            return {std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear,
+                    false};
+        if (column == "rpm_after_shift")
+            return {std::int64_t{r.shiftRpm} * first.clutchBell * second.spurGear,
+                    std::int64_t{first.spurGear} * second.clutchBell, false};
+    }
+    throw std::invalid_argument("no column " + std::string(column) + " in the gear table");
+}
+
+// -1, 0 or 1 as a / b compares with c / d (b, d > 0).
+int compareRatios(__int128 a, __int128 b, __int128 c, __int128 d)
+{
+    const __int128 left = a * d, right = c * b;
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
+struct Keyed {
+    std::size_t row;
+    Exact key;
+    long double value;
+};
+
+std::vector<Keyed> keyedRows(const Sheet& sheet, const DriveInputs& in, const TableRequest& r, std::string_view column)
+{
+    const int c = sheet.column(column);
+    const int bell = sheet.column("clutch_bell"), spur = sheet.column("spur_gear");
+    if (c < 0 || bell < 0 || spur < 0)
+        throw std::invalid_argument("no column " + std::string(column) + " in the gear table");
+    std::vector<Keyed> keyed;
+    keyed.reserve(sheet.rows.size());
+    for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+        const auto& row = sheet.rows[i];
+        const Gear g{static_cast<std::int32_t>(row[static_cast<std::size_t>(bell)].value),
+                     static_cast<std::int32_t>(row[static_cast<std::size_t>(spur)].value)};
+        keyed.push_back({i, exactValue(in, r, column, g), row[static_cast<std::size_t>(c)].value});
+    }
+    return keyed;
+}
+
+void reorder(Sheet& sheet, const std::vector<Keyed>& keyed)
+{
+    std::vector<std::vector<Cell>> rows;
+    rows.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        rows.push_back(std::move(sheet.rows[k.row]));
+    sheet.rows = std::move(rows);
+}
+
 } // namespace
+
+void sortTable(Sheet& sheet, const DriveInputs& in, const TableRequest& request, std::string_view column,
+               bool descending)
+{
+    std::vector<Keyed> keyed = keyedRows(sheet, in, request, column);
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+        const int order = compareRatios(a.key.num, a.key.den, b.key.num, b.key.den);
+        return descending ? order > 0 : order < 0;
+    });
+    reorder(sheet, keyed);
+}
+
+void sortTableNear(Sheet& sheet, const DriveInputs& in, const TableRequest& request, std::string_view column,
+                   std::int64_t target, int decimals)
+{
+    __int128 unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    const long double targetValue = static_cast<long double>(target) / static_cast<long double>(unit);
+    std::vector<Keyed> keyed = keyedRows(sheet, in, request, column);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (compareRatios(a.key.num, a.key.den, b.key.num, b.key.den) == 0)
+            return false;
+        if (a.key.scaled)
+            return std::fabs(a.value - targetValue) < std::fabs(b.value - targetValue);
+        // |num / den - target / unit| = |num x unit - target x den| / (den x unit)
+        auto distance = [&](const Exact& e) {
+            const __int128 d = e.num * unit - __int128{target} * e.den;
+            return std::pair{d < 0 ? -d : d, __int128{e.den} * unit};
+        };
+        const auto [an, ad] = distance(a.key);
+        const auto [bn, bd] = distance(b.key);
+        return compareRatios(an, ad, bn, bd) < 0;
+    });
+    reorder(sheet, keyed);
+}
 
 long double kmhToMph(long double kmh)
 {

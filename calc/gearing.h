@@ -98,6 +98,23 @@ struct TableRequest {
 // top_speed_kmh (then ratio_gap, rpm_after_shift with a slot).
 Sheet gearTable(const DriveInputs& in, const TableRequest& request);
 
+// Reorders a gearTable of that request by a column, ascending (or
+// descending). Values that are mathematically equal are equal for the order:
+// each column is compared as the exact ratio of tooth products behind it, not
+// as its rounded value. Rows that tie keep the table's own order (clutch
+// bells, then spur gears, as the request lists them).
+// std::invalid_argument for a column the table does not have.
+void sortTable(Sheet& sheet, const DriveInputs& in, const TableRequest& request, std::string_view column,
+               bool descending);
+
+// Reorders a gearTable so that the rows whose value in a column lies closest
+// to target / 10^decimals come first. Distances are exact where the column is
+// a ratio of integers; where it carries pi (rollouts, top speeds), rows with
+// the same exact ratio tie and others are compared by their values. Ties keep
+// the table's own order.
+void sortTableNear(Sheet& sheet, const DriveInputs& in, const TableRequest& request, std::string_view column,
+                   std::int64_t target, int decimals);
+
 // One row: shift_rpm, first_rear_final_ratio, second_rear_final_ratio,
 // ratio_gap, rpm_after_shift, rpm_drop_percent, speed_at_shift_kmh,
 // first_top_speed_kmh, second_top_speed_kmh.

@@ -107,6 +107,15 @@ constexpr std::size_t indexOf(Input i) noexcept
     return static_cast<std::size_t>(i);
 }
 
+// The six belt pulleys come first.
+constexpr bool isPulley(Input i) noexcept
+{
+    return indexOf(i) <= indexOf(Input::pulley_rear);
+}
+
+// The engine speed a setup has when nobody chose one.
+inline constexpr std::int32_t kDefaultEngineRpm = 40000;
+
 constexpr const InputInfo& inputInfo(Input i) noexcept
 {
     return kInputs[indexOf(i)];

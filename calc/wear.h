@@ -14,10 +14,12 @@
 
 namespace calc {
 
+inline constexpr std::int32_t kDefaultWearSteps = 10;
+
 struct WearRequest {
     std::int32_t frontWearTenths = 0; // wear over the whole run, tenths of a millimetre
     std::int32_t rearWearTenths = 0;
-    std::int32_t steps = 10;          // rows 0 to steps; at least 1
+    std::int32_t steps = kDefaultWearSteps; // rows 0 to steps; at least 1
 };
 
 struct WearRow {

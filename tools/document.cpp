@@ -134,6 +134,10 @@ void writeJson(Output& out, const Document& doc)
 {
     out.write("{\n  \"command\": ");
     out.write(jsonString(doc.command));
+    if (!doc.request.empty()) {
+        out.write(",\n  \"request\": ");
+        out.write(doc.request);
+    }
     out.write(",\n  \"setup\": {");
     for (std::size_t i = 0; i < calc::kInputs.size(); ++i) {
         const calc::InputInfo& info = calc::kInputs[i];

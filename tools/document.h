@@ -16,6 +16,7 @@ enum class Format { text, csv, json };
 struct Document {
     std::string command;  // "table", "shift", ...
     std::string title;    // the text form's first line
+    std::string request;  // what was asked, as a JSON object (JSON form only)
     Setup setup{};
     calc::Sheet sheet;
     // Single values beside the rows (text and JSON forms only), e.g. the
