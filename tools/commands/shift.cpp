@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/gearing.h"
-#include "charts.h"
+#include "chart/drivecharts.h"
+#include "chart/svg.h"
 #include "commands.h"
 #include "help.h"
 #include "options.h"
@@ -44,7 +45,7 @@ int run(const CLI::App& app, ShiftArgs& a, const std::string& separator)
     request["speed_unit"] = std::string(calc::unitSuffix(a.output.unit()));
     doc.request = request.dump();
 
-    if (chartFile && !writeChart(*chartFile, renderSvg(shiftChart(in, shiftRpm, a.output.unit(), chosen.described))))
+    if (chartFile && !writeChart(*chartFile, chart::renderSvg(chart::shiftChart(in, shiftRpm, a.output.unit(), chosen.described))))
         return 1;
     writeDocument(standardOutput(), doc, a.output.format);
     return finishStandardOutput(0);

@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/wear.h"
-#include "charts.h"
+#include "chart/drivecharts.h"
+#include "chart/svg.h"
 #include "commands.h"
 #include "help.h"
 #include "options.h"
@@ -64,9 +65,7 @@ int run(const CLI::App& app, WearArgs& a, const std::string& separator)
     request["speed_unit"] = std::string(calc::unitSuffix(a.output.unit()));
     doc.request = request.dump();
 
-    if (chartFile && !writeChart(*chartFile, renderSvg(wearChart(rows, a.output.unit(),
-                                                                 "Tyre wear: " + wear + " in " +
-                                                                     std::to_string(r.steps) + " steps"))))
+    if (chartFile && !writeChart(*chartFile, chart::renderSvg(chart::wearChart(rows, r, a.output.unit()))))
         return 1;
     writeDocument(standardOutput(), doc, a.output.format);
     return finishStandardOutput(0);
