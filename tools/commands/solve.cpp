@@ -89,12 +89,10 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
     const std::int64_t want = a.wantOption->count() > 0
                                   ? a.wantHundredths
                                   : std::int64_t{chosen.setup[calc::indexOf(calc::Input::reardrive_button)]} * 100;
-    r.want = static_cast<long double>(want) / 100.0L;
-    std::int64_t tolerance = std::llroundl(r.tolerance * 100);
-    if (a.toleranceOption->count() > 0) {
-        tolerance = a.toleranceHundredths;
-        r.tolerance = static_cast<long double>(tolerance) / 100.0L;
-    }
+    r.wantHundredths = static_cast<std::int32_t>(want);
+    if (a.toleranceOption->count() > 0)
+        r.toleranceHundredths = static_cast<std::int32_t>(a.toleranceHundredths);
+    const std::int64_t tolerance = r.toleranceHundredths;
     if (a.limitOption->count() > 0)
         r.limit = a.limit;
 
@@ -111,6 +109,11 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
     doc.title = "Pulleys for " + decimalJson(want, 2).dump() +
                 " % drive difference (positive: more rear drive), within " + decimalJson(tolerance, 2).dump() +
                 " points, on " + chosen.described;
+    if (result.nearest && !result.rows.empty())
+        doc.notes.push_back("Note: none of the " + std::to_string(result.combinations) +
+                            " combinations lies within the tolerance; the nearest " +
+                            std::to_string(result.rows.size()) + " are shown, the closest " +
+                            calc::numberText(result.rows.front().distance) + " points from the wanted drive.");
     nlohmann::ordered_json request;
     request["want"] = decimalJson(want, 2);
     request["tolerance"] = decimalJson(tolerance, 2);
@@ -153,7 +156,7 @@ Runner addSolveCommand(CLI::App& top, const std::string& separator)
     const std::string toleranceAllowed = "0 to 25 percentage points with at most two decimals";
     a->toleranceOption = app->add_option("--tolerance", a->toleranceHundredths,
                                          "percentage points either side, inclusive (default " +
-                                             decimalJson(std::llroundl(calc::SolveRequest{}.tolerance * 100), 2).dump() +
+                                             decimalJson(calc::SolveRequest{}.toleranceHundredths, 2).dump() +
                                              "): " + toleranceAllowed)
                              ->option_text("POINTS")
                              ->transform(decimalIn(2, 0, 2500, separator, toleranceAllowed));
