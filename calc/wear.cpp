@@ -94,8 +94,13 @@ FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& reque
     if (num >= kExactInExtended || -num >= kExactInExtended || den >= kExactInExtended || -den >= kExactInExtended)
         throw FloatError(FloatError::Kind::Overflow);
     const i128 sign = den < 0 ? -1 : 1;
+    // In tenths: min <= 10 * num / den <= max, with den made positive.
+    const i128 tenthsNum = sign * num * 10;
+    const i128 positiveDen = sign * den;
+    const bool inRange = tenthsNum >= kTyreTenthsRange.minimum * positiveDen &&
+                         tenthsNum <= kTyreTenthsRange.maximum * positiveDen;
     return {static_cast<long double>(num) / static_cast<long double>(den),
-            hundredthsText(roundedQuotient(sign * num * 100, sign * den))};
+            hundredthsText(roundedQuotient(sign * num * 100, sign * den)), inRange};
 }
 
 std::string tenthsText(std::int32_t tenths)

@@ -109,6 +109,7 @@ void writeText(Output& out, const Document& doc)
         out.put('\n');
     }
     for (const auto& n : doc.notes) {
+        out.write("Note: ");
         out.write(n);
         out.put('\n');
     }
@@ -169,6 +170,14 @@ void writeJson(Output& out, const Document& doc)
         out.write(": ");
         out.write(jsonValue(e.cell));
         out.write(",\n");
+    }
+    if (!doc.notes.empty()) {
+        out.write("  \"notes\": [");
+        for (std::size_t i = 0; i < doc.notes.size(); ++i) {
+            out.write(i == 0 ? "" : ", ");
+            out.write(jsonString(doc.notes[i]));
+        }
+        out.write("],\n");
     }
     out.write("  \"rows\": [");
     for (std::size_t r = 0; r < doc.sheet.rows.size(); ++r) {
@@ -255,7 +264,12 @@ void writeDocument(Output& out, const Document& doc, Format format)
 {
     switch (format) {
     case Format::text: writeText(out, doc); break;
-    case Format::csv: writeCsv(out, doc); break;
+    case Format::csv:
+        // The table stays plain CSV; what is worth noting goes beside it.
+        writeCsv(out, doc);
+        for (const auto& n : doc.notes)
+            printError(n, "veltrane-calc " + doc.command + ": note");
+        break;
     case Format::json: writeJson(out, doc); break;
     }
 }
