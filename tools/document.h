@@ -31,9 +31,6 @@ struct Document {
     std::vector<std::string> notes;
 };
 
-// The unit of a column or input, as the JSON form names it ("mm", "km/h").
-std::string unitOf(std::string_view column);
-
 void writeDocument(Output& out, const Document& doc, Format format);
 
 // True for a JSON number token: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?

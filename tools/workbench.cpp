@@ -335,7 +335,7 @@ void checkColumn(std::string_view command, std::string_view option, std::string_
         return;
     std::string columns;
     for (const auto& n : sheet.columns)
-        columns += (columns.empty() ? "" : ", ") + n;
+        columns += (columns.empty() ? "" : ", ") + n.name;
     throw UsageError(std::string(option) + " " + tools::quoted(value) + ": no column " + tools::quoted(name) + " in " +
                      std::string(command) + "; allowed: " + columns);
 }

@@ -520,6 +520,43 @@ TEST(Workbench, WrongCommandLines)
     }
 }
 
+// Each column's unit comes with the column, whatever its name looks like.
+TEST(Workbench, JsonUnitsOfColumns)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string column, unit;
+    } cases[] = {
+        {{"table"}, "top_speed_kmh", "km/h"},
+        {{"table", "--mph"}, "top_speed_mph", "mph"},
+        {{"table"}, "rear_rollout_mm", "mm per engine turn"},
+        {{"table"}, "gearbox_ratio", "engine turns per middle-shaft turn"},
+        {{"table", "--gear", "1st"}, "rpm_after_shift", "rpm"},
+        {{"shift"}, "rpm_drop_percent", "%"},
+        {{"shift", "--mph"}, "speed_at_shift_mph", "mph"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "speed1", "km/h"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1", "--mph"}, "speed2_mph", "mph"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "step", "steps of the run"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "front_tyre_to_fit_new", "mm"},
+        {{"solve", "--vary", "pulley_rear=40-60"}, "finalratio", "front travel per rear travel"},
+        {{"solve", "--vary", "pulley_rear=40-60"}, "pulley_rear", "teeth"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(join(c.args) + " " + c.column);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--format", "json"});
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto doc = nlohmann::json::parse(r.out);
+        ASSERT_TRUE(doc["units"].contains(c.column));
+        EXPECT_EQ(doc["units"][c.column], c.unit);
+    }
+    // Sentences and tooth texts have none.
+    const auto wear = nlohmann::json::parse(run({"wear", "--front-wear", "1", "--rear-wear", "1", "--format", "json"}).out);
+    for (const char* column : {"drive", "split", "Label6", "needtire_front", "frontpulley_screen"})
+        EXPECT_FALSE(wear["units"].contains(column)) << column;
+}
+
 // Nonsense requests are wrong command lines; surprising answers carry a note
 // in every format: marked under the text table, a "notes" array in JSON, and
 // on standard error beside a CSV that stays a plain table.
