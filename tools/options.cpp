@@ -320,6 +320,17 @@ bool writeChart(ChartFile& chart, const std::string& svg)
     return false;
 }
 
+std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings)
+{
+    std::vector<std::string> notes;
+    for (const calc::Finding& f : findings) {
+        if (f.error)
+            throw UsageError(f.message);
+        notes.push_back(f.message);
+    }
+    return notes;
+}
+
 nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals)
 {
     std::int64_t unit = 1;

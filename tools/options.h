@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "calc/checks.h"
 #include "calc/gearing.h"
 #include "calc/inputs.h"
 #include "document.h"
@@ -130,6 +131,10 @@ struct ChartFile {
 ChartFile openChart(const std::string& path);
 // Writes and closes the chart; on failure says so and returns false.
 bool writeChart(ChartFile& file, const std::string& svg);
+
+// The findings of a check: an error is a wrong command line (UsageError),
+// notes go with the answer.
+std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings);
 
 // An exact decimal as a JSON number: 610 with two decimals -> 6.1.
 nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals);

@@ -30,11 +30,13 @@ int run(const CLI::App& app, ShiftArgs& a, const std::string& separator)
     const calc::DriveInputs in = calc::driveInputs(chosen.setup);
     const std::int32_t engineRpm = chosen.setup[calc::indexOf(calc::Input::enginerpm)];
     const std::int32_t shiftRpm = a.shiftOption->count() > 0 ? a.shiftRpm : engineRpm;
+    std::vector<std::string> notes = notesOf(calc::checkShift(in, shiftRpm));
     std::optional<ChartFile> chartFile;
     if (a.svgOption->count() > 0)
         chartFile = openChart(a.svg);
 
     Document doc;
+    doc.notes = std::move(notes);
     doc.command = "shift";
     doc.setup = chosen.setup;
     doc.sheet = calc::shiftSheet(in, shiftRpm, a.output.unit());

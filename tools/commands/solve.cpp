@@ -96,8 +96,9 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
     if (a.limitOption->count() > 0)
         r.limit = a.limit;
 
-    const calc::SolveResult result = calc::solve(in, r);
     Document doc;
+    doc.notes = notesOf(calc::checkSolve(in, r));
+    const calc::SolveResult result = calc::solve(in, r);
     doc.command = "solve";
     doc.setup = chosen.setup;
     doc.sheet = calc::solveSheet(r, result);

@@ -34,7 +34,7 @@ std::string columnList(const calc::Sheet& sheet)
 {
     std::string columns;
     for (const auto& n : sheet.columns)
-        columns += (columns.empty() ? "" : ", ") + n;
+        columns += (columns.empty() ? "" : ", ") + n.name;
     return columns;
 }
 
@@ -71,6 +71,7 @@ int run(const CLI::App& app, TableArgs& a, const std::string& separator)
     r.unit = a.output.unit();
 
     Document doc;
+    doc.notes = notesOf(calc::checkTable(in, r));
     doc.sheet = calc::gearTable(in, r);
     if (a.sortOption->count() > 0) {
         checkColumn("--sort", a.sort, doc.sheet, a.sort);

@@ -43,12 +43,14 @@ int run(const CLI::App& app, WearArgs& a, const std::string& separator)
           std::tuple{"--rear-wear", "rear", r.rearWearTenths, calc::Input::reartiresize}})
         if (wear > chosen.setup[calc::indexOf(input)] - kLeastTyre)
             throw UsageError(option + rejected(tenthsText(wear, "."), "is out of range", wearAllowed(tyre)));
+    std::vector<std::string> notes = notesOf(calc::checkWear(in, r));
     std::optional<ChartFile> chartFile;
     if (a.svgOption->count() > 0)
         chartFile = openChart(a.svg);
 
     const std::vector<calc::WearRow> rows = calc::wearRun(in, r);
     Document doc;
+    doc.notes = std::move(notes);
     doc.command = "wear";
     doc.setup = chosen.setup;
     doc.sheet = calc::wearSheet(rows, a.output.unit());
