@@ -11,6 +11,10 @@ CommandLine::CommandLine() : separator_(decimalSeparatorOfLocale()), app_(std::m
 {
     CLI::App& app = *app_;
     app.formatter(helpFormatter());
+    // An option given twice counts once, with its last value; subcommands
+    // take these defaults when they are added.
+    // A flag takes no value ("--mph=yes" is wrong).
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
     // Wrong words are reported in this tool's words after the parse.
     app.allow_extras();
     lines_ = addLineOptions(app, separator_);

@@ -31,14 +31,17 @@ std::string allowedOf(CLI::Option* option)
     return v == nullptr ? std::string() : v->get_description();
 }
 
-// The option of `app` whose name the parser's message names, longest first.
+// The option of `app` whose name the parser's message names (with or
+// without its dashes), the longest such name.
 CLI::Option* namedIn(CLI::App& app, std::string_view what)
 {
     CLI::Option* best = nullptr;
+    std::size_t bestSize = 0;
     for (CLI::Option* o : app.get_options()) {
         const std::string name = o->get_name();
-        if (what.find(name) != std::string_view::npos && (best == nullptr || name.size() > best->get_name().size()))
-            best = o;
+        const std::string bare = name.substr(name.find_first_not_of('-'));
+        if (what.find(bare) != std::string_view::npos && bare.size() > bestSize)
+            best = o, bestSize = bare.size();
     }
     return best;
 }
@@ -195,6 +198,7 @@ void addSetupOptions(CLI::App& app, SetupOptions& o, const std::string& separato
                            "the ranges of an input line. NAME is a name or the alias after it: " +
                                inputNames())
                 ->option_text("NAME=VALUE")
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->transform(checked([separator](std::string& s) { return setProblem(s, separator); },
                                 "a drive input's name or alias with a value in its range"));
     const calc::InputInfo& rpm = calc::inputInfo(calc::Input::enginerpm);
@@ -360,15 +364,15 @@ std::string usageMessage(const CLI::App& constApp, const CLI::ParseError& error)
             return what.substr(0, colon) + what.substr(colon + 2);
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
-        if (CLI::Option* o = namedIn(app, what))
+        CLI::Option* o = namedIn(app, what);
+        if (o != nullptr && o->get_expected_max() == 0)
+            return o->get_name() + " takes no value; allowed: " + o->get_name() + " alone, without a value";
+        if (o != nullptr)
             return o->get_name() + " needs a value (" + o->get_option_text() + "); allowed: " + allowedOf(o);
     }
     if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr) {
-        if (CLI::Option* o = namedIn(app, what)) {
-            const std::vector<std::string>& given = o->results();
-            return o->get_name() + rejected(given.empty() ? std::string() : given.back(), "is a value for a flag",
-                                            o->get_name() + " alone, without a value");
-        }
+        if (CLI::Option* o = namedIn(app, what))
+            return o->get_name() + " takes no value; allowed: " + o->get_name() + " alone, without a value";
     }
     // The rules between options, from the options themselves.
     for (CLI::Option* o : app.get_options()) {

@@ -76,6 +76,9 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         const rlimit limit{o.addressSpace, o.addressSpace};
         if (o.addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(126);
+        const rlimit fileLimit{o.fileSize, o.fileSize};
+        if (o.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fileLimit) != 0)
+            _exit(126);
         if (!o.workDir.empty() && chdir(o.workDir.c_str()) != 0)
             _exit(126);
         execve(argv[0], argv.data(), envp.data());

@@ -142,6 +142,7 @@ Runner addSolveCommand(CLI::App& top, const std::string& separator)
                     "up to four pulleys, each over its whole range or a list: --vary frontpulley=30-40,pulley_rear; "
                     "the pulleys are " + pulleyNames())
         ->option_text("PULLEYS")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->transform(checked(
             [](std::string& s) {
                 std::vector<calc::PulleyChoice> ignored;
