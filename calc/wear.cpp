@@ -96,8 +96,8 @@ std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request)
         recalculate(worn, sink, ".");
         row.driveRatio = math::travels(worn, math::beltRatios(worn)).ratio;
         row.drivePercentage = signedDrivePercentage(worn);
-        row.firstTopSpeedKmh = math::topSpeed(worn, worn.klokgear2, worn.bakgear2);
-        row.secondTopSpeedKmh = math::topSpeed(worn, worn.klokgear1, worn.bakgear1);
+        row.firstTopSpeedKmh = topSpeedKmh(worn, firstGear(worn), worn.enginerpm);
+        row.secondTopSpeedKmh = topSpeedKmh(worn, secondGear(worn), worn.enginerpm);
         rows.push_back(std::move(row));
     }
     return rows;

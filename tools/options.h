@@ -82,8 +82,6 @@ CLI::Validator wordsOf(const std::vector<std::pair<std::string, T>>& table, bool
     }, allowed);
 }
 
-// The allowed values of the inputs, as messages and help name them.
-std::string allowedValuesOf(calc::Input input);
 // "frontpulley (front-pulley), innercrossover (inner-crossover), ..." for
 // the inputs passing the filter.
 std::string inputNames(const std::function<bool(const calc::InputInfo&)>& which = {});

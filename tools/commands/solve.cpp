@@ -111,10 +111,10 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
                 " % drive difference (positive: more rear drive), within " + decimalJson(tolerance, 2).dump() +
                 " points, on " + chosen.described;
     if (result.nearest && !result.rows.empty())
-        doc.notes.push_back("Note: none of the " + std::to_string(result.combinations) +
-                            " combinations lies within the tolerance; the nearest " +
-                            std::to_string(result.rows.size()) + " are shown, the closest " +
-                            calc::numberText(result.rows.front().distance) + " points from the wanted drive.");
+        doc.notes.push_back("none of the " + std::to_string(result.combinations) + " combinations lies within " +
+                            decimalJson(tolerance, 2).dump() + " points of " + decimalJson(want, 2).dump() +
+                            " %; the nearest shown come within " + calc::numberText(result.rows.front().distance) +
+                            " points");
     nlohmann::ordered_json request;
     request["want"] = decimalJson(want, 2);
     request["tolerance"] = decimalJson(tolerance, 2);
