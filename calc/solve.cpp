@@ -1,6 +1,7 @@
 #include "solve.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -105,10 +106,24 @@ std::vector<Part> parts(const std::vector<const Axis*>& axes)
         // most 80 teeth in a part, two unequal ratios differ by at least
         // 1 / 80^4 of their size, far more than one rounding, so the double
         // order is the exact order and equal ratios give equal doubles.
-        std::vector<std::pair<double, std::uint32_t>> keys(out.size());
+        // Positive doubles order as their bit patterns, which sort by radix
+        // without the branches of a comparison sort.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(out.size()), spare(out.size());
         for (std::size_t i = 0; i < out.size(); ++i)
-            keys[i] = {static_cast<double>(out[i].front) / out[i].rear, static_cast<std::uint32_t>(i)};
-        std::sort(keys.begin(), keys.end());
+            keys[i] = {std::bit_cast<std::uint64_t>(static_cast<double>(out[i].front) / out[i].rear),
+                       static_cast<std::uint32_t>(i)};
+        for (int shift = 0; shift < 64; shift += 8) {
+            std::array<std::uint32_t, 257> start{};
+            for (const auto& k : keys)
+                ++start[(k.first >> shift & 0xff) + 1];
+            if (std::find(start.begin(), start.end(), keys.size()) != start.end())
+                continue; // one digit for all
+            for (std::size_t d = 1; d < start.size(); ++d)
+                start[d] += start[d - 1];
+            for (const auto& k : keys)
+                spare[start[k.first >> shift & 0xff]++] = k;
+            keys.swap(spare);
+        }
         std::vector<Part> sorted(out.size());
         for (std::size_t i = 0; i < out.size(); ++i)
             sorted[i] = out[keys[i].second];
@@ -173,9 +188,12 @@ public:
     // Combinations within the tolerance.
     std::uint64_t matches() const { return matchCount; }
 
-    // The `limit` nearest combinations in the row order.
-    std::vector<Scored> nearest()
+    // The rows in their order: the `limit` nearest combinations, or, when
+    // some are within the tolerance, the first `limit` of those.
+    std::vector<Scored> rows()
     {
+        if (matchCount > 0)
+            limit = static_cast<std::size_t>(std::min<std::uint64_t>(limit, matchCount));
         std::vector<Scored> taken = nearestByDistance();
         // The last one's distance may be shared by combinations not taken:
         // those at that distance are chosen again by the tie order.
@@ -191,7 +209,6 @@ public:
         return taken;
     }
 
-    bool within(const Scored& s) const { return magnitude(s.x) <= t * s.d; }
     int changed(const Scored& s) const { return A[s.a].changed + B[s.b].changed; }
     int teeth(const Scored& s) const { return A[s.a].teeth + B[s.b].teeth; }
     std::array<std::uint8_t, kMaxVaried> values(const Scored& s) const
@@ -359,7 +376,7 @@ private:
 
     const std::vector<Part> A, B;
     const i64 w, t;
-    const std::size_t limit;
+    std::size_t limit;
     std::vector<i64> aFront, aRear, bFront, bRear; // shares of N and D, fixed pulleys and tyres in A's
     std::vector<std::uint32_t> middle;             // per part of A: the first B with X <= 0
     std::vector<double> head;                      // per part of A: its nearest distance, rounded
@@ -462,10 +479,8 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
 
     Search search(parts(groupA), parts(groupB), fixedFront, fixedRear, request);
     result.matches = search.matches();
-    std::vector<Scored> best = search.nearest();
     result.nearest = result.matches == 0;
-    if (!result.nearest)
-        std::erase_if(best, [&](const Scored& s) { return !search.within(s); });
+    const std::vector<Scored> best = search.rows();
 
     for (const Scored& s : best) {
         SolveRow row;

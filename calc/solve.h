@@ -44,7 +44,7 @@ struct SolveRow {
     std::int32_t teethFromSetup = 0;    // sum of |value - the setup's value| over the varied pulleys
     DriveFraction fraction;             // exact drive ratio
     long double drivePercentage = 0;    // 100 * (1 - ratio), exact value rounded once; positive: more rear drive
-    long double distance = 0;           // |drivePercentage - want| in points, exact value rounded once
+    long double distance = 0;           // |percentage - want| in points, exact value rounded once
     double driveRatio = 0;              // the window's rounded ratio, as finalratio shows it
     std::string finalratio;             // the window's texts for this combination
     std::string drive;
@@ -56,9 +56,10 @@ struct SolveRow {
 // counts ascending in the order of SolveRequest::vary.
 struct SolveResult {
     std::vector<SolveRow> rows;         // within the tolerance, or the nearest when none is
-    std::uint64_t combinations = 0;     // tried
+    std::uint64_t combinations = 0;     // all of the request's, each pulley's distinct values multiplied
     std::uint64_t matches = 0;          // within the tolerance, also those beyond the limit
-    bool nearest = false;               // no match: rows are the `limit` nearest combinations
+    bool nearest = false;               // no match: rows are the `limit` nearest combinations, and
+                                        // rows[0].distance says how near they come
 };
 
 // std::invalid_argument for a request that breaks the rules above, or a

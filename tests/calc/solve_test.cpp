@@ -13,6 +13,7 @@
 
 #include "calc/drive.h"
 #include "calc/inputs.h"
+#include "calc/presets.h"
 #include "calc/solve.h"
 #include "drive_case.h"
 #include "exact_arith.h"
@@ -164,11 +165,17 @@ TEST(Solve, RowsCarryTheWindowsTextsAndExactValues)
 // nearest the setup's, then the tooth counts.
 TEST(Solve, EqualDrivesOrderedBySetupThenChanges)
 {
-    // Korvell T1: front 35 with rear middle 24; every pair with the product
-    // 840 gives the same drive.
+    // The preset Korvell T1: front 35 with rear middle 24; every pair with
+    // the product 840 gives the same drive.
+    ASSERT_EQ(calc::presetName(0), "Korvell T1");
+    const calc::PresetRow& p = *calc::presetRow(0);
+    const DriveCase preset{p[0], p[1], p[2], p[3], p[4], p[5], p[8], p[9], p[10], p[11], p[7], p[6], 40000, 0};
+    ASSERT_EQ(preset.frontpulley, 35);
+    ASSERT_EQ(preset.mid_pulley_rear, 24);
     const calc::SolveRequest req =
         request(0, 25, {{Input::frontpulley, range(5, 80)}, {Input::mid_pulley_rear, range(5, 80)}}, 8);
-    const calc::SolveResult r = calc::solve(toInputs(kKorvellT1), req);
+    const calc::SolveResult r = calc::solve(toInputs(preset), req);
+    ASSERT_EQ(r.rows.size(), 8u);
     std::vector<std::vector<std::int32_t>> same;
     for (const calc::SolveRow& row : r.rows)
         if (row.values[0] * row.values[1] == 840)
@@ -387,6 +394,60 @@ TEST(Solve, RandomRequestsSameAsThePlainSearch)
         SCOPED_TRACE(describe(setup) + " case " + std::to_string(n));
         expectSameAsPlainSearch(setup, req);
     }
+}
+
+// Four whole ranges, 33 million combinations: the count and the rows
+// against a plain loop that keeps every match.
+TEST(Solve, FourWholeRangesSameAsAPlainLoop)
+{
+    const DriveCase setup = kKorvellT1;
+    const calc::SolveRequest req =
+        request(500, 25, {{Input::frontpulley, range(5, 80)}, {Input::innercrossover, range(5, 80)},
+                          {Input::outercrossover, range(5, 80)}, {Input::pulley_rear, range(5, 80)}});
+    struct Hit {
+        Distance distance;
+        int changed, teeth;
+        std::vector<std::int32_t> values;
+    };
+    std::vector<Hit> hits;
+    const __int128 w = req.wantHundredths, t = req.toleranceHundredths;
+    for (std::int32_t fp = 5; fp <= 80; ++fp)
+        for (std::int32_t inner = 5; inner <= 80; ++inner)
+            for (std::int32_t outer = 5; outer <= 80; ++outer)
+                for (std::int32_t pr = 5; pr <= 80; ++pr) {
+                    const __int128 front = __int128{setup.frontTenths} * inner * setup.side_pulley_rear * pr;
+                    const __int128 rear = __int128{setup.rearTenths} * fp * outer * setup.mid_pulley_rear;
+                    __int128 x = 10000 * (rear - front) - w * rear;
+                    x = x < 0 ? -x : x;
+                    if (x > t * rear)
+                        continue;
+                    const std::vector<std::int32_t> v{fp, inner, outer, pr};
+                    const std::vector<std::int32_t> own{setup.frontpulley, setup.innercrossover,
+                                                        setup.outercrossover, setup.pulley_rear};
+                    Hit h{{x, 100 * rear}, 0, 0, v};
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        h.changed += v[k] != own[k];
+                        h.teeth += std::abs(v[k] - own[k]);
+                    }
+                    hits.push_back(h);
+                }
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (const int c = compare(a.distance, b.distance); c != 0)
+            return c < 0;
+        if (a.changed != b.changed)
+            return a.changed < b.changed;
+        if (a.teeth != b.teeth)
+            return a.teeth < b.teeth;
+        return a.values < b.values;
+    });
+    std::vector<std::vector<std::int32_t>> expected;
+    for (std::size_t i = 0; i < hits.size() && i < req.limit; ++i)
+        expected.push_back(hits[i].values);
+
+    const calc::SolveResult got = calc::solve(toInputs(setup), req);
+    EXPECT_EQ(got.combinations, 76u * 76 * 76 * 76);
+    EXPECT_EQ(got.matches, hits.size());
+    EXPECT_EQ(solvedRows(req, got), expected);
 }
 
 TEST(Solve, LimitKeepsTheBestAndCountsAll)
