@@ -60,8 +60,8 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return {};
     }
-    // The reader is gone before the child exists, so no write of the child
-    // can ever find it.
+    // The reader is gone before the child exists, so that no write of a fast
+    // child can land in the pipe.
     if (o.stdoutClosedPipe)
         close(pipeFds[0]);
     const pid_t pid = fork();

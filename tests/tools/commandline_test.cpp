@@ -147,7 +147,8 @@ TEST(CommandLine, SetupOptionsOnEveryCommand)
 {
     const Outcome t4 = run({"shift", "--preset", "Korvell T4", "--rpm", "45000"});
     ASSERT_EQ(t4.status, 0) << t4.err;
-    EXPECT_EQ(lines(t4.out).at(0), "Two-speed shift of Korvell T4 with rpm=45000 at 45000 rpm; top speeds at 45000 rpm");
+    EXPECT_EQ(t4.out.substr(0, t4.out.find("\n\n")),
+              "Two-speed shift of Korvell T4 with rpm=45000 at 45000 rpm; top speeds at 45000\n  rpm");
 
     const struct {
         std::vector<std::string> args;
@@ -173,7 +174,10 @@ TEST(CommandLine, SetupOptionsOnEveryCommand)
             SCOPED_TRACE(join(args));
             Outcome text = run(args);
             ASSERT_EQ(text.status, 0) << text.err;
-            const std::string title = lines(text.out).at(0);
+            // The title: the first lines up to the blank one, wrapped with an indent.
+            std::string title = text.out.substr(0, text.out.find("\n\n"));
+            for (std::size_t at; (at = title.find("\n  ")) != std::string::npos;)
+                title.replace(at, 3, " ");
             const bool shift = std::string(command) == "shift";
             EXPECT_NE(title.find(" of " + c.described + (shift ? " at " : ":")), std::string::npos) << title;
             args.insert(args.end(), {"--format", "json"});
