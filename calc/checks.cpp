@@ -139,7 +139,7 @@ std::vector<Finding> checkSolve(const DriveInputs& in, const SolveRequest& reque
     for (std::size_t k = 0; k < request.vary.size(); ++k) {
         const PulleyChoice& c = request.vary[k];
         const InputInfo& info = inputInfo(c.pulley);
-        if (indexOf(c.pulley) > indexOf(Input::pulley_rear)) {
+        if (!isPulley(c.pulley)) {
             found.push_back(error(std::string(info.name) + " is no pulley"));
             continue;
         }
