@@ -96,8 +96,9 @@ TEST(CommandLine, WrongWordsInTheToolsOwnMessages)
         const bool command = c.args.front().front() != '-' && c.args.front() != "tabel";
         const auto errLines = lines(r.err);
         ASSERT_EQ(errLines.size(), command ? 1u : 2u) << r.err;
-        if (!command)
+        if (!command) {
             EXPECT_EQ(errLines[1], "Try 'veltrane-calc --help'.");
+        }
         EXPECT_EQ(errLines[0].rfind(command ? "veltrane-calc " + c.args.front() + ": " : "veltrane-calc: ", 0), 0u);
         for (const auto& m : c.mentions)
             EXPECT_NE(r.err.find(m), std::string::npos) << "missing " << m << " in: " << r.err;
@@ -184,8 +185,9 @@ TEST(CommandLine, SetupOptionsOnEveryCommand)
             const auto doc = nlohmann::json::parse(run(args).out);
             EXPECT_EQ(doc["setup"]["enginerpm"], c.rpm);
             EXPECT_EQ(doc["setup"]["reardrive_button"], c.want);
-            if (c.klokgear2 > 0)
+            if (c.klokgear2 > 0) {
                 EXPECT_EQ(doc["setup"]["klokgear2"], c.klokgear2);
+            }
         }
     }
     // solve takes the setup's --rpm, and its own --want with decimals.
@@ -230,7 +232,7 @@ TEST(CommandLine, JsonCarriesTheRequest)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.substr(0, r.out.find("\n  \"setup\"")),
                   "{\n  \"command\": \"" + c.args.front() + "\",\n  \"request\": " + c.request + ",");
-        EXPECT_NO_THROW((void)nlohmann::json::parse(r.out));
+        EXPECT_TRUE(nlohmann::json::accept(r.out));
     }
 }
 
