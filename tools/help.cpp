@@ -52,7 +52,8 @@ public:
     {
         std::string out = make_usage(app, name);
         // A command's first line is its summary in the list of commands.
-        std::string_view description = app->get_description();
+        const std::string full = app->get_description(); // a copy, not a reference
+        std::string_view description = full;
         if (app->get_parent() != nullptr)
             description.remove_prefix(std::min(description.size(), description.find('\n') + 1));
         if (!description.empty())
