@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "drivemath.h"
+#include "gearing.h"
 #include "numfmt.h"
 
 namespace calc {
@@ -101,8 +102,9 @@ void recalculate(const DriveInputs& in, TextSink& sink, std::string_view sep)
     // A failure in the speeds is dropped: the texts set so far stay, the
     // rest keep their previous values.
     try {
-        t.addGeneral(math::topSpeed(in, in.klokgear1, in.bakgear1), sep).sendTo(sink, Result::speed1);
-        t.addGeneral(math::topSpeed(in, in.klokgear2, in.bakgear2), sep).sendTo(sink, Result::speed2);
+        const Gear first = firstGear(in), second = secondGear(in);
+        t.addGeneral(math::topSpeed(in, second.clutchBell, second.spurGear), sep).sendTo(sink, Result::speed1);
+        t.addGeneral(math::topSpeed(in, first.clutchBell, first.spurGear), sep).sendTo(sink, Result::speed2);
     } catch (...) {
     }
 }

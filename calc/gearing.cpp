@@ -1,7 +1,9 @@
 #include "gearing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -55,7 +57,130 @@ Cell speed(double kmh, SpeedUnit unit)
     return number(speedIn(unit, kmh));
 }
 
+// A table value as the exact ratio num / den (den > 0); where scaled, times
+// a positive factor that is the same on every row (pi and the tyre).
+struct Exact {
+    std::int64_t num, den;
+    bool scaled;
+};
+
+Exact exactValue(const DriveInputs& in, const TableRequest& r, std::string_view column, Gear g)
+{
+    if (column == "clutch_bell")
+        return {g.clutchBell, 1, false};
+    if (column == "spur_gear")
+        return {g.spurGear, 1, false};
+    if (column == "engine_rpm")
+        return {r.rpm, 1, false};
+    if (column == "gearbox_ratio")
+        return {g.spurGear, g.clutchBell, false};
+    if (column == "rear_final_ratio")
+        return {rearNumerator(in, g), rearDenominator(in, g), false};
+    if (column == "front_final_ratio")
+        return {frontNumerator(in, g), frontDenominator(in, g), false};
+    // pi x tyre / final ratio.
+    if (column == "rear_rollout_mm")
+        return {rearDenominator(in, g), rearNumerator(in, g), true};
+    if (column == "front_rollout_mm")
+        return {frontDenominator(in, g), frontNumerator(in, g), true};
+    // rpm x pi x rear tyre x rear belt / gearbox ratio: only the gear differs.
+    if (column.starts_with("top_speed_"))
+        return {g.clutchBell, g.spurGear, true};
+    if (r.slot) {
+        const bool asFirst = *r.slot == GearSlot::first;
+        const Gear first = asFirst ? g : firstGear(in);
+        const Gear second = asFirst ? secondGear(in) : g;
+        if (column == "ratio_gap")
+            return {std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear,
+                    false};
+        if (column == "rpm_after_shift")
+            return {std::int64_t{r.shiftRpm} * first.clutchBell * second.spurGear,
+                    std::int64_t{first.spurGear} * second.clutchBell, false};
+    }
+    throw std::invalid_argument("no column " + std::string(column) + " in the gear table");
+}
+
+// -1, 0 or 1 as a / b compares with c / d (b, d > 0).
+int compareRatios(__int128 a, __int128 b, __int128 c, __int128 d)
+{
+    const __int128 left = a * d, right = c * b;
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
+struct Keyed {
+    std::size_t row;
+    Exact key;
+    long double value;
+};
+
+std::vector<Keyed> keyedRows(const Sheet& sheet, const DriveInputs& in, const TableRequest& r, std::string_view column)
+{
+    const int c = sheet.column(column);
+    const int bell = sheet.column("clutch_bell"), spur = sheet.column("spur_gear");
+    if (c < 0 || bell < 0 || spur < 0)
+        throw std::invalid_argument("no column " + std::string(column) + " in the gear table");
+    std::vector<Keyed> keyed;
+    keyed.reserve(sheet.rows.size());
+    for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+        const auto& row = sheet.rows[i];
+        const Gear g{static_cast<std::int32_t>(row[static_cast<std::size_t>(bell)].value),
+                     static_cast<std::int32_t>(row[static_cast<std::size_t>(spur)].value)};
+        keyed.push_back({i, exactValue(in, r, column, g), row[static_cast<std::size_t>(c)].value});
+    }
+    return keyed;
+}
+
+void reorder(Sheet& sheet, const std::vector<Keyed>& keyed)
+{
+    std::vector<std::vector<Cell>> rows;
+    rows.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        rows.push_back(std::move(sheet.rows[k.row]));
+    sheet.rows = std::move(rows);
+}
+
+Column ratioGapColumn()
+{
+    return {"ratio_gap", "first gear's rear final ratio per second gear's", "Ratio gap", kRatioDecimals};
+}
+
 } // namespace
+
+void sortTable(Sheet& sheet, const DriveInputs& in, const TableRequest& request, std::string_view column,
+               bool descending)
+{
+    std::vector<Keyed> keyed = keyedRows(sheet, in, request, column);
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+        const int order = compareRatios(a.key.num, a.key.den, b.key.num, b.key.den);
+        return descending ? order > 0 : order < 0;
+    });
+    reorder(sheet, keyed);
+}
+
+void sortTableNear(Sheet& sheet, const DriveInputs& in, const TableRequest& request, std::string_view column,
+                   std::int64_t target, int decimals)
+{
+    __int128 unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    const long double targetValue = static_cast<long double>(target) / static_cast<long double>(unit);
+    std::vector<Keyed> keyed = keyedRows(sheet, in, request, column);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (compareRatios(a.key.num, a.key.den, b.key.num, b.key.den) == 0)
+            return false;
+        if (a.key.scaled)
+            return std::fabs(a.value - targetValue) < std::fabs(b.value - targetValue);
+        // |num / den - target / unit| = |num x unit - target x den| / (den x unit)
+        auto distance = [&](const Exact& e) {
+            const __int128 d = e.num * unit - __int128{target} * e.den;
+            return std::pair{d < 0 ? -d : d, __int128{e.den} * unit};
+        };
+        const auto [an, ad] = distance(a.key);
+        const auto [bn, bd] = distance(b.key);
+        return compareRatios(an, ad, bn, bd) < 0;
+    });
+    reorder(sheet, keyed);
+}
 
 long double kmhToMph(long double kmh)
 {
@@ -70,6 +195,18 @@ long double speedIn(SpeedUnit unit, long double kmh)
 std::string_view unitSuffix(SpeedUnit unit)
 {
     return unit == SpeedUnit::mph ? "mph" : "kmh";
+}
+
+std::string_view unitName(SpeedUnit unit)
+{
+    return unit == SpeedUnit::mph ? "mph" : "km/h";
+}
+
+Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit)
+{
+    const std::string u(unitName(unit));
+    return {std::string(stem) + "_" + std::string(unitSuffix(unit)), u, std::string(label) + " (" + u + ")",
+            kSpeedDecimals};
 }
 
 std::int32_t tyreTenths(long double mm)
@@ -165,24 +302,38 @@ ShiftTerms shiftTerms(const DriveInputs& in, std::int32_t shiftRpm)
             topSpeedKmh(in, second, in.enginerpm)};
 }
 
-std::vector<std::string> tableColumns(bool withSlot, SpeedUnit unit)
+std::vector<Column> tableColumns(bool withSlot, SpeedUnit unit)
 {
-    std::vector<std::string> c{"clutch_bell",      "spur_gear",        "gearbox_ratio", "rear_final_ratio",
-                               "front_final_ratio", "rear_rollout_mm", "front_rollout_mm", "engine_rpm",
-                               "top_speed_" + std::string(unitSuffix(unit))};
+    const std::string rollout = "mm per engine turn";
+    std::vector<Column> c{
+        {"clutch_bell", "teeth", "Clutch bell", kAsWritten},
+        {"spur_gear", "teeth", "Spur gear", kAsWritten},
+        {"gearbox_ratio", "engine turns per middle-shaft turn", "Gearbox ratio", kRatioDecimals},
+        {"rear_final_ratio", "engine turns per rear-axle turn", "Rear final ratio", kRatioDecimals},
+        {"front_final_ratio", "engine turns per front-axle turn", "Front final ratio", kRatioDecimals},
+        {"rear_rollout_mm", rollout, "Rear rollout (mm per turn)", kLengthDecimals},
+        {"front_rollout_mm", rollout, "Front rollout (mm per turn)", kLengthDecimals},
+        {"engine_rpm", "rpm", "Engine speed (rpm)", kRpmDecimals},
+        speedColumn("top_speed", "Top speed", unit)};
     if (withSlot) {
-        c.emplace_back("ratio_gap");
-        c.emplace_back("rpm_after_shift");
+        c.push_back(ratioGapColumn());
+        c.push_back({"rpm_after_shift", "rpm", "After shift (rpm)", kRpmDecimals});
     }
     return c;
 }
 
-std::vector<std::string> shiftColumns(SpeedUnit unit)
+std::vector<Column> shiftColumns(SpeedUnit unit)
 {
-    const std::string u(unitSuffix(unit));
-    return {"shift_rpm",       "first_rear_final_ratio", "second_rear_final_ratio", "ratio_gap",
-            "rpm_after_shift", "rpm_drop_percent",       "speed_at_shift_" + u,     "first_top_speed_" + u,
-            "second_top_speed_" + u};
+    const std::string rear = "engine turns per rear-axle turn";
+    return {{"shift_rpm", "rpm", "Shift at (rpm)", kRpmDecimals},
+            {"first_rear_final_ratio", rear, "1st rear final ratio", kRatioDecimals},
+            {"second_rear_final_ratio", rear, "2nd rear final ratio", kRatioDecimals},
+            ratioGapColumn(),
+            {"rpm_after_shift", "rpm", "After shift (rpm)", kRpmDecimals},
+            {"rpm_drop_percent", "%", "Rpm drop (%)", kPercentDecimals},
+            speedColumn("speed_at_shift", "Speed at shift", unit),
+            speedColumn("first_top_speed", "1st top speed", unit),
+            speedColumn("second_top_speed", "2nd top speed", unit)};
 }
 
 Sheet gearTable(const DriveInputs& in, const TableRequest& request)

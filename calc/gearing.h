@@ -36,6 +36,10 @@ long double kmhToMph(long double kmh);
 long double speedIn(SpeedUnit unit, long double kmh);
 // "kmh" or "mph": the ending of speed column names.
 std::string_view unitSuffix(SpeedUnit unit);
+// "km/h" or "mph": the unit as people write it.
+std::string_view unitName(SpeedUnit unit);
+// A speed column: stem_kmh or stem_mph, labelled "Label (km/h)".
+Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit);
 
 // The whole tenths of a tyre value made by tyreFromTenths (61.9 -> 619);
 // std::invalid_argument for any other value.
@@ -81,9 +85,9 @@ struct ShiftTerms {
 };
 ShiftTerms shiftTerms(const DriveInputs& in, std::int32_t shiftRpm);
 
-// Column names; speed columns end in "_kmh" or "_mph".
-std::vector<std::string> tableColumns(bool withSlot, SpeedUnit unit);
-std::vector<std::string> shiftColumns(SpeedUnit unit);
+// The columns with their units; speed column names end in "_kmh" or "_mph".
+std::vector<Column> tableColumns(bool withSlot, SpeedUnit unit);
+std::vector<Column> shiftColumns(SpeedUnit unit);
 
 struct TableRequest {
     std::vector<std::int32_t> clutchBells; // rows: each clutch bell with each spur gear, in list order
@@ -97,6 +101,23 @@ struct TableRequest {
 // front_final_ratio, rear_rollout_mm, front_rollout_mm, engine_rpm,
 // top_speed_kmh (then ratio_gap, rpm_after_shift with a slot).
 Sheet gearTable(const DriveInputs& in, const TableRequest& request);
+
+// Reorders a gearTable of that request by a column, ascending (or
+// descending). Values that are mathematically equal are equal for the order:
+// each column is compared as the exact ratio of tooth products behind it, not
+// as its rounded value. Rows that tie keep the table's own order (clutch
+// bells, then spur gears, as the request lists them).
+// std::invalid_argument for a column the table does not have.
+void sortTable(Sheet& sheet, const DriveInputs& in, const TableRequest& request, std::string_view column,
+               bool descending);
+
+// Reorders a gearTable so that the rows whose value in a column lies closest
+// to target / 10^decimals come first. Distances are exact where the column is
+// a ratio of integers; where it carries pi (rollouts, top speeds), rows with
+// the same exact ratio tie and others are compared by their values. Ties keep
+// the table's own order.
+void sortTableNear(Sheet& sheet, const DriveInputs& in, const TableRequest& request, std::string_view column,
+                   std::int64_t target, int decimals);
 
 // One row: shift_rpm, first_rear_final_ratio, second_rear_final_ratio,
 // ratio_gap, rpm_after_shift, rpm_drop_percent, speed_at_shift_kmh,

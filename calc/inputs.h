@@ -107,6 +107,15 @@ constexpr std::size_t indexOf(Input i) noexcept
     return static_cast<std::size_t>(i);
 }
 
+// The six belt pulleys come first.
+constexpr bool isPulley(Input i) noexcept
+{
+    return indexOf(i) <= indexOf(Input::pulley_rear);
+}
+
+// The engine speed a setup has when nobody chose one.
+inline constexpr std::int32_t kDefaultEngineRpm = 40000;
+
 constexpr const InputInfo& inputInfo(Input i) noexcept
 {
     return kInputs[indexOf(i)];
@@ -131,6 +140,9 @@ static_assert([] {
     }
     return true;
 }(), "rows in Input order, whole kinds in integer fields");
+
+// The unit of one stored unit as people write it: "teeth", "mm", "rpm", "%".
+std::string_view kindUnit(InputKind kind) noexcept;
 
 // 619 -> 61.9 mm as the extended value nearest 61.9.
 long double tyreFromTenths(std::int32_t tenths);

@@ -14,10 +14,12 @@
 
 namespace calc {
 
+inline constexpr std::int32_t kDefaultWearSteps = 10;
+
 struct WearRequest {
     std::int32_t frontWearTenths = 0; // wear over the whole run, tenths of a millimetre
     std::int32_t rearWearTenths = 0;
-    std::int32_t steps = 10;          // rows 0 to steps; at least 1
+    std::int32_t steps = kDefaultWearSteps; // rows 0 to steps; at least 1
 };
 
 struct WearRow {
@@ -40,6 +42,7 @@ std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request);
 struct FrontTyreToFit {
     long double value; // millimetres
     std::string text;  // fixed two-decimal text of the exact value
+    bool inTyreRange;  // the exact value within kTyreTenthsRange's 30.0 to 85.0 mm
 };
 // (1 - n/100) * (rear - rear wear / 2) * rear belt ratio / front belt ratio
 // + front wear / 2, with n the setup's wanted drive and the belt ratios taken

@@ -16,6 +16,7 @@ enum class Format { text, csv, json };
 struct Document {
     std::string command;  // "table", "shift", ...
     std::string title;    // the text form's first line
+    std::string request;  // what was asked, as a JSON object (JSON form only)
     Setup setup{};
     calc::Sheet sheet;
     // Single values beside the rows (text and JSON forms only), e.g. the
@@ -25,11 +26,11 @@ struct Document {
         calc::Cell cell;
     };
     std::vector<Extra> extras;
-    std::vector<std::string> notes; // lines under the text form's table
+    // Surprising but valid answers: marked lines under the text form's table,
+    // a "notes" array in JSON (only when there are any), lines on standard
+    // error ("veltrane-calc CMD: note: ...") beside CSV.
+    std::vector<std::string> notes;
 };
-
-// The unit of a column or input, as the JSON form names it ("mm", "km/h").
-std::string unitOf(std::string_view column);
 
 void writeDocument(Output& out, const Document& doc, Format format);
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 namespace tools {
 
@@ -10,10 +13,16 @@ namespace tools {
 // starting with `indent`.
 std::string wrapped(const std::vector<std::string_view>& words, std::string_view indent, std::size_t width = 79);
 
-// The help of the line protocol and --preset.
-std::string lineHelp();
+// Lays out every help of the command line from its options: usage, the
+// description, each group of options with its text wrapped to fit 80
+// columns, the commands, and the footer.
+std::shared_ptr<CLI::Formatter> helpFormatter();
 
-// The help of a workbench command ("table", "shift", "wear", "solve").
-std::string commandHelp(std::string_view command);
+// The help after the options of the tool itself: the line protocol.
+std::string lineProtocolFooter();
+
+// The help after a command's options: its columns, then the terms, the
+// drive convention, the numbers and the exit status that all commands share.
+std::string commandFooter(std::string_view columns);
 
 } // namespace tools

@@ -115,23 +115,6 @@ std::vector<std::string> parseFields(std::string_view line, std::string_view loc
     return problems;
 }
 
-int presetIndex(std::string_view arg)
-{
-    if (!arg.empty() && allDigits(arg)) {
-        std::int64_t n = 0;
-        const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), n);
-        return ec == std::errc() && n >= 1 && n <= calc::kPresetCount ? static_cast<int>(n - 1) : -1;
-    }
-    for (int i = 0; i < calc::kPresetCount; ++i) {
-        const std::string_view name = calc::presetName(i);
-        if (std::equal(name.begin(), name.end(), arg.begin(), arg.end(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            return i;
-    }
-    return -1;
-}
-
 namespace {
 // Takes a preset's values as the window's controls would.
 class PresetInputs final : public calc::PresetTarget {

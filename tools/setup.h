@@ -36,9 +36,6 @@ inline constexpr std::string_view kBlanks = " \t\r\n\v\f";
 // ..."), none when the line is good.
 std::vector<std::string> parseFields(std::string_view line, std::string_view localeSeparator, Setup& setup);
 
-// "1" to "5" or a preset's name in any case -> 0 to 4; -1 for anything else.
-int presetIndex(std::string_view arg);
-
 // A preset model's twelve values with the given engine speed and wanted drive.
 Setup presetSetup(int index, std::int32_t rpm, std::int32_t wanted);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "quote.h"
+
 namespace tools {
 
 namespace {
@@ -38,11 +40,11 @@ std::string parseList(std::string_view text, const calc::Range& range, std::vect
             return "has an empty item";
         if (dash == std::string_view::npos) {
             if (!wholeNumber(item, from, fromBig))
-                return "has \"" + std::string(item) + "\", not a whole number or a range like 15-19";
+                return "has " + quoted(item) + ", not a whole number or a range like 15-19";
             to = from, toBig = fromBig;
         } else if (!wholeNumber(item.substr(0, dash), from, fromBig) ||
                    !wholeNumber(item.substr(dash + 1), to, toBig)) {
-            return "has \"" + std::string(item) + "\", not a whole number or a range like 15-19";
+            return "has " + quoted(item) + ", not a whole number or a range like 15-19";
         }
         if (fromBig || toBig || from < range.minimum || to > range.maximum)
             return "has " + std::string(item) + ", outside " + rangeText;

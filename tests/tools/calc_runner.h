@@ -24,6 +24,7 @@ struct RunOptions {
     bool stdoutClosedPipe = false;     // standard output a pipe whose reader is gone
     bool ignoreSigpipe = false;        // start with SIGPIPE ignored, as some parents do
     rlim_t addressSpace = RLIM_INFINITY;
+    rlim_t fileSize = RLIM_INFINITY;   // RLIMIT_FSIZE, in bytes
     std::string workDir;               // the child's working directory, if set
 };
 

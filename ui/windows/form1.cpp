@@ -257,7 +257,7 @@ constexpr ControlRow kTireSuggestion[] = {
 constexpr ControlRow kTheoreticallySpeed[] = {
     {.field = &TForm1::Label9, .name = "Label9", .at = {12, 18}, .font = FontKey::R, .text = "Engine RPM"},
     {.field = &TForm1::enginerpm, .name = "enginerpm", .at = {222, 15, 65, 24}, .font = FontKey::E,
-     .hint = "Set the engine RPM", .initial = 40000},
+     .hint = "Set the engine RPM", .initial = calc::kDefaultEngineRpm},
     {.field = &TForm1::Label7, .name = "Label7", .at = {12, 42}, .font = FontKey::R,
      .text = "Max. Speed 1st Gear (Km/h)"},
     {.field = &TForm1::speed2, .name = "speed2", .at = {220, 43, 46, 19}, .font = FontKey::R, .text = "0",

@@ -1,0 +1,83 @@
+// shift: how far the revs fall when the gearbox shifts from 1st to 2nd gear.
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "calc/gearing.h"
+#include "chart/drivecharts.h"
+#include "chart/svg.h"
+#include "commands.h"
+#include "help.h"
+#include "options.h"
+#include "output.h"
+
+namespace tools {
+
+namespace {
+
+struct ShiftArgs {
+    SetupOptions setup;
+    OutputOptions output;
+    std::int32_t shiftRpm = 0;
+    std::string svg;
+    CLI::Option *shiftOption, *svgOption;
+};
+
+int run(const CLI::App& app, ShiftArgs& a, const std::string& separator)
+{
+    const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
+    const calc::DriveInputs in = calc::driveInputs(chosen.setup);
+    const std::int32_t engineRpm = chosen.setup[calc::indexOf(calc::Input::enginerpm)];
+    const std::int32_t shiftRpm = a.shiftOption->count() > 0 ? a.shiftRpm : engineRpm;
+    std::vector<std::string> notes = notesOf(calc::checkShift(in, shiftRpm));
+    std::optional<ChartFile> chartFile;
+    if (a.svgOption->count() > 0)
+        chartFile = openChart(a.svg);
+
+    Document doc;
+    doc.notes = std::move(notes);
+    doc.command = "shift";
+    doc.setup = chosen.setup;
+    doc.sheet = calc::shiftSheet(in, shiftRpm, a.output.unit());
+    doc.title = "Two-speed shift of " + chosen.described + " at " + std::to_string(shiftRpm) + " rpm; top speeds at " +
+                std::to_string(engineRpm) + " rpm";
+    nlohmann::ordered_json request;
+    request["shift_rpm"] = shiftRpm;
+    request["speed_unit"] = std::string(calc::unitSuffix(a.output.unit()));
+    doc.request = request.dump();
+
+    if (chartFile && !writeChart(*chartFile, chart::renderSvg(chart::shiftChart(in, shiftRpm, a.output.unit(), chosen.described))))
+        return 1;
+    writeDocument(standardOutput(), doc, a.output.format);
+    return finishStandardOutput(0);
+}
+
+} // namespace
+
+Runner addShiftCommand(CLI::App& top, const std::string& separator)
+{
+    auto a = std::make_shared<ShiftArgs>();
+    CLI::App* app = top.add_subcommand("shift", "the rpm drop and speeds of the two-speed shift\n"
+                                                "The two-speed view of the setup: how far the revs fall when the "
+                                                "gearbox shifts from 1st to 2nd gear.");
+    const std::string rpmAllowed = allowedValues(calc::inputInfo(calc::Input::enginerpm));
+    a->shiftOption = app->add_option("--shift-rpm", a->shiftRpm,
+                                     "the engine speed at the shift (default the setup's engine speed): " + rpmAllowed)
+                         ->option_text("RPM")
+                         ->transform(wholeIn(calc::kEngineRpmRange, rpmAllowed));
+    a->svgOption = app->add_option("--svg", a->svg,
+                                   "also draw the sawtooth: engine rpm against road speed in both gears, with the "
+                                   "shift and its rpm drop; not the file standard output goes to")
+                       ->option_text("FILE")
+                       ->transform(checked([](std::string&) { return std::string(); }, "a file that can be written"));
+    addSetupOptions(*app, a->setup, separator, true);
+    addOutputOptions(*app, a->output, true);
+    addHelpFlag(*app);
+    app->footer(commandFooter("Columns: shift_rpm, first_rear_final_ratio, second_rear_final_ratio, ratio_gap, "
+                              "rpm_after_shift, rpm_drop_percent, speed_at_shift_kmh (1st gear at the shift rpm), "
+                              "first_top_speed_kmh, second_top_speed_kmh (at the setup's engine speed)."));
+    return [app, a, separator] { return run(*app, *a, separator); };
+}
+
+} // namespace tools

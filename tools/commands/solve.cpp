@@ -1,0 +1,177 @@
+// solve: which pulleys give a wanted drive difference.
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "calc/solve.h"
+#include "commands.h"
+#include "help.h"
+#include "options.h"
+#include "output.h"
+#include "valuelists.h"
+
+namespace tools {
+
+namespace {
+
+struct SolveArgs {
+    SetupOptions setup;
+    OutputOptions output;
+    std::vector<std::string> vary;
+    std::int64_t wantHundredths = 0, toleranceHundredths = 0;
+    std::size_t limit = 0;
+    CLI::Option *wantOption, *toleranceOption, *limitOption;
+};
+
+const std::string kVaryAllowed = "up to four pulleys, each alone or with a list, e.g. frontpulley=30-40,pulley_rear";
+
+std::string pulleyNames()
+{
+    return inputNames([](const calc::InputInfo& info) { return calc::isPulley(info.input); });
+}
+
+// The pulleys of one --vary: items separated by commas, where a pulley's
+// name (with "=LIST") starts a new pulley and a number or range continues
+// the last one's list. Returns the message tail for a bad one.
+std::string parseVary(const std::string& given, std::vector<calc::PulleyChoice>& choices)
+{
+    std::vector<std::string> texts;
+    std::size_t from = 0;
+    while (from <= given.size()) {
+        const std::size_t comma = std::min(given.find(',', from), given.size());
+        const std::string item = given.substr(from, comma - from);
+        from = comma + 1;
+        const bool number = !item.empty() && std::isdigit(static_cast<unsigned char>(item[0])) != 0;
+        if (number && !texts.empty())
+            texts.back() += "," + item;
+        else
+            texts.push_back(item);
+    }
+    for (const std::string& t : texts) {
+        const std::size_t eq = t.find('=');
+        const std::string name = t.substr(0, eq);
+        const calc::InputInfo* info = calc::findInput(name);
+        if (info == nullptr || !calc::isPulley(info->input))
+            return " " + tools::quoted(given) + ": " + tools::quoted(name) + " is no pulley; allowed: " + pulleyNames();
+        for (const calc::PulleyChoice& c : choices)
+            if (c.pulley == info->input)
+                return " " + tools::quoted(given) + ": " + std::string(info->name) + " is named twice; allowed: each pulley once";
+        calc::PulleyChoice choice{info->input, {}};
+        const std::string list = eq == std::string::npos ? std::to_string(info->range.minimum) + "-" +
+                                                               std::to_string(info->range.maximum)
+                                                         : t.substr(eq + 1);
+        const std::string problem = parseList(list, info->range, choice.values);
+        if (!problem.empty())
+            return " " + tools::quoted(given) + ": " + std::string(info->name) +
+                   rejected(list, problem,
+                            "teeth " + std::to_string(info->range.minimum) + " to " +
+                                std::to_string(info->range.maximum) + " as a list like 30,32 or a range like 30-40");
+        choices.push_back(std::move(choice));
+    }
+    return {};
+}
+
+int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
+{
+    const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
+    const calc::DriveInputs in = calc::driveInputs(chosen.setup);
+    calc::SolveRequest r;
+    for (const std::string& given : a.vary) {
+        const std::string problem = parseVary(given, r.vary);
+        if (!problem.empty())
+            throw UsageError("--vary" + problem);
+    }
+    if (r.vary.size() > calc::kMaxVaried)
+        throw UsageError("--vary names " + std::to_string(r.vary.size()) + " pulleys; allowed: " + kVaryAllowed);
+    const std::int64_t want = a.wantOption->count() > 0
+                                  ? a.wantHundredths
+                                  : std::int64_t{chosen.setup[calc::indexOf(calc::Input::reardrive_button)]} * 100;
+    r.wantHundredths = static_cast<std::int32_t>(want);
+    if (a.toleranceOption->count() > 0)
+        r.toleranceHundredths = static_cast<std::int32_t>(a.toleranceHundredths);
+    const std::int64_t tolerance = r.toleranceHundredths;
+    if (a.limitOption->count() > 0)
+        r.limit = a.limit;
+
+    Document doc;
+    doc.notes = notesOf(calc::checkSolve(in, r));
+    const calc::SolveResult result = calc::solve(in, r);
+    doc.command = "solve";
+    doc.setup = chosen.setup;
+    doc.sheet = calc::solveSheet(r, result);
+    doc.extras.push_back({"combinations", "Combinations tried", "",
+                          calc::Cell{std::to_string(result.combinations),
+                                     static_cast<long double>(result.combinations), true}});
+    doc.extras.push_back({"matches", "Within the tolerance", "",
+                          calc::Cell{std::to_string(result.matches), static_cast<long double>(result.matches), true}});
+    doc.title = "Pulleys for " + decimalJson(want, 2).dump() +
+                " % drive difference (positive: more rear drive), within " + decimalJson(tolerance, 2).dump() +
+                " points, on " + chosen.described;
+    if (result.nearest && !result.rows.empty())
+        doc.notes.push_back("none of the " + std::to_string(result.combinations) + " combinations lies within " +
+                            decimalJson(tolerance, 2).dump() + " points of " + decimalJson(want, 2).dump() +
+                            " %; the nearest shown come within " + calc::numberText(result.rows.front().distance) +
+                            " points");
+    nlohmann::ordered_json request;
+    request["want"] = decimalJson(want, 2);
+    request["tolerance"] = decimalJson(tolerance, 2);
+    request["vary"] = nlohmann::ordered_json::array();
+    for (const calc::PulleyChoice& c : r.vary)
+        request["vary"].push_back({{"pulley", std::string(calc::inputInfo(c.pulley).name)}, {"values", c.values}});
+    request["limit"] = r.limit;
+    doc.request = request.dump();
+
+    writeDocument(standardOutput(), doc, a.output.format);
+    return finishStandardOutput(0);
+}
+
+} // namespace
+
+Runner addSolveCommand(CLI::App& top, const std::string& separator)
+{
+    auto a = std::make_shared<SolveArgs>();
+    CLI::App* app = top.add_subcommand(
+        "solve", "pulleys that give a wanted drive difference\n"
+                 "Which pulleys give the wanted drive difference: every combination of the varied pulleys whose "
+                 "drive percentage lies within the tolerance of the wanted one, closest first, then fewest pulleys "
+                 "changed.");
+    app->add_option("--vary", a->vary,
+                    "up to four pulleys, each over its whole range or a list: --vary frontpulley=30-40,pulley_rear; "
+                    "the pulleys are " + pulleyNames())
+        ->option_text("PULLEYS")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->transform(checked(
+            [](std::string& s) {
+                std::vector<calc::PulleyChoice> ignored;
+                return parseVary(s, ignored);
+            },
+            kVaryAllowed))
+        ->required();
+    const std::string wantAllowed = "-25 to 25 with at most two decimals, positive for more rear drive";
+    a->wantOption = app->add_option("--want", a->wantHundredths,
+                                    "the wanted drive (default the setup's reardrive_button): " + wantAllowed)
+                        ->option_text("PERCENT")
+                        ->transform(decimalIn(2, -2500, 2500, separator, wantAllowed));
+    const std::string toleranceAllowed = "0 to 25 percentage points with at most two decimals";
+    a->toleranceOption = app->add_option("--tolerance", a->toleranceHundredths,
+                                         "percentage points either side, inclusive (default " +
+                                             decimalJson(calc::SolveRequest{}.toleranceHundredths, 2).dump() +
+                                             "): " + toleranceAllowed)
+                             ->option_text("POINTS")
+                             ->transform(decimalIn(2, 0, 2500, separator, toleranceAllowed));
+    a->limitOption = app->add_option("--limit", a->limit,
+                                     "at most N rows: 1 to 100000 (default " +
+                                         std::to_string(calc::SolveRequest{}.limit) + ")")
+                         ->option_text("N")
+                         ->transform(wholeIn({1, 100000}, "1 to 100000"));
+    addSetupOptions(*app, a->setup, separator, false);
+    addOutputOptions(*app, a->output, false);
+    addHelpFlag(*app);
+    app->footer(commandFooter("Columns: the varied pulleys, then finalratio and drive as the window shows them."));
+    return [app, a, separator] { return run(*app, *a, separator); };
+}
+
+} // namespace tools
