@@ -17,7 +17,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "charts.h"
 #include "document.h"
 #include "calc/gearing.h"
 #include "help.h"
@@ -28,6 +27,8 @@
 #include "calc/solve.h"
 #include "valuelists.h"
 #include "calc/wear.h"
+#include "chart/drivecharts.h"
+#include "chart/svg.h"
 
 namespace tools {
 
@@ -488,7 +489,7 @@ int run(std::string_view command, int argc, char** argv)
     const calc::DriveInputs in = calc::driveInputs(setup);
 
     Document doc;
-    std::optional<Chart> chart;
+    std::optional<chart::Chart> chart;
     if (command == "table") {
         doc = tableDocument(a, setup, described);
     } else if (command == "shift") {
@@ -496,7 +497,7 @@ int run(std::string_view command, int argc, char** argv)
             !a.has("--shift-rpm") ? at(setup, calc::Input::enginerpm) : rpmOption(command, "--shift-rpm", a.shiftRpm));
         doc = shiftDocument(a, setup, described, shiftRpm);
         if (a.has("--svg"))
-            chart = shiftChart(in, shiftRpm, unitOf(a), described);
+            chart = chart::shiftChart(in, shiftRpm, unitOf(a), described);
     } else if (command == "wear") {
         const calc::WearRequest r = wearRequest(a, setup, sep);
         const std::vector<calc::WearRow> rows = calc::wearRun(in, r);
@@ -507,9 +508,7 @@ int run(std::string_view command, int argc, char** argv)
         doc.title = "Tyre wear of " + described + ": rear " + tenthsText(r.rearWearTenths, ".") + " mm, front " +
                     tenthsText(r.frontWearTenths, ".") + " mm over " + std::to_string(r.steps) + " steps";
         if (a.has("--svg"))
-            chart = wearChart(rows, unitOf(a),
-                              "Tyre wear: rear " + tenthsText(r.rearWearTenths, ".") + " mm, front " +
-                                  tenthsText(r.frontWearTenths, ".") + " mm in " + std::to_string(r.steps) + " steps");
+            chart = chart::wearChart(rows, r, unitOf(a));
     } else {
         const calc::SolveRequest r = solveRequest(a, setup, sep);
         const calc::SolveResult result = calc::solve(in, r);
@@ -527,7 +526,7 @@ int run(std::string_view command, int argc, char** argv)
 
     if (chart) {
         const int fd = openChart(a.svg);
-        if (!writeChart(fd, a.svg, renderSvg(*chart)))
+        if (!writeChart(fd, a.svg, chart::renderSvg(*chart)))
             return 1;
     }
     writeDocument(standardOutput(), doc, format);

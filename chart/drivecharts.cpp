@@ -1,24 +1,17 @@
-#include "charts.h"
+#include "chart/drivecharts.h"
 
 #include <algorithm>
-#include <charconv>
 
-namespace tools {
+#include "chart/ticks.h"
+
+namespace chart {
 
 namespace {
 
 const char* const kFirst = "#1f77b4";  // blue
 const char* const kSecond = "#d62728"; // red
-const char* const kPath = "#222222";
+const char* const kPath = "#c7c7c7";  // pale grey
 const char* const kDrive = "#2ca02c";  // green
-
-// A label figure with one decimal, whatever the locale.
-std::string oneDecimal(double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-    return std::string(buf, r.ptr);
-}
 
 std::string speedLabel(calc::SpeedUnit unit)
 {
@@ -40,23 +33,27 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
     c.title = "Shift at " + std::to_string(shiftRpm) + " rpm: " + setup;
     c.x = {speedLabel(unit), 0, std::max(first, second) * 1.05};
     c.left = {"Engine speed (rpm)", 0, std::max({rpm, static_cast<double>(shiftRpm), after}) * 1.05};
-    c.series.push_back({"1st gear", kFirst, 1.5, true, false, false, {{0, 0}, {first, rpm}}});
-    c.series.push_back({"2nd gear", kSecond, 1.5, true, false, false, {{0, 0}, {second, rpm}}});
-    c.series.push_back({"through the shift", kPath, 3, false, false, true,
+    // The path through the shift lies on the gear lines: a broad pale band
+    // under them, so both stay visible where they coincide.
+    c.series.push_back({"through the shift", kPath, 8, false, false, true,
                         {{0, 0}, {atShift, static_cast<double>(shiftRpm)}, {atShift, after}, {second, rpm}}});
+    c.series.push_back({"1st gear", kFirst, 2, false, false, false, {{0, 0}, {first, rpm}}});
+    c.series.push_back({"2nd gear", kSecond, 2, true, false, false, {{0, 0}, {second, rpm}}});
     const double drop = static_cast<double>(t.rpmDropPercent);
-    c.labels.push_back({atShift, after, "rpm drop " + oneDecimal(drop) + " % (to " + oneDecimal(after) + " rpm)",
-                        false, "start", 10, 18});
+    c.labels.push_back({atShift, after, "rpm drop " + tickText(drop, 1) + " % (to " + tickText(after, 1) + " rpm)",
+                        false, Placement::belowRight});
     c.labels.push_back({atShift, static_cast<double>(shiftRpm),
-                        "shift at " + oneDecimal(atShift) + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
-                        "end", -8, -8});
+                        "shift at " + tickText(atShift, 1) + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
+                        Placement::aboveLeft});
     return c;
 }
 
-Chart wearChart(const std::vector<calc::WearRow>& rows, calc::SpeedUnit unit, const std::string& title)
+Chart wearChart(const std::vector<calc::WearRow>& rows, const calc::WearRequest& request, calc::SpeedUnit unit)
 {
     Chart c;
-    c.title = title;
+    c.title = "Tyre wear: rear " + calc::tenthsText(request.rearWearTenths) + " mm, front " +
+              calc::tenthsText(request.frontWearTenths) + " mm in " + std::to_string(request.steps) +
+              (request.steps == 1 ? " step" : " steps");
     ChartSeries first{"1st gear top speed", kFirst, 2, false, false, true, {}};
     ChartSeries second{"2nd gear top speed", kSecond, 2, false, false, true, {}};
     ChartSeries drive{"drive difference (right axis)", kDrive, 2, true, true, true, {}};
@@ -73,11 +70,11 @@ Chart wearChart(const std::vector<calc::WearRow>& rows, calc::SpeedUnit unit, co
         dlow = std::min(dlow, d), dhigh = std::max(dhigh, d);
     }
     const double pad = std::max(0.5, (high - low) * 0.1), dpad = std::max(0.25, (dhigh - dlow) * 0.1);
-    c.x = {"Wear step", 0, rows.empty() ? 1.0 : static_cast<double>(rows.back().step)};
+    c.x = {"Wear step", 0, rows.empty() ? 1.0 : static_cast<double>(rows.back().step), true, true};
     c.left = {unit == calc::SpeedUnit::mph ? "Top speed (mph)" : "Top speed (km/h)", low - pad, high + pad};
     c.right = ChartAxis{"Drive difference (%, positive: more rear drive)", dlow - dpad, dhigh + dpad};
     c.series = {first, second, drive};
     return c;
 }
 
-} // namespace tools
+} // namespace chart

@@ -1,0 +1,52 @@
+#include "chart/ticks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace chart {
+
+Ticks niceTicks(double minimum, double maximum, int mostTicks, bool whole)
+{
+    mostTicks = std::clamp(mostTicks, 3, 1000); // a range across zero needs three
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(maximum - minimum))
+        minimum = 0, maximum = 1;
+    if (!(maximum > minimum)) {
+        maximum = minimum + std::max(1.0, std::abs(minimum) * 1e-6);
+        if (!(maximum > minimum))
+            minimum = 0, maximum = 1;
+    }
+    const double raw = (maximum - minimum) / (mostTicks - 1);
+    int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    Ticks t;
+    // The first candidate is close to raw; at most a few are too dense.
+    for (;; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        for (const double m : {1.0, 2.0, 5.0}) {
+            const double step = m * power;
+            if (whole && step < 1)
+                continue;
+            const double first = std::floor(minimum / step + 1e-9), last = std::ceil(maximum / step - 1e-9);
+            if (last - first + 1 > mostTicks)
+                continue;
+            t.step = step;
+            t.decimals = std::max(0, -exponent);
+            for (double k = first; k <= last; ++k)
+                t.values.push_back(k * step);
+            return t;
+        }
+    }
+}
+
+std::string tickText(double value, int decimals)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::fixed, decimals);
+    if (r.ec != std::errc{}) // too many digits for a label anyway
+        r = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::scientific, 3);
+    std::string s(buf, r.ptr);
+    const bool zero = s.find_first_not_of("0.") == std::string::npos;
+    return value < 0 && !zero ? "\u2212" + s : s;
+}
+
+} // namespace chart
