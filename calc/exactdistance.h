@@ -1,8 +1,8 @@
 #pragma once
 
 // |a - b| for extended values without losing its rounding error: the
-// rounded difference and the exact remainder, so that two distances, or a
-// distance and a tolerance, compare as the exact values do.
+// rounded difference and the exact remainder, so that two distances compare
+// as the exact values do.
 
 #include <compare>
 
@@ -25,17 +25,6 @@ inline Distance distanceBetween(long double a, long double b)
     const long double bb = s - a;
     const long double e = (a - (s - bb)) + (-b - bb);
     return s < 0 ? Distance{-s, -e} : Distance{s, e};
-}
-
-// Whether the exact distance is at most tolerance (finite, >= 0).
-inline bool within(const Distance& d, long double tolerance)
-{
-    if (d.rounded < tolerance)
-        return true; // the next extended value up is at least an ulp away
-    if (d.rounded > 2 * tolerance)
-        return false;
-    // tolerance <= rounded <= 2 tolerance: the subtraction is exact.
-    return d.rounded - tolerance <= -d.remainder;
 }
 
 } // namespace calc

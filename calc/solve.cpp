@@ -1,17 +1,26 @@
 #include "solve.h"
 
 #include <algorithm>
-#include <cmath>
-#include <queue>
+#include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
 #include "drivemath.h"
-#include "exactdistance.h"
 #include "gearing.h"
 
 namespace calc {
 namespace {
+
+// Why a pulley's factor is a whole product and how the search uses it:
+//   ratio R = front travel / rear travel = N / D with
+//   N = front tenths * innercrossover * side_pulley_rear * pulley_rear,
+//   D = rear tenths * frontpulley * outercrossover * mid_pulley_rear.
+// The percentage is 100 * (1 - R) and the wanted one w / 100, so
+//   X = (10000 - w) * D - 10000 * N
+// is 100 * D times (percentage - want): the distance is |X| / (100 D), within
+// the tolerance t / 100 when |X| <= t * D, and two distances compare by
+// cross-multiplying. Everything stays in whole numbers.
 
 constexpr int kPulleys = 6; // the first six inputs, in DriveInputs order
 
@@ -19,29 +28,342 @@ std::int32_t DriveInputs::*const kPulleyField[kPulleys] = {
     &DriveInputs::frontpulley,      &DriveInputs::innercrossover,  &DriveInputs::outercrossover,
     &DriveInputs::side_pulley_rear, &DriveInputs::mid_pulley_rear, &DriveInputs::pulley_rear};
 
-// The drive ratio is front travel over rear travel; these pulleys drive
-// (their teeth multiply it), the others are driven (their teeth divide it).
-constexpr bool kMultiplies[kPulleys] = {false, true, false, true, false, true};
+// These pulleys' teeth multiply N, the others' multiply D.
+constexpr bool kInFront[kPulleys] = {false, true, false, true, false, true};
 
-struct Candidate {
-    Distance distance;
-    int changed;
-    std::array<std::int32_t, kMaxVaried> values;
-    long double drivePercentage;
-    double driveRatio;
+using i64 = std::int64_t;
+using i128 = __int128;
+
+// N and D have a tyre and three pulleys each; X then fits 64 bits for any
+// 32-bit want, and a distance cross-product |X| * D fits 128.
+constexpr i64 kMaxProduct = i64{kTyreTenthsRange.maximum} * kPulleyRange.maximum * kPulleyRange.maximum *
+                            kPulleyRange.maximum;
+static_assert((i64{10000} - std::numeric_limits<std::int32_t>::min()) * kMaxProduct + 10000 * kMaxProduct <
+              std::numeric_limits<i64>::max());
+
+// One combination of the pulleys of one group: its share of N and of D.
+struct Part {
+    std::int32_t front, rear;                    // at most 80^4
+    std::array<std::uint8_t, kMaxVaried> values; // in SolveRequest::vary slots, 0 for the other group's
+    std::uint8_t changed;
+    std::uint16_t teeth;
 };
 
-bool better(const Candidate& a, const Candidate& b)
+struct Axis {
+    std::size_t slot;                 // index into SolveRequest::vary
+    bool inFront;
+    std::int32_t setup;               // the setup's own value
+    std::vector<std::int32_t> values; // sorted, distinct
+};
+
+// A group whose pulleys all sit on one side has whole products for keys and
+// is sorted by counting; the largest product of two pulleys is 6400.
+constexpr std::int32_t kMaxCountingKey = 1 << 16;
+
+std::int32_t maxProduct(const std::vector<const Axis*>& axes)
 {
-    if (a.distance != b.distance)
-        return a.distance < b.distance;
-    if (a.changed != b.changed)
-        return a.changed < b.changed;
-    return a.values < b.values;
+    i64 m = 1;
+    for (const Axis* a : axes)
+        m = std::min<i64>(m * a->values.back(), kMaxCountingKey + 1);
+    return static_cast<std::int32_t>(m);
 }
 
-struct Worse {
-    bool operator()(const Candidate& a, const Candidate& b) const { return better(a, b); }
+bool oneSided(const std::vector<const Axis*>& axes)
+{
+    return std::all_of(axes.begin(), axes.end(), [&](const Axis* a) { return a->inFront == axes.front()->inFront; });
+}
+
+// Every combination of the axes' values, sorted by its ratio.
+std::vector<Part> parts(const std::vector<const Axis*>& axes)
+{
+    std::size_t total = 1;
+    for (const Axis* a : axes)
+        total *= a->values.size();
+    std::vector<Part> out(total);
+    out[0] = Part{1, 1, {}, 0, 0};
+    // Grown in place from the back: part i becomes parts i*m .. i*m+m-1.
+    std::size_t n = 1;
+    for (const Axis* a : axes) {
+        const std::size_t m = a->values.size();
+        for (std::size_t i = n; i-- > 0;) {
+            const Part p = out[i];
+            for (std::size_t j = 0; j < m; ++j) {
+                const std::int32_t v = a->values[j];
+                Part& q = out[i * m + j];
+                q = p;
+                (a->inFront ? q.front : q.rear) *= v;
+                q.values[a->slot] = static_cast<std::uint8_t>(v);
+                q.changed = static_cast<std::uint8_t>(p.changed + (v != a->setup));
+                q.teeth = static_cast<std::uint16_t>(p.teeth + std::abs(v - a->setup));
+            }
+        }
+        n *= m;
+    }
+
+    if (axes.empty() || !oneSided(axes) || maxProduct(axes) > kMaxCountingKey) {
+        // Sorted by the quotient in double: with at most four pulleys of at
+        // most 80 teeth in a part, two unequal ratios differ by at least
+        // 1 / 80^4 of their size, far more than one rounding, so the double
+        // order is the exact order and equal ratios give equal doubles.
+        std::vector<std::pair<double, std::uint32_t>> keys(out.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            keys[i] = {static_cast<double>(out[i].front) / out[i].rear, static_cast<std::uint32_t>(i)};
+        std::sort(keys.begin(), keys.end());
+        std::vector<Part> sorted(out.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            sorted[i] = out[keys[i].second];
+        return sorted;
+    }
+    // Front teeth raise the ratio, rear teeth lower it.
+    const bool front = axes.front()->inFront;
+    const std::int32_t top = maxProduct(axes);
+    auto key = [&](const Part& p) { return static_cast<std::size_t>(front ? p.front : top - p.rear); };
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(top) + 2, 0);
+    for (const Part& p : out)
+        ++start[key(p) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<Part> sorted(out.size());
+    for (const Part& p : out)
+        sorted[start[key(p)]++] = p;
+    return sorted;
+}
+
+// A combination scored: X, D and N as above.
+struct Scored {
+    i64 x; // signed; |x| / (100 d) is the distance in points
+    i64 d;
+    i64 n;
+    std::uint32_t a, b; // indices into the two groups
+};
+
+i64 magnitude(i64 v)
+{
+    return v < 0 ? -v : v;
+}
+
+// |x1| / d1 against |x2| / d2.
+int compareDistance(const Scored& p, const Scored& q)
+{
+    const i128 l = static_cast<i128>(magnitude(p.x)) * q.d;
+    const i128 r = static_cast<i128>(magnitude(q.x)) * p.d;
+    return (l > r) - (l < r);
+}
+
+// Two groups of varied pulleys whose parts multiply to every combination:
+// the search runs over pairs of parts without visiting them one by one.
+class Search {
+public:
+    Search(std::vector<Part> a, std::vector<Part> b, i64 fixedFront, i64 fixedRear, const SolveRequest& request)
+        : A(std::move(a)), B(std::move(b)), w(request.wantHundredths), t(request.toleranceHundredths),
+          limit(request.limit), aFront(A.size()), aRear(A.size()), bFront(B.size()), bRear(B.size()),
+          middle(A.size())
+    {
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            aFront[i] = fixedFront * A[i].front;
+            aRear[i] = fixedRear * A[i].rear;
+        }
+        for (std::size_t j = 0; j < B.size(); ++j) {
+            bFront[j] = B[j].front;
+            bRear[j] = B[j].rear;
+        }
+        sweep();
+    }
+
+    // Combinations within the tolerance.
+    std::uint64_t matches() const { return matchCount; }
+
+    // The `limit` nearest combinations in the row order.
+    std::vector<Scored> nearest()
+    {
+        std::vector<Scored> taken = nearestByDistance();
+        // The last one's distance may be shared by combinations not taken:
+        // those at that distance are chosen again by the tie order.
+        const Scored edge = taken.back();
+        std::erase_if(taken, [&](const Scored& s) { return compareDistance(s, edge) == 0; });
+        const std::vector<Scored> tied = bestAtDistance(edge, limit - taken.size());
+        taken.insert(taken.end(), tied.begin(), tied.end());
+        std::sort(taken.begin(), taken.end(), [&](const Scored& p, const Scored& q) {
+            if (const int c = compareDistance(p, q); c != 0)
+                return c < 0;
+            return before(p, q);
+        });
+        return taken;
+    }
+
+    bool within(const Scored& s) const { return magnitude(s.x) <= t * s.d; }
+    int changed(const Scored& s) const { return A[s.a].changed + B[s.b].changed; }
+    int teeth(const Scored& s) const { return A[s.a].teeth + B[s.b].teeth; }
+    std::array<std::uint8_t, kMaxVaried> values(const Scored& s) const
+    {
+        std::array<std::uint8_t, kMaxVaried> v{};
+        for (std::size_t k = 0; k < kMaxVaried; ++k)
+            v[k] = static_cast<std::uint8_t>(A[s.a].values[k] + B[s.b].values[k]);
+        return v;
+    }
+
+private:
+    // Counts the combinations within the tolerance and notes where each part
+    // of A meets the wanted percentage along B.
+    void sweep()
+    {
+        // Along B (ratio ascending) X / D falls. For each part of A, from the
+        // largest ratio down, three first indices only move up: where
+        // X <= t D (the band's start), where X < -t D (past its end), and
+        // where X <= 0 (the wanted percentage).
+        const std::size_t nb = B.size();
+        matchCount = 0;
+        std::size_t start = 0, end = 0, mid = 0;
+        for (std::size_t i = A.size(); i-- > 0;) {
+            while (start < nb) {
+                const Scored s = score(i, start);
+                if (s.x <= t * s.d)
+                    break;
+                ++start;
+            }
+            end = std::max(end, start);
+            while (end < nb) {
+                const Scored s = score(i, end);
+                if (s.x < -t * s.d)
+                    break;
+                ++end;
+            }
+            matchCount += end - start;
+            while (mid < nb && score(i, mid).x > 0)
+                ++mid;
+            middle[i] = static_cast<std::uint32_t>(mid);
+        }
+    }
+
+    Scored score(std::size_t ai, std::size_t bi) const
+    {
+        const i64 n = aFront[ai] * bFront[bi];
+        const i64 d = aRear[ai] * bRear[bi];
+        return {(10000 - w) * d - 10000 * n, d, n, static_cast<std::uint32_t>(ai), static_cast<std::uint32_t>(bi)};
+    }
+
+    // The tie order at equal distance.
+    bool before(const Scored& p, const Scored& q) const
+    {
+        if (changed(p) != changed(q))
+            return changed(p) < changed(q);
+        if (teeth(p) != teeth(q))
+            return teeth(p) < teeth(q);
+        return values(p) < values(q);
+    }
+
+    // The first `limit` by distance alone (fewer if there are fewer
+    // combinations): per part of A two fronts, one walking down B from the
+    // middle and one up, merged through a heap by exact distance. A part
+    // whose nearest combination (its head) is farther than the `limit`-th
+    // nearest head cannot contribute and stays out of the heap. Heads are
+    // picked by a rounded distance, within a few ulps of the exact one, with
+    // a margin far wider than that, so none is missed.
+    std::vector<Scored> nearestByDistance()
+    {
+        const std::size_t nb = B.size();
+        head.assign(A.size(), std::numeric_limits<double>::infinity());
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            if (middle[i] > 0)
+                head[i] = rounded(score(i, middle[i] - 1));
+            if (middle[i] < nb)
+                head[i] = std::min(head[i], rounded(score(i, middle[i])));
+        }
+        double bound = std::numeric_limits<double>::infinity();
+        if (head.size() > limit) {
+            std::vector<double> order = head;
+            const auto cut = order.begin() + static_cast<std::ptrdiff_t>(limit - 1);
+            std::nth_element(order.begin(), cut, order.end());
+            bound = *cut * (1 + 1e-9);
+        }
+
+        struct Front {
+            Scored s;
+            int step;
+        };
+        auto farther = [](const Front& p, const Front& q) { return compareDistance(p.s, q.s) > 0; };
+        std::vector<Front> heap;
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            if (head[i] > bound)
+                continue;
+            if (middle[i] > 0)
+                heap.push_back({score(i, middle[i] - 1), -1});
+            if (middle[i] < nb)
+                heap.push_back({score(i, middle[i]), +1});
+        }
+        std::make_heap(heap.begin(), heap.end(), farther);
+        std::vector<Scored> taken;
+        while (!heap.empty() && taken.size() < limit) {
+            std::pop_heap(heap.begin(), heap.end(), farther);
+            const Front f = heap.back();
+            heap.pop_back();
+            taken.push_back(f.s);
+            const i64 next = i64{f.s.b} + f.step;
+            if (next >= 0 && static_cast<std::size_t>(next) < nb) {
+                heap.push_back({score(f.s.a, static_cast<std::size_t>(next)), f.step});
+                std::push_heap(heap.begin(), heap.end(), farther);
+            }
+        }
+        return taken;
+    }
+
+    // The best `room` by the tie order among all combinations exactly as far
+    // from the want as `edge`. Equal setups can share one distance among
+    // tens of thousands of combinations, so they are walked, not merged:
+    // from each part's middle outwards, over the fewer than `limit` nearer
+    // ones, to those at that distance. Only parts whose head lies within the
+    // distance can hold any.
+    std::vector<Scored> bestAtDistance(const Scored& edge, std::size_t room) const
+    {
+        const std::size_t nb = B.size();
+        auto worse = [this](const Scored& p, const Scored& q) { return before(p, q); };
+        std::vector<Scored> kept; // a heap, the worst on top
+        auto offer = [&](const Scored& s) {
+            if (kept.size() < room) {
+                kept.push_back(s);
+                std::push_heap(kept.begin(), kept.end(), worse);
+            } else if (before(s, kept.front())) {
+                std::pop_heap(kept.begin(), kept.end(), worse);
+                kept.back() = s;
+                std::push_heap(kept.begin(), kept.end(), worse);
+            }
+        };
+        const double bound = rounded(edge) * (1 + 1e-9);
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            if (head[i] > bound)
+                continue;
+            for (std::size_t j = middle[i]; j-- > 0;) {
+                const Scored s = score(i, j);
+                const int c = compareDistance(s, edge);
+                if (c > 0)
+                    break;
+                if (c == 0)
+                    offer(s);
+            }
+            for (std::size_t j = middle[i]; j < nb; ++j) {
+                const Scored s = score(i, j);
+                const int c = compareDistance(s, edge);
+                if (c > 0)
+                    break;
+                if (c == 0)
+                    offer(s);
+            }
+        }
+        return kept;
+    }
+
+    static double rounded(const Scored& s)
+    {
+        return static_cast<double>(magnitude(s.x)) / static_cast<double>(s.d);
+    }
+
+    const std::vector<Part> A, B;
+    const i64 w, t;
+    const std::size_t limit;
+    std::vector<i64> aFront, aRear, bFront, bRear; // shares of N and D, fixed pulleys and tyres in A's
+    std::vector<std::uint32_t> middle;             // per part of A: the first B with X <= 0
+    std::vector<double> head;                      // per part of A: its nearest distance, rounded
+    std::uint64_t matchCount = 0;
 };
 
 class FieldSink final : public TextSink {
@@ -56,22 +378,14 @@ public:
     std::string finalratio, drive;
 };
 
-struct Axis {
-    int pulley;                             // index into kPulleyField
-    std::vector<std::int32_t> values;       // sorted, distinct
-    std::vector<double> factors;            // each value's share of the drive ratio
-};
-
 void check(const DriveInputs& in, const SolveRequest& request)
 {
     if (request.vary.empty() || request.vary.size() > kMaxVaried)
         throw std::invalid_argument("vary one to four pulleys");
     if (request.limit < 1)
         throw std::invalid_argument("the limit must be at least 1");
-    if (!std::isfinite(request.want))
-        throw std::invalid_argument("the wanted drive must be a finite number");
-    if (!std::isfinite(request.tolerance) || request.tolerance < 0)
-        throw std::invalid_argument("the tolerance must be a finite number, 0 or more");
+    if (request.toleranceHundredths < 0)
+        throw std::invalid_argument("the tolerance must be 0 or more");
     bool seen[kPulleys] = {};
     for (const PulleyChoice& c : request.vary) {
         const auto p = static_cast<std::size_t>(c.pulley);
@@ -89,6 +403,9 @@ void check(const DriveInputs& in, const SolveRequest& request)
     for (int p = 0; p < kPulleys; ++p)
         if (!seen[p] && !kPulleyRange.contains(in.*kPulleyField[p]))
             throw std::invalid_argument("a pulley of the setup lies outside 5 to 80");
+    for (const long double tyre : {in.reartiresize, in.fronttiresize})
+        if (!kTyreTenthsRange.contains(tyreTenths(tyre)))
+            throw std::invalid_argument("a tyre of the setup lies outside 30.0 to 85.0 mm");
 }
 
 } // namespace
@@ -97,131 +414,76 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
 {
     check(in, request);
 
-    // Fixed pulleys fold into one base factor; each varied pulley becomes an
-    // axis, the longest innermost so the inner loop does most of the work.
-    double base = static_cast<double>(in.fronttiresize) / static_cast<double>(in.reartiresize);
+    // Fixed pulleys and the tyres fold into two constants; each varied
+    // pulley becomes an axis.
+    i64 fixedFront = tyreTenths(in.fronttiresize);
+    i64 fixedRear = tyreTenths(in.reartiresize);
     std::vector<Axis> axes;
     bool varied[kPulleys] = {};
     for (std::size_t k = 0; k < request.vary.size(); ++k) {
-        Axis a;
-        a.pulley = static_cast<int>(request.vary[k].pulley);
-        varied[a.pulley] = true;
-        a.values = request.vary[k].values;
+        const int p = static_cast<int>(request.vary[k].pulley);
+        varied[p] = true;
+        Axis a{k, kInFront[p], in.*kPulleyField[p], request.vary[k].values};
         std::sort(a.values.begin(), a.values.end());
         a.values.erase(std::unique(a.values.begin(), a.values.end()), a.values.end());
-        for (const std::int32_t v : a.values)
-            a.factors.push_back(kMultiplies[a.pulley] ? v : 1.0 / v);
         axes.push_back(std::move(a));
     }
-    for (int p = 0; p < kPulleys; ++p) {
-        if (varied[p])
-            continue;
-        const double v = in.*kPulleyField[p];
-        base = kMultiplies[p] ? base * v : base / v;
-    }
-    // Order: shortest axis outermost.
-    std::vector<std::size_t> order(axes.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return axes[a].values.size() < axes[b].values.size(); });
-    while (order.size() < kMaxVaried) {
-        // A one-valued dummy axis keeps the loop nest four deep.
-        axes.push_back({-1, {0}, {1.0}});
-        order.insert(order.begin(), axes.size() - 1);
-    }
-
-    // The window's signed percentage is (1 - ratio) * 100 whichever branch it
-    // takes, so the wanted band is a band of ratios. The approximate ratio
-    // from double factors lies within a few ulps of the window's; the margin
-    // is far wider, and every ratio inside it is recomputed exactly.
-    const long double lowBound = 1 - (request.want + request.tolerance) / 100;
-    const long double highBound = 1 - (request.want - request.tolerance) / 100;
-    const double low = static_cast<double>(lowBound - 1e-9L * (1 + std::fabs(lowBound)));
-    const double high = static_cast<double>(highBound + 1e-9L * (1 + std::fabs(highBound)));
+    for (int p = 0; p < kPulleys; ++p)
+        if (!varied[p])
+            (kInFront[p] ? fixedFront : fixedRear) *= in.*kPulleyField[p];
 
     SolveResult result;
     result.combinations = 1;
-    for (const std::size_t k : order)
-        result.combinations *= axes[k].values.size();
+    for (const Axis& a : axes)
+        result.combinations *= a.values.size();
 
-    std::priority_queue<Candidate, std::vector<Candidate>, Worse> kept;
-    DriveInputs trial = in;
-
-    auto consider = [&](const std::size_t (&index)[kMaxVaried]) {
-        for (std::size_t level = 0; level < kMaxVaried; ++level) {
-            const Axis& a = axes[order[level]];
-            if (a.pulley >= 0)
-                trial.*kPulleyField[a.pulley] = a.values[index[level]];
+    // The split into two groups with the fewest parts (2 * 76^2 for four
+    // whole ranges); at equal size, groups whose pulleys sit on one side,
+    // as those sort by counting.
+    unsigned bestMask = 0;
+    std::uint64_t bestCost = std::numeric_limits<std::uint64_t>::max();
+    for (unsigned mask = 0; mask < (1u << axes.size()); ++mask) {
+        std::uint64_t left = 1, right = 1;
+        unsigned sides[2] = {0, 0};
+        for (std::size_t k = 0; k < axes.size(); ++k) {
+            const bool inA = mask >> k & 1;
+            (inA ? left : right) *= axes[k].values.size();
+            sides[inA] |= axes[k].inFront ? 1u : 2u;
         }
-        const math::BeltRatios belts = math::beltRatios(trial);
-        const double ratio = math::travels(trial, belts).ratio;
-        long double percentage = math::drivePercentage(ratio);
-        if (percentage == 0)
-            percentage = 0;
-        else if (ratio >= 1)
-            percentage = -percentage;
-        const Distance distance = distanceBetween(percentage, request.want);
-        if (!within(distance, request.tolerance))
-            return;
-        ++result.matches;
-        Candidate c{distance, 0, {}, percentage, ratio};
-        for (std::size_t k = 0; k < request.vary.size(); ++k) {
-            const int p = static_cast<int>(request.vary[k].pulley);
-            c.values[k] = trial.*kPulleyField[p];
-            if (c.values[k] != in.*kPulleyField[p])
-                ++c.changed;
-        }
-        if (kept.size() < request.limit) {
-            kept.push(c);
-        } else if (better(c, kept.top())) {
-            kept.pop();
-            kept.push(c);
-        }
-    };
-
-    const Axis& a0 = axes[order[0]];
-    const Axis& a1 = axes[order[1]];
-    const Axis& a2 = axes[order[2]];
-    const Axis& a3 = axes[order[3]];
-    const std::size_t n3 = a3.factors.size();
-    const double* f3 = a3.factors.data();
-    for (std::size_t i0 = 0; i0 < a0.factors.size(); ++i0) {
-        const double r0 = base * a0.factors[i0];
-        for (std::size_t i1 = 0; i1 < a1.factors.size(); ++i1) {
-            const double r1 = r0 * a1.factors[i1];
-            for (std::size_t i2 = 0; i2 < a2.factors.size(); ++i2) {
-                const double r2 = r1 * a2.factors[i2];
-                for (std::size_t i3 = 0; i3 < n3; ++i3) {
-                    const double r = r2 * f3[i3];
-                    if (r >= low && r <= high) [[unlikely]] {
-                        const std::size_t index[kMaxVaried] = {i0, i1, i2, i3};
-                        consider(index);
-                    }
-                }
-            }
+        const std::uint64_t cost = 2 * (left + right) + (sides[0] == 3) + (sides[1] == 3);
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestMask = mask;
         }
     }
+    std::vector<const Axis*> groupA, groupB;
+    for (std::size_t k = 0; k < axes.size(); ++k)
+        (bestMask >> k & 1 ? groupA : groupB).push_back(&axes[k]);
 
-    std::vector<Candidate> best;
-    best.reserve(kept.size());
-    while (!kept.empty()) {
-        best.push_back(kept.top());
-        kept.pop();
-    }
-    std::reverse(best.begin(), best.end());
+    Search search(parts(groupA), parts(groupB), fixedFront, fixedRear, request);
+    result.matches = search.matches();
+    std::vector<Scored> best = search.nearest();
+    result.nearest = result.matches == 0;
+    if (!result.nearest)
+        std::erase_if(best, [&](const Scored& s) { return !search.within(s); });
 
-    for (const Candidate& c : best) {
+    for (const Scored& s : best) {
+        SolveRow row;
         DriveInputs shown = in;
-        for (std::size_t k = 0; k < request.vary.size(); ++k)
-            shown.*kPulleyField[static_cast<int>(request.vary[k].pulley)] = c.values[k];
+        const auto values = search.values(s);
+        for (std::size_t k = 0; k < request.vary.size(); ++k) {
+            row.values[k] = values[k];
+            shown.*kPulleyField[static_cast<int>(request.vary[k].pulley)] = values[k];
+        }
+        row.changed = search.changed(s);
+        row.teethFromSetup = search.teeth(s);
+        row.fraction = {s.n, s.d};
+        // Both numerators are whole and below 2^63: one rounding each.
+        row.drivePercentage = static_cast<long double>(100 * (s.d - s.n)) / static_cast<long double>(s.d);
+        row.distance = static_cast<long double>(magnitude(s.x)) / static_cast<long double>(100 * s.d);
+        row.driveRatio = math::travels(shown, math::beltRatios(shown)).ratio;
         FieldSink sink;
         recalculate(shown, sink, ".");
-        SolveRow row;
-        row.values = c.values;
-        row.changed = c.changed;
-        row.drivePercentage = c.drivePercentage;
-        row.driveRatio = c.driveRatio;
         row.finalratio = std::move(sink.finalratio);
         row.drive = std::move(sink.drive);
         result.rows.push_back(std::move(row));

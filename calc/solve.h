@@ -1,10 +1,10 @@
 #pragma once
 
 // Which pulley tooth counts give a wanted drive difference: every combination
-// of up to four varied pulleys whose drive percentage (the window's value,
-// positive for more rear drive) lies within a tolerance of the wanted one.
-// Only the best `limit` are kept, so memory does not grow with the number of
-// combinations.
+// of up to four varied pulleys whose drive percentage, 100 * (1 - front travel
+// / rear travel) with positive for more rear drive, lies within a tolerance of
+// the wanted one. The percentage is a ratio of whole products, so membership
+// and order are decided exactly. Only the best `limit` rows are made.
 
 #include <array>
 #include <cstdint>
@@ -25,28 +25,45 @@ struct PulleyChoice {
 };
 
 struct SolveRequest {
-    long double want = 0;               // percent, positive for more rear drive
-    long double tolerance = 0.25L;      // percentage points, inclusive
-    std::vector<PulleyChoice> vary;     // 1 to kMaxVaried distinct pulleys
-    std::size_t limit = 20;             // at least 1
+    std::int32_t wantHundredths = 0;       // hundredths of a percent, positive for more rear drive
+    std::int32_t toleranceHundredths = 25; // hundredths of a percentage point, 0 or more, inclusive
+    std::vector<PulleyChoice> vary;        // 1 to kMaxVaried distinct pulleys
+    std::size_t limit = 20;                // at least 1
+};
+
+// The drive ratio exactly: front travel over rear travel as whole products of
+// tyre tenths and tooth counts.
+struct DriveFraction {
+    std::int64_t front = 0; // fronttiresize tenths * innercrossover * side_pulley_rear * pulley_rear
+    std::int64_t rear = 1;  // reartiresize tenths * frontpulley * outercrossover * mid_pulley_rear
 };
 
 struct SolveRow {
     std::array<std::int32_t, kMaxVaried> values{}; // in the order of SolveRequest::vary
     int changed = 0;                    // varied pulleys that differ from the setup
-    long double drivePercentage = 0;    // signed, positive for more rear drive
-    double driveRatio = 0;
+    std::int32_t teethFromSetup = 0;    // sum of |value - the setup's value| over the varied pulleys
+    DriveFraction fraction;             // exact drive ratio
+    long double drivePercentage = 0;    // 100 * (1 - ratio), exact value rounded once; positive: more rear drive
+    long double distance = 0;           // |drivePercentage - want| in points, exact value rounded once
+    double driveRatio = 0;              // the window's rounded ratio, as finalratio shows it
     std::string finalratio;             // the window's texts for this combination
     std::string drive;
 };
 
+// The order of the rows: the exact distance from the wanted percentage
+// (equal drive ratios are equal, whatever their rounding), then fewer pulleys
+// changed from the setup, then the smaller teethFromSetup, then the tooth
+// counts ascending in the order of SolveRequest::vary.
 struct SolveResult {
-    std::vector<SolveRow> rows;         // closest to want first, then fewest changed
+    std::vector<SolveRow> rows;         // within the tolerance, or the nearest when none is
     std::uint64_t combinations = 0;     // tried
     std::uint64_t matches = 0;          // within the tolerance, also those beyond the limit
+    bool nearest = false;               // no match: rows are the `limit` nearest combinations
 };
 
-// std::invalid_argument for a request that breaks the rules above.
+// std::invalid_argument for a request that breaks the rules above, or a
+// setup whose pulleys or tyres lie outside their ranges (or a tyre that is
+// not whole tenths).
 SolveResult solve(const DriveInputs& in, const SolveRequest& request);
 
 // Columns: the varied pulleys' names, then finalratio and drive.

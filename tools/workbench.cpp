@@ -417,9 +417,9 @@ calc::SolveRequest solveRequest(const Args& a, const Setup& setup, std::string_v
     calc::SolveRequest r;
     const std::int64_t want = !a.has("--want") ? at(setup, calc::Input::reardrive_button) * 100
                                              : decimalOption(cmd, "--want", a.want, 2, sep, -2500, 2500);
-    r.want = static_cast<long double>(want) / 100.0L;
+    r.wantHundredths = static_cast<std::int32_t>(want);
     if (a.has("--tolerance"))
-        r.tolerance = static_cast<long double>(decimalOption(cmd, "--tolerance", a.tolerance, 2, sep, 0, 2500)) / 100.0L;
+        r.toleranceHundredths = static_cast<std::int32_t>(decimalOption(cmd, "--tolerance", a.tolerance, 2, sep, 0, 2500));
     if (a.has("--limit"))
         r.limit = static_cast<std::size_t>(wholeOption(cmd, "--limit", a.limit, 1, 100000));
     if (!a.has("--vary"))
@@ -518,8 +518,8 @@ int run(std::string_view command, int argc, char** argv)
                                          static_cast<long double>(result.combinations), true}});
         doc.extras.push_back({"matches", "Within the tolerance", "",
                               calc::Cell{std::to_string(result.matches), static_cast<long double>(result.matches), true}});
-        doc.title = "Pulleys for " + calc::numberText(r.want) + " % drive difference (positive: more rear drive), within " +
-                    calc::numberText(r.tolerance) + " points, on " + described;
+        doc.title = "Pulleys for " + calc::numberText(r.wantHundredths / 100.0L) + " % drive difference (positive: more rear drive), within " +
+                    calc::numberText(r.toleranceHundredths / 100.0L) + " points, on " + described;
     }
     doc.command = std::string(command);
     doc.setup = setup;
