@@ -66,7 +66,7 @@ void writeText(Output& out, const Document& doc)
     const calc::Sheet& sheet = doc.sheet;
     std::vector<std::size_t> width(sheet.columns.size());
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
-        width[c] = columnsOf(sheet.columns[c]);
+        width[c] = columnsOf(sheet.columns[c].name);
         for (const auto& row : sheet.rows)
             width[c] = std::max(width[c], columnsOf(row[c].text));
     }
@@ -89,7 +89,7 @@ void writeText(Output& out, const Document& doc)
             pad(out, gap);
     };
     for (std::size_t c = 0; c < sheet.columns.size(); ++c)
-        cellOut(c, sheet.columns[c], numeric(c));
+        cellOut(c, sheet.columns[c].name, numeric(c));
     out.put('\n');
     for (const auto& row : sheet.rows) {
         for (std::size_t c = 0; c < row.size(); ++c)
@@ -109,6 +109,7 @@ void writeText(Output& out, const Document& doc)
         out.put('\n');
     }
     for (const auto& n : doc.notes) {
+        out.write("Note: ");
         out.write(n);
         out.put('\n');
     }
@@ -125,7 +126,7 @@ void writeCsv(Output& out, const Document& doc)
         }
         out.write("\r\n");
     };
-    line(doc.sheet.columns, [](const std::string& s) -> std::string_view { return s; });
+    line(doc.sheet.columns, [](const calc::Column& c) -> std::string_view { return c.name; });
     for (const auto& row : doc.sheet.rows)
         line(row, [](const calc::Cell& c) -> std::string_view { return c.text; });
 }
@@ -144,23 +145,24 @@ void writeJson(Output& out, const Document& doc)
         out.write(jsonNumber(tyre ? tenthsText(doc.setup[i], ".") : std::to_string(doc.setup[i])));
     }
     out.write("},\n  \"units\": {");
-    std::vector<std::string> named;
+    // Each name once, with the unit it came with; names without a unit left out.
+    std::vector<std::pair<std::string_view, std::string_view>> named;
     for (const calc::InputInfo& info : calc::kInputs)
-        named.emplace_back(info.name);
-    named.insert(named.end(), doc.sheet.columns.begin(), doc.sheet.columns.end());
+        named.emplace_back(info.name, calc::kindUnit(info.kind));
+    for (const calc::Column& c : doc.sheet.columns)
+        named.emplace_back(c.name, c.unit);
     for (const auto& e : doc.extras)
-        named.push_back(e.name);
+        named.emplace_back(e.name, e.unit);
     bool first = true;
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        const std::string unit = unitOf(named[i]);
-        if (unit.empty() || std::find(named.begin(), named.begin() + static_cast<long>(i), named[i]) !=
-                                named.begin() + static_cast<long>(i))
+    for (auto i = named.begin(); i != named.end(); ++i) {
+        if (i->second.empty() ||
+            std::find_if(named.begin(), i, [i](const auto& n) { return n.first == i->first; }) != i)
             continue;
         out.write(first ? "" : ", ");
         first = false;
-        out.write(jsonString(named[i]));
+        out.write(jsonString(i->first));
         out.write(": ");
-        out.write(jsonString(unit));
+        out.write(jsonString(i->second));
     }
     out.write("},\n");
     for (const auto& e : doc.extras) {
@@ -170,13 +172,21 @@ void writeJson(Output& out, const Document& doc)
         out.write(jsonValue(e.cell));
         out.write(",\n");
     }
+    if (!doc.notes.empty()) {
+        out.write("  \"notes\": [");
+        for (std::size_t i = 0; i < doc.notes.size(); ++i) {
+            out.write(i == 0 ? "" : ", ");
+            out.write(jsonString(doc.notes[i]));
+        }
+        out.write("],\n");
+    }
     out.write("  \"rows\": [");
     for (std::size_t r = 0; r < doc.sheet.rows.size(); ++r) {
         out.write(r == 0 ? "\n    {" : ",\n    {");
         const auto& row = doc.sheet.rows[r];
         for (std::size_t c = 0; c < row.size(); ++c) {
             out.write(c == 0 ? "" : ", ");
-            out.write(jsonString(doc.sheet.columns[c]));
+            out.write(jsonString(doc.sheet.columns[c].name));
             out.write(": ");
             out.write(jsonValue(row[c]));
         }
@@ -217,45 +227,16 @@ bool isJsonNumber(std::string_view t)
     return i == t.size();
 }
 
-std::string unitOf(std::string_view c)
-{
-    auto ends = [c](std::string_view s) { return c.ends_with(s); };
-    if (ends("_kmh") || c == "speed1" || c == "speed2")
-        return "km/h";
-    if (ends("_mph"))
-        return "mph";
-    if (ends("_rollout_mm"))
-        return "mm per engine turn";
-    if (ends("_mm") || c == "reartiresize" || c == "fronttiresize" || c == "front_tyre_to_fit_new")
-        return "mm";
-    if (c == "enginerpm" || ends("_rpm") || c == "rpm_after_shift")
-        return "rpm";
-    if (ends("_percent") || c == "reardrive_button")
-        return "%";
-    if (c == "clutch_bell" || c == "spur_gear" || c == "frontpulley" || c == "innercrossover" ||
-        c == "outercrossover" || c == "side_pulley_rear" || c == "mid_pulley_rear" || c == "pulley_rear" ||
-        c == "klokgear1" || c == "klokgear2" || c == "bakgear1" || c == "bakgear2")
-        return "teeth";
-    if (c == "gearbox_ratio")
-        return "engine turns per middle-shaft turn";
-    if (ends("rear_final_ratio"))
-        return "engine turns per rear-axle turn";
-    if (ends("front_final_ratio"))
-        return "engine turns per front-axle turn";
-    if (c == "ratio_gap")
-        return "first gear's rear final ratio per second gear's";
-    if (c == "finalratio")
-        return "front travel per rear travel";
-    if (c == "step")
-        return "steps of the run";
-    return {};
-}
-
 void writeDocument(Output& out, const Document& doc, Format format)
 {
     switch (format) {
     case Format::text: writeText(out, doc); break;
-    case Format::csv: writeCsv(out, doc); break;
+    case Format::csv:
+        // The table stays plain CSV; what is worth noting goes beside it.
+        writeCsv(out, doc);
+        for (const auto& n : doc.notes)
+            printError(n, "veltrane-calc " + doc.command + ": note");
+        break;
     case Format::json: writeJson(out, doc); break;
     }
 }

@@ -2,6 +2,7 @@
 // window's own texts, the three formats parsed back, charts, and every kind
 // of wrong command line.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -377,7 +378,7 @@ TEST(Workbench, JsonCarriesTheSameDigitsAsCsv)
     const std::vector<std::vector<std::string>> commands = {
         {"table", "--clutch", "10,16,25", "--spur", "35,60", "--gear", "2nd", "--set", "rear-tyre=85", "--set",
          "front-pulley=80", "--set", "inner-crossover=5"},
-        {"shift", "--shift-rpm", "60000", "--mph"},
+        {"shift", "--shift-rpm", "60000", "--set", "rpm=60000", "--mph"},
         {"wear", "--front-wear", "1.5", "--rear-wear", "2.5", "--steps", "3"},
         {"solve", "--vary", "pulley_rear=40-60", "--want", "-3", "--tolerance", "2"},
     };
@@ -517,6 +518,109 @@ TEST(Workbench, WrongCommandLines)
         for (const auto& m : c.mentions)
             EXPECT_NE(r.err.find(m), std::string::npos) << "missing " << m << " in: " << r.err;
     }
+}
+
+// Each column's unit comes with the column, whatever its name looks like.
+TEST(Workbench, JsonUnitsOfColumns)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string column, unit;
+    } cases[] = {
+        {{"table"}, "top_speed_kmh", "km/h"},
+        {{"table", "--mph"}, "top_speed_mph", "mph"},
+        {{"table"}, "rear_rollout_mm", "mm per engine turn"},
+        {{"table"}, "gearbox_ratio", "engine turns per middle-shaft turn"},
+        {{"table", "--gear", "1st"}, "rpm_after_shift", "rpm"},
+        {{"shift"}, "rpm_drop_percent", "%"},
+        {{"shift", "--mph"}, "speed_at_shift_mph", "mph"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "speed1", "km/h"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1", "--mph"}, "speed2_mph", "mph"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "step", "steps of the run"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "front_tyre_to_fit_new", "mm"},
+        {{"solve", "--vary", "pulley_rear=40-60"}, "finalratio", "front travel per rear travel"},
+        {{"solve", "--vary", "pulley_rear=40-60"}, "pulley_rear", "teeth"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(join(c.args) + " " + c.column);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--format", "json"});
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto doc = nlohmann::json::parse(r.out);
+        ASSERT_TRUE(doc["units"].contains(c.column));
+        EXPECT_EQ(doc["units"][c.column], c.unit);
+    }
+    // Sentences and tooth texts have none.
+    const auto wear = nlohmann::json::parse(run({"wear", "--front-wear", "1", "--rear-wear", "1", "--format", "json"}).out);
+    for (const char* column : {"drive", "split", "Label6", "needtire_front", "frontpulley_screen"})
+        EXPECT_FALSE(wear["units"].contains(column)) << column;
+}
+
+// Nonsense requests are wrong command lines; surprising answers carry a note
+// in every format: marked under the text table, a "notes" array in JSON, and
+// on standard error beside a CSV that stays a plain table.
+TEST(Workbench, NonsenseIsSaid)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string error; // empty: answered with the note
+        std::string note;
+    } cases[] = {
+        {{"shift", "--shift-rpm", "40500"}, "a shift at 40500 rpm is above the setup's engine speed of 40000 rpm", ""},
+        {{"table", "--gear", "1st", "--shift-rpm", "45000", "--rpm", "44500"},
+         "a shift at 45000 rpm is above the table's engine speed of 44500 rpm", ""},
+        {{"shift", "--set", "clutch-1st=25", "--set", "spur-1st=35"}, "",
+         "2nd gear (clutch bell 18, spur 44) is shorter than 1st gear (clutch bell 25, spur 35): the engine speed "
+         "rises by 74.60 % at the shift instead of dropping"},
+        {{"shift", "--set", "clutch-2nd=16", "--set", "spur-2nd=48"}, "",
+         "2nd gear (clutch bell 16, spur 48) is as tall as 1st gear (clutch bell 16, spur 48)"},
+        {{"table", "--clutch", "16-18", "--spur", "44", "--gear", "1st"}, "",
+         "in 1 of 3 rows the 2nd gear is not taller than the 1st"},
+        {{"wear", "--front-wear", "0", "--rear-wear", "0"}, "", "no wear on either tyre"},
+        {{"wear", "--front-wear", "20", "--rear-wear", "0", "--set", "want=-25"}, "",
+         "the front tyre to fit new, 85.14 mm, lies outside the tyre range of 30.0 to 85.0 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(join(c.args));
+        if (!c.error.empty()) {
+            const Outcome r = run(c.args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "veltrane-calc " + c.args.front() + ": " + c.error + ": the engine never gets there\n");
+            continue;
+        }
+        const Outcome text = run(c.args);
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.err, "");
+        const auto textLines = lines(text.out);
+        const auto noteLine = std::find_if(textLines.begin(), textLines.end(),
+                                           [](const std::string& l) { return l.starts_with("Note: "); });
+        ASSERT_NE(noteLine, textLines.end()) << text.out;
+        EXPECT_NE(noteLine->find(c.note), std::string::npos) << *noteLine;
+        EXPECT_EQ(noteLine - textLines.begin() > 3, true) << "under the table";
+
+        std::vector<std::string> json = c.args, csv = c.args;
+        json.insert(json.end(), {"--format", "json"});
+        csv.insert(csv.end(), {"--format", "csv"});
+        const Outcome j = run(json);
+        ASSERT_EQ(j.status, 0) << j.err;
+        EXPECT_EQ(j.err, "");
+        const auto doc = nlohmann::json::parse(j.out);
+        ASSERT_TRUE(doc.contains("notes"));
+        ASSERT_EQ(doc["notes"].size(), 1u);
+        EXPECT_EQ("Note: " + doc["notes"][0].get<std::string>(), *noteLine);
+
+        const Outcome v = run(csv);
+        ASSERT_EQ(v.status, 0) << v.err;
+        EXPECT_EQ(v.err, "veltrane-calc " + c.args.front() + ": note: " + noteLine->substr(6) + "\n");
+        EXPECT_EQ(v.out.find("note"), std::string::npos);
+        csvOf(v.out); // still a plain table
+    }
+    // Nothing to note: no "notes" key, no standard error.
+    const Outcome plain = run({"shift", "--format", "json"});
+    EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("notes"));
+    EXPECT_EQ(run({"shift", "--format", "csv"}).err, "");
 }
 
 // The chart files: well-formed SVG 1.1 of 800 x 500, no scripts, with axes,
