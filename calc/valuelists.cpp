@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace tools {
+namespace calc {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string parseDecimal(std::string_view s, int decimals, std::string_view loca
     return {};
 }
 
-} // namespace tools
+} // namespace calc
