@@ -7,6 +7,7 @@
 #include "calc/inputs.h"
 #include "ui/controls/modellist.h"
 #include "ui/controls/resultlabel.h"
+#include "ui/controls/spinedit.h"
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
 #include "ui/workbench/gearview.h"
@@ -165,6 +166,7 @@ private slots:
     void choicesRemembered();
     void closesWithTheMainWindow();
     void everyControlNamedAndReachable();
+    void newResultsAnnouncedOnce();
 
 private:
     WorkbenchWindow& open();
@@ -764,6 +766,32 @@ void WorkbenchTest::everyControlNamedAndReachable()
         // The lists, boxes, sorting, table and buttons of each view.
         QVERIFY2(checked >= 9, qPrintable(QString::number(checked)));
     }
+}
+
+// A view's status line, which screen readers hear when its text changes,
+// changes only when the view's result does: a recalculation that leaves a
+// view's answer alone says nothing there.
+void WorkbenchTest::newResultsAnnouncedOnce()
+{
+    TForm1& form = session_->form();
+    open();
+    child<QCheckBox>(&solverView(), "vary_pulley_rear")->setChecked(true);
+    auto* gearStatus = child<QLabel>(gearView().table(), "status");
+    auto* solverStatus = child<QLabel>(solverView().table(), "status");
+    const QString gear = gearStatus->text();
+    const QString solver = solverStatus->text();
+    QCOMPARE(gear, QStringLiteral("416 clutch bell and spur gear pairs at 40000 rpm"));
+    // The wanted drive: the solver's answer moves, the gear table's stays.
+    wt::clickAt(form, wt::arrowPoint(form, QStringLiteral("reardrive_button"), true));
+    QCOMPARE(gearStatus->text(), gear);
+    QVERIFY2(solverStatus->text() != solver, qPrintable(solver));
+    QVERIFY2(solverStatus->text().contains(QStringLiteral("for 1.00 % drive difference")), qPrintable(solverStatus->text()));
+    const QString solverNow = solverStatus->text();
+    // The engine speed: the gear table's answer moves, the solver's stays.
+    form.enginerpm->setFocus();
+    wt::keyToFocus(Qt::Key_Up);
+    QCOMPARE(gearStatus->text(), QStringLiteral("416 clutch bell and spur gear pairs at 40500 rpm"));
+    QCOMPARE(solverStatus->text(), solverNow);
 }
 
 VELTRANE_GUITEST_MAIN(WorkbenchTest)

@@ -220,9 +220,7 @@ void GearTableView::refresh()
             if (column == "top_speed")
                 column += "_" + std::string(calc::unitSuffix(r.unit));
             calc::sortNear(sheet, column, static_cast<long double>(nearValue_->value()) / 100.0L);
-            const int c = sheet.column(column);
-            status += QStringLiteral("; nearest to %1 %2 first")
-                          .arg(nearValue_->text(), utf8(sheet.columns[static_cast<std::size_t>(c)].label));
+            status += QStringLiteral("; nearest to %1 %2 first").arg(nearValue_->text(), near_->currentText().toLower());
         }
         table_->setSheet(std::move(sheet));
         table_->setStatus(status);

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -37,6 +39,11 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     layout->addWidget(tabs_);
     resize(960, 640);
     restoreSettings();
+    // A session that ends may never close the windows: keep what is shown.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+        if (isVisible())
+            saveSettings();
+    });
 }
 
 WorkbenchWindow::~WorkbenchWindow() = default;
