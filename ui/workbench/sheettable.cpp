@@ -208,14 +208,23 @@ void SheetTable::sortBy(int column, bool descending)
 
 void SheetTable::fillSortChoices()
 {
-    const QSignalBlocker block(sortBy_);
-    sortBy_->clear();
-    sortBy_->addItem(QStringLiteral("Table order"), QString());
+    QList<std::pair<QString, QString>> choices{{QStringLiteral("Table order"), QString()}};
     const calc::Sheet& sheet = model_->sheet();
     for (int c = 0; c < static_cast<int>(sheet.columns.size()); ++c)
         if (model_->isSortable(c))
-            sortBy_->addItem(model_->headerData(c, Qt::Horizontal).toString(),
-                             utf8(sheet.columns[static_cast<std::size_t>(c)].name));
+            choices.append({model_->headerData(c, Qt::Horizontal).toString(),
+                            utf8(sheet.columns[static_cast<std::size_t>(c)].name)});
+    // Refilled only when the columns change: a new list resizes the box and
+    // lays the window out again, which a recalculation need not pay for.
+    bool same = sortBy_->count() == choices.size();
+    for (int i = 0; same && i < sortBy_->count(); ++i)
+        same = sortBy_->itemText(i) == choices[i].first && sortBy_->itemData(i).toString() == choices[i].second;
+    if (!same) {
+        const QSignalBlocker block(sortBy_);
+        sortBy_->clear();
+        for (const auto& [text, name] : choices)
+            sortBy_->addItem(text, name);
+    }
     showSorting();
 }
 
