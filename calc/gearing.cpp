@@ -191,8 +191,8 @@ std::vector<Column> tableColumns(bool withSlot, SpeedUnit unit)
         {"gearbox_ratio", "engine turns per middle-shaft turn", "Gearbox ratio", kRatioDecimals},
         {"rear_final_ratio", "engine turns per rear-axle turn", "Rear final ratio", kRatioDecimals},
         {"front_final_ratio", "engine turns per front-axle turn", "Front final ratio", kRatioDecimals},
-        {"rear_rollout_mm", rollout, "Rear rollout (mm/turn)", kLengthDecimals},
-        {"front_rollout_mm", rollout, "Front rollout (mm/turn)", kLengthDecimals},
+        {"rear_rollout_mm", rollout, "Rear rollout (mm per turn)", kLengthDecimals},
+        {"front_rollout_mm", rollout, "Front rollout (mm per turn)", kLengthDecimals},
         {"engine_rpm", "rpm", "Engine speed (rpm)", kRpmDecimals},
         speedColumn("top_speed", "Top speed", unit)};
     if (withSlot) {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/numfmt.h"
+
 namespace tools {
 
 namespace {
@@ -61,58 +63,228 @@ std::string jsonValue(const calc::Cell& cell)
     return cell.number ? jsonNumber(cell.text) : jsonString(cell.text);
 }
 
+// The text form is for people at a terminal: this wide at most wherever the
+// content allows.
+constexpr std::size_t kTextWidth = 80;
+constexpr std::string_view kGap = "  ";        // between table columns
+constexpr std::string_view kItemGap = "   ";   // between "Label: value" items on a line
+
+// Words of a text, split at blanks.
+std::vector<std::string_view> wordsOf(std::string_view s)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ')
+            ++i;
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ' ')
+            ++i;
+        if (i > start)
+            words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+// Lines of text broken at blanks: the first at most `first` columns, the
+// others at most `rest`; a longer word stays whole.
+std::vector<std::string> wrapped(std::string_view text, std::size_t first, std::size_t rest)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t lineWidth = 0;
+    for (const std::string_view w : wordsOf(text)) {
+        const std::size_t limit = lines.empty() ? first : rest;
+        if (!line.empty() && lineWidth + 1 + columnsOf(w) > limit) {
+            lines.push_back(std::move(line));
+            line.clear();
+            lineWidth = 0;
+        }
+        if (!line.empty()) {
+            line += ' ';
+            ++lineWidth;
+        }
+        line += w;
+        lineWidth += columnsOf(w);
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::string> wrapped(std::string_view text, std::size_t width)
+{
+    return wrapped(text, width, width);
+}
+
+// Writes text wrapped to the text width, continuation lines indented.
+void writeWrapped(Output& out, std::string_view text, std::size_t indent)
+{
+    const std::vector<std::string> lines = wrapped(text, kTextWidth, kTextWidth - indent);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            pad(out, indent);
+        out.write(lines[i]);
+        out.put('\n');
+    }
+}
+
+// A cell as people read it: numbers rounded once from their exact value to
+// the column's decimals; whole counts and sentences as they are.
+class ShownCell {
+public:
+    std::string_view operator()(const calc::Column& column, const calc::Cell& cell)
+    {
+        if (!cell.number || column.decimals < 0)
+            return cell.text;
+        return {buffer_, calc::writeFixedText(buffer_, cell.value, column.decimals)};
+    }
+
+private:
+    char buffer_[calc::kFixedTwoTextMax + calc::kMaxFixedDecimals];
+};
+
+// "Label: value" items packed into lines of the text width; each item's
+// slot as wide as its widest value, so that blocks line up.
+struct Item {
+    std::size_t column;
+    std::size_t valueWidth;
+    bool right;
+};
+
+void writeItems(Output& out, const calc::Sheet& sheet, const std::vector<Item>& items,
+                const std::vector<calc::Cell>& row, ShownCell& shown)
+{
+    std::string line;
+    std::size_t used = 0;
+    auto endLine = [&] {
+        line.erase(line.find_last_not_of(' ') + 1);
+        out.write(line);
+        out.put('\n');
+        line.clear();
+        used = 0;
+    };
+    for (const Item& item : items) {
+        const calc::Column& column = sheet.columns[item.column];
+        const std::size_t slot = columnsOf(column.label) + 2 + item.valueWidth;
+        if (used > 0 && used + kItemGap.size() + slot > kTextWidth)
+            endLine();
+        if (used > 0) {
+            line += kItemGap;
+            used += kItemGap.size();
+        }
+        const std::string_view value = shown(column, row[item.column]);
+        const std::size_t gap = item.valueWidth - std::min(item.valueWidth, columnsOf(value));
+        line += column.label;
+        line += ": ";
+        if (item.right)
+            line.append(gap, ' ');
+        line += value;
+        if (!item.right)
+            line.append(gap, ' ');
+        used += slot;
+    }
+    endLine();
+}
+
 void writeText(Output& out, const Document& doc)
 {
     const calc::Sheet& sheet = doc.sheet;
-    std::vector<std::size_t> width(sheet.columns.size());
-    for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
-        width[c] = columnsOf(sheet.columns[c].name);
-        for (const auto& row : sheet.rows)
-            width[c] = std::max(width[c], columnsOf(row[c].text));
-    }
-    out.write(doc.title);
-    out.write("\n\n");
-    // Numbers right-aligned under their names, texts left-aligned.
-    auto numeric = [&sheet](std::size_t c) {
-        return !sheet.rows.empty() && std::all_of(sheet.rows.begin(), sheet.rows.end(), [c](const auto& r) {
-            return r[c].number;
-        });
-    };
-    auto cellOut = [&](std::size_t c, std::string_view text, bool right) {
-        const std::size_t gap = width[c] - columnsOf(text);
-        if (c > 0)
-            out.write("  ");
-        if (right)
-            pad(out, gap);
-        out.write(text);
-        if (!right && c + 1 < width.size())
-            pad(out, gap);
-    };
-    for (std::size_t c = 0; c < sheet.columns.size(); ++c)
-        cellOut(c, sheet.columns[c].name, numeric(c));
+    const std::size_t columnCount = sheet.columns.size();
+    ShownCell shown;
+
+    // Per column, in one pass over the rows: all numbers? the same text in
+    // every row? the widest shown text.
+    std::vector<bool> numeric(columnCount, !sheet.rows.empty());
+    std::vector<bool> constant(columnCount, sheet.rows.size() > 1);
+    std::vector<std::size_t> dataWidth(columnCount, 0);
+    for (const auto& row : sheet.rows)
+        for (std::size_t c = 0; c < columnCount; ++c) {
+            numeric[c] = numeric[c] && row[c].number;
+            constant[c] = constant[c] && row[c].text == sheet.rows.front()[c].text;
+            dataWidth[c] = std::max(dataWidth[c], columnsOf(shown(sheet.columns[c], row[c])));
+        }
+
+    writeWrapped(out, doc.title, 2);
     out.put('\n');
-    for (const auto& row : sheet.rows) {
-        for (std::size_t c = 0; c < row.size(); ++c)
-            cellOut(c, row[c].text, numeric(c));
+
+    // What does not change from row to row is said once, above the rows.
+    std::vector<Item> fixed, varying;
+    for (std::size_t c = 0; c < columnCount; ++c)
+        (constant[c] ? fixed : varying).push_back({c, dataWidth[c], numeric[c]});
+    if (!fixed.empty()) {
+        writeItems(out, sheet, fixed, sheet.rows.front(), shown);
         out.put('\n');
     }
+
+    // A table where it fits: each column as wide as its widest value or the
+    // longest word of its label, the label wrapped above it.
+    std::vector<std::size_t> width(columnCount, 0);
+    std::vector<std::vector<std::string>> header(columnCount);
+    std::size_t total = 0, headerLines = 0;
+    for (const Item& item : varying) {
+        const calc::Column& column = sheet.columns[item.column];
+        std::size_t w = item.valueWidth;
+        for (const std::string_view word : wordsOf(column.label))
+            w = std::max(w, columnsOf(word));
+        header[item.column] = wrapped(column.label, w);
+        width[item.column] = w;
+        total += (total == 0 ? 0 : kGap.size()) + w;
+        headerLines = std::max(headerLines, header[item.column].size());
+    }
+
+    if (!varying.empty() && total <= kTextWidth) {
+        // One line at a time, so that a line never ends in blanks.
+        std::string line;
+        auto cellOut = [&](const Item& item, std::string_view text) {
+            const std::size_t gap = width[item.column] - std::min(width[item.column], columnsOf(text));
+            if (&item != &varying.front())
+                line += kGap;
+            if (item.right)
+                line.append(gap, ' ');
+            line += text;
+            if (!item.right)
+                line.append(gap, ' ');
+        };
+        auto endLine = [&] {
+            line.erase(line.find_last_not_of(' ') + 1);
+            out.write(line);
+            out.put('\n');
+            line.clear();
+        };
+        // Labels sit on the rows: shorter ones start lower.
+        for (std::size_t l = 0; l < headerLines; ++l) {
+            for (const Item& item : varying) {
+                const auto& h = header[item.column];
+                const std::size_t skip = headerLines - h.size();
+                cellOut(item, l < skip ? std::string_view() : std::string_view(h[l - skip]));
+            }
+            endLine();
+        }
+        for (const auto& row : sheet.rows) {
+            for (const Item& item : varying)
+                cellOut(item, shown(sheet.columns[item.column], row[item.column]));
+            endLine();
+        }
+    } else if (!varying.empty()) {
+        // Too wide for a table: a block of "Label: value" items per row.
+        for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+            if (r > 0)
+                out.put('\n');
+            writeItems(out, sheet, varying, sheet.rows[r], shown);
+        }
+    }
+
     if (!doc.extras.empty() || !doc.notes.empty())
         out.put('\n');
     for (const auto& e : doc.extras) {
-        out.write(e.caption);
-        out.write(": ");
-        out.write(e.cell.text);
-        if (!e.unit.empty()) {
-            out.put(' ');
-            out.write(e.unit);
-        }
-        out.put('\n');
+        std::string line = e.caption + ": " + e.cell.text;
+        if (!e.unit.empty())
+            line += " " + e.unit;
+        writeWrapped(out, line, 2);
     }
-    for (const auto& n : doc.notes) {
-        out.write("Note: ");
-        out.write(n);
-        out.put('\n');
-    }
+    for (const auto& n : doc.notes)
+        writeWrapped(out, "Note: " + n, 6);
 }
 
 // RFC 4180: one header row, CRLF line ends, fields quoted where needed.

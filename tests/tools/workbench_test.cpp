@@ -593,12 +593,17 @@ TEST(Workbench, NonsenseIsSaid)
         const Outcome text = run(c.args);
         ASSERT_EQ(text.status, 0) << text.err;
         EXPECT_EQ(text.err, "");
+        // The note's lines, continued with an indent, under the table.
         const auto textLines = lines(text.out);
-        const auto noteLine = std::find_if(textLines.begin(), textLines.end(),
-                                           [](const std::string& l) { return l.starts_with("Note: "); });
-        ASSERT_NE(noteLine, textLines.end()) << text.out;
+        auto line = std::find_if(textLines.begin(), textLines.end(),
+                                 [](const std::string& l) { return l.starts_with("Note: "); });
+        ASSERT_NE(line, textLines.end()) << text.out;
+        EXPECT_GT(line - textLines.begin(), 3) << "under the table";
+        std::string noteText = *line;
+        for (++line; line != textLines.end() && line->starts_with("      "); ++line)
+            noteText += " " + line->substr(6);
+        const auto noteLine = &noteText;
         EXPECT_NE(noteLine->find(c.note), std::string::npos) << *noteLine;
-        EXPECT_EQ(noteLine - textLines.begin() > 3, true) << "under the table";
 
         std::vector<std::string> json = c.args, csv = c.args;
         json.insert(json.end(), {"--format", "json"});
@@ -695,29 +700,82 @@ TEST(Workbench, FailedWritesAreErrors)
     }
 }
 
-// The text form: a title, then a table whose columns line up.
+// Character columns of a UTF-8 line.
+std::size_t widthOf(const std::string& line)
+{
+    std::size_t columns = 0;
+    for (const char c : line)
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return columns;
+}
+
+// The text form for people: labels with units above right-aligned numbers
+// rounded for reading, what every row shares said once above the rows.
 TEST(Workbench, TextTablesAreAligned)
 {
     const Outcome r = run({"table", "--clutch", "15-17", "--spur", "44", "--sort", "top_speed_kmh", "--descending"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto out = lines(r.out);
-    ASSERT_EQ(out.size(), 6u);
+    ASSERT_EQ(out.size(), 11u) << r.out;
     EXPECT_EQ(out[0], "Gear table of Korvell T1: 3 clutch bell and spur gear pairs at 40000 rpm");
     EXPECT_EQ(out[1], "");
-    std::vector<std::string> names;
-    for (const std::string& w : split(out[2], ' '))
-        if (!w.empty())
-            names.push_back(w);
-    EXPECT_EQ(join(names), "clutch_bell,spur_gear,gearbox_ratio,rear_final_ratio,front_final_ratio,rear_rollout_mm,"
-                           "front_rollout_mm,engine_rpm,top_speed_kmh");
-    for (std::size_t i = 3; i < out.size(); ++i)
-        EXPECT_EQ(out[i].size(), out[2].size()) << out[i];
+    EXPECT_EQ(out[2], "Spur gear: 44   Engine speed (rpm): 40000");
+    EXPECT_EQ(out[3], "");
+    EXPECT_EQ(out[4], "                                    Rear    Front");
+    EXPECT_EQ(out[5], "                   Rear   Front  rollout  rollout     Top");
+    EXPECT_EQ(out[6], "Clutch  Gearbox   final   final  (mm per  (mm per   speed");
+    EXPECT_EQ(out[7], "  bell    ratio   ratio   ratio    turn)    turn)  (km/h)");
     // Sorted by top speed, largest first: the biggest clutch bell first.
-    EXPECT_EQ(out[3].substr(0, 11), "         17");
-    EXPECT_EQ(out[5].substr(0, 11), "         15");
+    // 17/44: 44/17 = 2.58823..., 2068/408 = 5.06862..., 33880/6783 = 4.99484...,
+    // pi * 61 / 5.06862... = 37.808..., pi * 60 / 4.99484... = 37.738...
+    EXPECT_EQ(out[8], "    17   2.5882  5.0686  4.9948    37.81    37.74   90.74");
+    EXPECT_EQ(out[10].substr(0, 6), "    15");
+    for (std::size_t i = 8; i <= 10; ++i)
+        EXPECT_EQ(out[i].size(), out[7].size()) << out[i];
 
     const Outcome wear = run({"wear", "--front-wear", "1", "--rear-wear", "2", "--set", "want=5"});
-    EXPECT_NE(wear.out.find("Front tyre to fit new for the wanted drive at half wear: "), std::string::npos);
+    EXPECT_NE(wear.out.find("Front tyre to fit new for the wanted drive at half wear: 56.67 mm"), std::string::npos);
+    // The ten tooth counts once, above the run.
+    for (const char* count : {"Front pulley: 35T", "Spur gear, 1st gear: 48T", "Wanted: For 5% more reardrive"}) {
+        const std::size_t at = wear.out.find(count);
+        EXPECT_NE(at, std::string::npos) << count;
+        EXPECT_EQ(wear.out.find(count, at + 1), std::string::npos) << count;
+    }
+    EXPECT_NE(wear.out.find("Step:  0   Rear tyre (mm): 61.00"), std::string::npos) << wear.out;
+    EXPECT_NE(wear.out.find("Step: 10   Rear tyre (mm): 59.00"), std::string::npos) << wear.out;
+
+    // One row: every column stays in the table.
+    const auto shift = lines(run({"shift", "--shift-rpm", "38000"}).out);
+    ASSERT_GE(shift.size(), 3u);
+    EXPECT_EQ(shift.back(), "38000  5.8750  4.7870  1.2273  30963  18.52   74.37   78.29   96.08");
+}
+
+// At most 80 columns at a terminal, whatever the command and its widest
+// options; no line ends in blanks.
+TEST(Workbench, TextFitsEightyColumns)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"table"},
+        {"table", "--gear", "1st", "--shift-rpm", "30000", "--mph"},
+        {"table", "--gear", "2nd", "--clutch", "10,25", "--spur", "35,60", "--set", "rear-tyre=85", "--limit", "1"},
+        {"shift"},
+        {"shift", "--mph", "--preset", "Korvell T4", "--set", "clutch-1st=25", "--set", "spur-1st=35"},
+        {"wear", "--front-wear", "1", "--rear-wear", "2"},
+        {"wear", "--front-wear", "29.9", "--rear-wear", "30.9", "--steps", "1000", "--mph", "--set", "want=-25"},
+        {"solve", "--vary", "frontpulley"},
+        {"solve", "--vary", "frontpulley,innercrossover,outercrossover,side_pulley_rear", "--want", "-12.35",
+         "--tolerance", "25", "--limit", "200"},
+        {"solve", "--vary", "frontpulley=5", "--want", "25", "--tolerance", "0"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(join(args));
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string& line : lines(r.out)) {
+            EXPECT_LE(widthOf(line), 80u) << line;
+            EXPECT_TRUE(line.empty() || line.back() != ' ') << "[" << line << "]";
+        }
+    }
 }
 
 // --near puts the closest rows first; --limit keeps the first rows.

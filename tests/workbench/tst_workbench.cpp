@@ -345,7 +345,7 @@ void WorkbenchTest::cellsRoundedForReading()
         {"clutch_bell", "Clutch bell", "16", "16"},
         {"gearbox_ratio", "Gearbox ratio", "2.7500", "2.75"},
         {"rear_final_ratio", "Rear final ratio", "5.3854", "5.38541666666667"},
-        {"rear_rollout_mm", "Rear rollout (mm/turn)", "35.58", "35.584461468901"},
+        {"rear_rollout_mm", "Rear rollout (mm per turn)", "35.58", "35.584461468901"},
         {"engine_rpm", "Engine speed (rpm)", "40000", "40000"},
         {"top_speed_kmh", "Top speed (km/h)", "85.40", "85.4027075253625"},
     };
