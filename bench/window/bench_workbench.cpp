@@ -4,6 +4,8 @@
 // a 60 Hz frame. Median and worst.
 #include "app/startup.h"
 
+#include "calc/gearing.h"
+#include "calc/solve.h"
 #include "ui/controls/updown.h"
 #include "ui/workbench/workbenchwindow.h"
 
@@ -75,6 +77,37 @@ int main(int argc, char* argv[])
     // The solver over four whole ranges, the gear table with all 416 pairs.
     for (const char* name : {"vary_frontpulley", "vary_innercrossover", "vary_mid_pulley_rear", "vary_pulley_rear"})
         workbench.findChild<QCheckBox*>(QLatin1String(name))->setChecked(true);
+
+    // The arithmetic alone, for comparison: the 416-row gear table, and the
+    // solve over four whole ranges.
+    {
+        const calc::DriveInputs in = calc::driveInputs(form.storedInputs());
+        calc::TableRequest table;
+        for (std::int32_t b = calc::kClutchBellRange.minimum; b <= calc::kClutchBellRange.maximum; ++b)
+            table.clutchBells.push_back(b);
+        for (std::int32_t s = calc::kSpurGearRange.minimum; s <= calc::kSpurGearRange.maximum; ++s)
+            table.spurGears.push_back(s);
+        table.rpm = 40000;
+        calc::SolveRequest solve;
+        for (const calc::Input p : {calc::Input::frontpulley, calc::Input::innercrossover, calc::Input::mid_pulley_rear,
+                                    calc::Input::pulley_rear}) {
+            calc::PulleyChoice c{p, {}};
+            for (std::int32_t v = calc::kPulleyRange.minimum; v <= calc::kPulleyRange.maximum; ++v)
+                c.values.push_back(v);
+            solve.vary.push_back(std::move(c));
+        }
+        std::vector<double> tableTimes, solveTimes;
+        for (int i = 0; i < runs; ++i) {
+            auto start = Clock::now();
+            const calc::Sheet sheet = calc::gearTable(in, table);
+            tableTimes.push_back(microsecondsSince(start));
+            start = Clock::now();
+            const calc::SolveResult result = calc::solve(in, solve);
+            solveTimes.push_back(microsecondsSince(start));
+        }
+        report(QStringLiteral("calc::gearTable, 416 rows"), tableTimes);
+        report(QStringLiteral("calc::solve, four whole ranges"), solveTimes);
+    }
 
     for (int tab = 0; tab < workbench.tabs()->count(); ++tab) {
         workbench.tabs()->setCurrentIndex(tab);

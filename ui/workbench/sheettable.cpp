@@ -60,8 +60,11 @@ SheetTable::SheetTable(const QString& name, QWidget* parent)
     view_->setTabKeyNavigation(false); // Tab leaves the table for the buttons
     view_->setWordWrap(false);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    // Rows of one height: a new table of hundreds of rows is laid out at once.
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* header = view_->horizontalHeader();
     header->setSectionsClickable(true);
+    header->setResizeContentsPrecision(40);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
@@ -119,8 +122,13 @@ SheetTable::SheetTable(const QString& name, QWidget* parent)
 void SheetTable::setSheet(calc::Sheet sheet)
 {
     const std::vector<std::string> chosen = keyOf(model_->sheet(), chosenRow());
+    const std::vector<std::string> columnsBefore = model_->sheet().names();
     model_->setSheet(std::move(sheet));
     fillSortChoices();
+    // Widths fitted to headers and the first rows when the columns change,
+    // not on every recalculation.
+    if (model_->sheet().names() != columnsBefore)
+        view_->resizeColumnsToContents();
     // The row chosen before stays chosen while the table still has it.
     if (!chosen.empty()) {
         const calc::Sheet& shown = model_->sheet();
