@@ -55,6 +55,11 @@ Cell speed(double kmh, SpeedUnit unit)
     return number(speedIn(unit, kmh));
 }
 
+Column ratioGapColumn()
+{
+    return {"ratio_gap", "first gear's rear final ratio per second gear's", "Ratio gap", kRatioDecimals};
+}
+
 } // namespace
 
 long double kmhToMph(long double kmh)
@@ -70,6 +75,18 @@ long double speedIn(SpeedUnit unit, long double kmh)
 std::string_view unitSuffix(SpeedUnit unit)
 {
     return unit == SpeedUnit::mph ? "mph" : "kmh";
+}
+
+std::string_view unitName(SpeedUnit unit)
+{
+    return unit == SpeedUnit::mph ? "mph" : "km/h";
+}
+
+Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit)
+{
+    const std::string u(unitName(unit));
+    return {std::string(stem) + "_" + std::string(unitSuffix(unit)), u, std::string(label) + " (" + u + ")",
+            kSpeedDecimals};
 }
 
 std::int32_t tyreTenths(long double mm)
@@ -165,24 +182,38 @@ ShiftTerms shiftTerms(const DriveInputs& in, std::int32_t shiftRpm)
             topSpeedKmh(in, second, in.enginerpm)};
 }
 
-std::vector<std::string> tableColumns(bool withSlot, SpeedUnit unit)
+std::vector<Column> tableColumns(bool withSlot, SpeedUnit unit)
 {
-    std::vector<std::string> c{"clutch_bell",      "spur_gear",        "gearbox_ratio", "rear_final_ratio",
-                               "front_final_ratio", "rear_rollout_mm", "front_rollout_mm", "engine_rpm",
-                               "top_speed_" + std::string(unitSuffix(unit))};
+    const std::string rollout = "mm per engine turn";
+    std::vector<Column> c{
+        {"clutch_bell", "teeth", "Clutch bell", kAsWritten},
+        {"spur_gear", "teeth", "Spur gear", kAsWritten},
+        {"gearbox_ratio", "engine turns per middle-shaft turn", "Gearbox ratio", kRatioDecimals},
+        {"rear_final_ratio", "engine turns per rear-axle turn", "Rear final ratio", kRatioDecimals},
+        {"front_final_ratio", "engine turns per front-axle turn", "Front final ratio", kRatioDecimals},
+        {"rear_rollout_mm", rollout, "Rear rollout (mm per turn)", kLengthDecimals},
+        {"front_rollout_mm", rollout, "Front rollout (mm per turn)", kLengthDecimals},
+        {"engine_rpm", "rpm", "Engine speed (rpm)", kRpmDecimals},
+        speedColumn("top_speed", "Top speed", unit)};
     if (withSlot) {
-        c.emplace_back("ratio_gap");
-        c.emplace_back("rpm_after_shift");
+        c.push_back(ratioGapColumn());
+        c.push_back({"rpm_after_shift", "rpm", "After shift (rpm)", kRpmDecimals});
     }
     return c;
 }
 
-std::vector<std::string> shiftColumns(SpeedUnit unit)
+std::vector<Column> shiftColumns(SpeedUnit unit)
 {
-    const std::string u(unitSuffix(unit));
-    return {"shift_rpm",       "first_rear_final_ratio", "second_rear_final_ratio", "ratio_gap",
-            "rpm_after_shift", "rpm_drop_percent",       "speed_at_shift_" + u,     "first_top_speed_" + u,
-            "second_top_speed_" + u};
+    const std::string rear = "engine turns per rear-axle turn";
+    return {{"shift_rpm", "rpm", "Shift at (rpm)", kRpmDecimals},
+            {"first_rear_final_ratio", rear, "1st rear final ratio", kRatioDecimals},
+            {"second_rear_final_ratio", rear, "2nd rear final ratio", kRatioDecimals},
+            ratioGapColumn(),
+            {"rpm_after_shift", "rpm", "After shift (rpm)", kRpmDecimals},
+            {"rpm_drop_percent", "%", "Rpm drop (%)", kPercentDecimals},
+            speedColumn("speed_at_shift", "Speed at shift", unit),
+            speedColumn("first_top_speed", "1st top speed", unit),
+            speedColumn("second_top_speed", "2nd top speed", unit)};
 }
 
 Sheet gearTable(const DriveInputs& in, const TableRequest& request)

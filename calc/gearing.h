@@ -36,6 +36,10 @@ long double kmhToMph(long double kmh);
 long double speedIn(SpeedUnit unit, long double kmh);
 // "kmh" or "mph": the ending of speed column names.
 std::string_view unitSuffix(SpeedUnit unit);
+// "km/h" or "mph": the unit as people write it.
+std::string_view unitName(SpeedUnit unit);
+// A speed column: stem_kmh or stem_mph, labelled "Label (km/h)".
+Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit);
 
 // The whole tenths of a tyre value made by tyreFromTenths (61.9 -> 619);
 // std::invalid_argument for any other value.
@@ -81,9 +85,9 @@ struct ShiftTerms {
 };
 ShiftTerms shiftTerms(const DriveInputs& in, std::int32_t shiftRpm);
 
-// Column names; speed columns end in "_kmh" or "_mph".
-std::vector<std::string> tableColumns(bool withSlot, SpeedUnit unit);
-std::vector<std::string> shiftColumns(SpeedUnit unit);
+// The columns with their units; speed column names end in "_kmh" or "_mph".
+std::vector<Column> tableColumns(bool withSlot, SpeedUnit unit);
+std::vector<Column> shiftColumns(SpeedUnit unit);
 
 struct TableRequest {
     std::vector<std::int32_t> clutchBells; // rows: each clutch bell with each spur gear, in list order

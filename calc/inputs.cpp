@@ -2,6 +2,17 @@
 
 namespace calc {
 
+std::string_view kindUnit(InputKind kind) noexcept
+{
+    switch (kind) {
+    case InputKind::teeth: return "teeth";
+    case InputKind::tyreTenths: return "mm";
+    case InputKind::engineRpm: return "rpm";
+    case InputKind::percent: return "%";
+    }
+    return {};
+}
+
 long double tyreFromTenths(std::int32_t tenths)
 {
     // One correctly rounded division, never a double widened afterwards.

@@ -132,6 +132,9 @@ static_assert([] {
     return true;
 }(), "rows in Input order, whole kinds in integer fields");
 
+// The unit of one stored unit as people write it: "teeth", "mm", "rpm", "%".
+std::string_view kindUnit(InputKind kind) noexcept;
+
 // 619 -> 61.9 mm as the extended value nearest 61.9.
 long double tyreFromTenths(std::int32_t tenths);
 

@@ -133,15 +133,33 @@ std::size_t writeGeneralText(char* out, long double v, std::string_view sep)
     return static_cast<std::size_t>(p - out);
 }
 
-std::size_t writeFixedTwoText(char* out, long double v)
+std::size_t writeFixedText(char* out, long double v, int decimals)
 {
     char* p = out;
     if (!std::isfinite(v))
         return static_cast<std::size_t>(putNonFinite(p, v) - out);
+    if (decimals < 0 || decimals > kMaxFixedDecimals)
+        decimals = decimals < 0 ? 0 : kMaxFixedDecimals;
+    std::uint64_t unit = 1; // 10^decimals
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    auto putFraction = [&p, decimals](std::uint64_t fraction) {
+        if (decimals == 0)
+            return;
+        *p++ = '.';
+        for (int i = decimals - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += decimals;
+    };
     const bool negative = std::signbit(v);
     const ExtendedBits b = bitsOf(v);
-    if (b.significand == 0)
-        return static_cast<std::size_t>(put(p, "0.00") - out);
+    if (b.significand == 0) {
+        *p++ = '0';
+        putFraction(0);
+        return static_cast<std::size_t>(p - out);
+    }
 
     if (b.exponent >= 0) {
         // A whole number: no rounding, only digits.
@@ -154,35 +172,46 @@ std::size_t writeFixedTwoText(char* out, long double v)
             int len = std::snprintf(buf, sizeof buf, "%.0Lf", std::fabs(v));
             p += collectDigits(buf, buf + len, p);
         }
-        return static_cast<std::size_t>(put(p, ".00") - out);
+        putFraction(0);
+        return static_cast<std::size_t>(p - out);
     }
 
-    // |v| * 100 = significand * 100 / 2^shift exactly; round the quotient,
-    // a remainder of exactly half going up (away from zero).
+    // |v| * 10^decimals = significand * 10^decimals / 2^shift exactly; round
+    // the quotient, a remainder of exactly half going up (away from zero).
+    // The product stays below 2^124 (10^18 < 2^60).
     const int shift = -b.exponent;
-    unsigned __int128 hundredths = 0;
-    if (shift < 72) { // beyond that, |v| * 100 < 0.5
-        const unsigned __int128 scaled = static_cast<unsigned __int128>(b.significand) * 100u;
-        hundredths = scaled >> shift;
-        const unsigned __int128 rest = scaled - (hundredths << shift);
+    unsigned __int128 units = 0;
+    if (shift < 125) { // beyond that, |v| * 10^decimals < 0.5
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(b.significand) * unit;
+        units = scaled >> shift;
+        const unsigned __int128 rest = scaled - (units << shift);
         if (rest >= (static_cast<unsigned __int128>(1) << (shift - 1)))
-            ++hundredths;
+            ++units;
     }
-    if (negative && hundredths != 0)
+    if (negative && units != 0)
         *p++ = '-';
     // |v| < 2^63 here, so the whole part fits 64 bits.
-    p = putUnsigned(p, static_cast<std::uint64_t>(hundredths / 100u));
-    const auto cents = static_cast<unsigned>(hundredths % 100u);
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + cents / 10);
-    *p++ = static_cast<char>('0' + cents % 10);
+    p = putUnsigned(p, static_cast<std::uint64_t>(units / unit));
+    putFraction(static_cast<std::uint64_t>(units % unit));
     return static_cast<std::size_t>(p - out);
+}
+
+std::size_t writeFixedTwoText(char* out, long double v)
+{
+    return writeFixedText(out, v, 2);
 }
 
 std::string generalText(long double v, std::string_view decimalSeparator)
 {
     std::string s(kGeneralTextMax + decimalSeparator.size(), '\0');
     s.resize(writeGeneralText(s.data(), v, decimalSeparator));
+    return s;
+}
+
+std::string fixedText(long double v, int decimals)
+{
+    std::string s(kFixedTwoTextMax + kMaxFixedDecimals, '\0');
+    s.resize(writeFixedText(s.data(), v, decimals));
     return s;
 }
 

@@ -17,6 +17,12 @@ std::string generalText(long double v, std::string_view decimalSeparator);
 // an exact half away from zero, always with a full stop, no separators.
 std::string fixedTwoText(long double v);
 
+// The same with 0 to kMaxFixedDecimals decimals (clamped): the exact value
+// rounded once, an exact half away from zero; "-" only when the rounded
+// value is not zero. For people reading tables.
+inline constexpr int kMaxFixedDecimals = 18;
+std::string fixedText(long double v, int decimals);
+
 // Allocation-free forms for hot paths. They return the length written.
 // generalText needs kGeneralTextMax + decimalSeparator.size() bytes;
 // fixedTwoText needs kFixedTwoTextMax bytes (enough for the largest extended).
@@ -24,5 +30,7 @@ inline constexpr std::size_t kGeneralTextMax = 32;
 inline constexpr std::size_t kFixedTwoTextMax = 4944;
 std::size_t writeGeneralText(char* out, long double v, std::string_view decimalSeparator);
 std::size_t writeFixedTwoText(char* out, long double v);
+// Needs kFixedTwoTextMax + kMaxFixedDecimals bytes.
+std::size_t writeFixedText(char* out, long double v, int decimals);
 
 } // namespace calc

@@ -11,9 +11,18 @@ namespace calc {
 int Sheet::column(std::string_view name) const
 {
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i] == name)
+        if (columns[i].name == name)
             return static_cast<int>(i);
     return -1;
+}
+
+std::vector<std::string> Sheet::names() const
+{
+    std::vector<std::string> n;
+    n.reserve(columns.size());
+    for (const Column& c : columns)
+        n.push_back(c.name);
+    return n;
 }
 
 std::string numberText(long double v)

@@ -16,12 +16,29 @@ struct Cell {
     bool number = true;    // false for a sentence such as a window's drive text
 };
 
+// How many decimals a reader needs of each kind of quantity; the text form
+// rounds to them, CSV and JSON keep every digit.
+inline constexpr int kAsWritten = -1; // whole counts and the window's sentences
+inline constexpr int kRpmDecimals = 0;
+inline constexpr int kSpeedDecimals = 2;   // km/h, mph
+inline constexpr int kLengthDecimals = 2;  // mm
+inline constexpr int kRatioDecimals = 4;
+inline constexpr int kPercentDecimals = 2;
+
+struct Column {
+    std::string name;  // for machines: CSV header, JSON key, what --sort names
+    std::string unit;  // as JSON states it ("mm", "km/h", "rpm", "%", "teeth", ...); "" for none
+    std::string label; // for people: the text form's header, with a short unit ("Top speed (km/h)")
+    int decimals = kAsWritten;
+};
+
 struct Sheet {
-    std::vector<std::string> columns;
+    std::vector<Column> columns;
     std::vector<std::vector<Cell>> rows; // each as long as columns
 
     // The index of a column; -1 if there is none of that name.
     int column(std::string_view name) const;
+    std::vector<std::string> names() const;
 };
 
 // The general number text with a full stop: what every new quantity prints as.

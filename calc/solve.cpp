@@ -495,9 +495,10 @@ Sheet solveSheet(const SolveRequest& request, const SolveResult& result)
 {
     Sheet sheet;
     for (const PulleyChoice& c : request.vary)
-        sheet.columns.emplace_back(inputInfo(c.pulley).name);
-    sheet.columns.emplace_back("finalratio");
-    sheet.columns.emplace_back("drive");
+        sheet.columns.push_back(
+            {std::string(inputInfo(c.pulley).name), "teeth", std::string(inputInfo(c.pulley).label), kAsWritten});
+    sheet.columns.push_back({"finalratio", "front travel per rear travel", "Drive ratio", kRatioDecimals});
+    sheet.columns.push_back({"drive", "", "Drive", kAsWritten});
     for (const SolveRow& r : result.rows) {
         std::vector<Cell> row;
         for (std::size_t k = 0; k < request.vary.size(); ++k)

@@ -40,6 +40,31 @@ std::string hundredthsText(__int128 hundredths)
     return negative ? "-" + digits : digits;
 }
 
+// For people: the window's captions of its result fields.
+std::string_view resultLabel(Result r)
+{
+    switch (r) {
+    case Result::frontpulley_screen: return inputInfo(Input::frontpulley).label;
+    case Result::innercrossover_screen: return inputInfo(Input::innercrossover).label;
+    case Result::outercrossover_screen: return inputInfo(Input::outercrossover).label;
+    case Result::side_pulley_rear_screen: return inputInfo(Input::side_pulley_rear).label;
+    case Result::pulley_rear_screen: return inputInfo(Input::pulley_rear).label;
+    case Result::mid_pulley_rear_screen: return inputInfo(Input::mid_pulley_rear).label;
+    case Result::klokgear1screen: return inputInfo(Input::klokgear1).label;
+    case Result::klokgear2screen: return inputInfo(Input::klokgear2).label;
+    case Result::bakgear1screen: return inputInfo(Input::bakgear1).label;
+    case Result::bakgear2screen: return inputInfo(Input::bakgear2).label;
+    case Result::drive: return "Drive";
+    case Result::finalratio: return "Drive ratio";
+    case Result::split: return "Split";
+    case Result::Label6: return "Wanted";
+    case Result::needtire_front: return "Front tyre needed";
+    case Result::speed1: return "2nd top speed";
+    case Result::speed2: return "1st top speed";
+    }
+    return {};
+}
+
 } // namespace
 
 std::int32_t wornTenths(std::int32_t newTenths, std::int32_t wearTenths, std::int32_t step, std::int32_t steps)
@@ -94,8 +119,13 @@ FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& reque
     if (num >= kExactInExtended || -num >= kExactInExtended || den >= kExactInExtended || -den >= kExactInExtended)
         throw FloatError(FloatError::Kind::Overflow);
     const i128 sign = den < 0 ? -1 : 1;
+    // In tenths: min <= 10 * num / den <= max, with den made positive.
+    const i128 tenthsNum = sign * num * 10;
+    const i128 positiveDen = sign * den;
+    const bool inRange = tenthsNum >= kTyreTenthsRange.minimum * positiveDen &&
+                         tenthsNum <= kTyreTenthsRange.maximum * positiveDen;
     return {static_cast<long double>(num) / static_cast<long double>(den),
-            hundredthsText(roundedQuotient(sign * num * 100, sign * den))};
+            hundredthsText(roundedQuotient(sign * num * 100, sign * den)), inRange};
 }
 
 std::string tenthsText(std::int32_t tenths)
@@ -107,13 +137,22 @@ std::string tenthsText(std::int32_t tenths)
 Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)
 {
     Sheet sheet;
-    sheet.columns = {"step", "reartiresize", "fronttiresize"};
+    sheet.columns = {{"step", "steps of the run", "Step", kAsWritten},
+                     {"reartiresize", "mm", "Rear tyre (mm)", kLengthDecimals},
+                     {"fronttiresize", "mm", "Front tyre (mm)", kLengthDecimals}};
     for (int r = 0; r < kResultCount; ++r)
-        sheet.columns.emplace_back(resultName(static_cast<Result>(r)));
+        sheet.columns.push_back({std::string(resultName(static_cast<Result>(r))), "",
+                                 std::string(resultLabel(static_cast<Result>(r))), kAsWritten});
+    auto& ratio = sheet.columns[3 + static_cast<std::size_t>(Result::finalratio)];
+    ratio.unit = "front travel per rear travel";
+    ratio.decimals = kRatioDecimals;
     const bool mph = unit == SpeedUnit::mph;
-    if (mph) {
-        sheet.columns[3 + static_cast<std::size_t>(Result::speed1)] = "speed1_mph";
-        sheet.columns[3 + static_cast<std::size_t>(Result::speed2)] = "speed2_mph";
+    // speed1 is gear pair 1, the gearbox's 2nd gear.
+    sheet.columns[3 + static_cast<std::size_t>(Result::speed1)] = speedColumn("speed1", "2nd top speed", unit);
+    sheet.columns[3 + static_cast<std::size_t>(Result::speed2)] = speedColumn("speed2", "1st top speed", unit);
+    if (!mph) { // the window's own names
+        sheet.columns[3 + static_cast<std::size_t>(Result::speed1)].name = "speed1";
+        sheet.columns[3 + static_cast<std::size_t>(Result::speed2)].name = "speed2";
     }
 
     for (const WearRow& w : rows) {

@@ -40,6 +40,7 @@ std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request);
 struct FrontTyreToFit {
     long double value; // millimetres
     std::string text;  // fixed two-decimal text of the exact value
+    bool inTyreRange;  // the exact value within kTyreTenthsRange's 30.0 to 85.0 mm
 };
 // (1 - n/100) * (rear - rear wear / 2) * rear belt ratio / front belt ratio
 // + front wear / 2, with n the setup's wanted drive and the belt ratios taken

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/numfmt.h"
+
 namespace tools {
 
 namespace {
@@ -61,57 +63,228 @@ std::string jsonValue(const calc::Cell& cell)
     return cell.number ? jsonNumber(cell.text) : jsonString(cell.text);
 }
 
+// The text form is for people at a terminal: this wide at most wherever the
+// content allows.
+constexpr std::size_t kTextWidth = 80;
+constexpr std::string_view kGap = "  ";        // between table columns
+constexpr std::string_view kItemGap = "   ";   // between "Label: value" items on a line
+
+// Words of a text, split at blanks.
+std::vector<std::string_view> wordsOf(std::string_view s)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ')
+            ++i;
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ' ')
+            ++i;
+        if (i > start)
+            words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+// Lines of text broken at blanks: the first at most `first` columns, the
+// others at most `rest`; a longer word stays whole.
+std::vector<std::string> wrapped(std::string_view text, std::size_t first, std::size_t rest)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t lineWidth = 0;
+    for (const std::string_view w : wordsOf(text)) {
+        const std::size_t limit = lines.empty() ? first : rest;
+        if (!line.empty() && lineWidth + 1 + columnsOf(w) > limit) {
+            lines.push_back(std::move(line));
+            line.clear();
+            lineWidth = 0;
+        }
+        if (!line.empty()) {
+            line += ' ';
+            ++lineWidth;
+        }
+        line += w;
+        lineWidth += columnsOf(w);
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::string> wrapped(std::string_view text, std::size_t width)
+{
+    return wrapped(text, width, width);
+}
+
+// Writes text wrapped to the text width, continuation lines indented.
+void writeWrapped(Output& out, std::string_view text, std::size_t indent)
+{
+    const std::vector<std::string> lines = wrapped(text, kTextWidth, kTextWidth - indent);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            pad(out, indent);
+        out.write(lines[i]);
+        out.put('\n');
+    }
+}
+
+// A cell as people read it: numbers rounded once from their exact value to
+// the column's decimals; whole counts and sentences as they are.
+class ShownCell {
+public:
+    std::string_view operator()(const calc::Column& column, const calc::Cell& cell)
+    {
+        if (!cell.number || column.decimals < 0)
+            return cell.text;
+        return {buffer_, calc::writeFixedText(buffer_, cell.value, column.decimals)};
+    }
+
+private:
+    char buffer_[calc::kFixedTwoTextMax + calc::kMaxFixedDecimals];
+};
+
+// "Label: value" items packed into lines of the text width; each item's
+// slot as wide as its widest value, so that blocks line up.
+struct Item {
+    std::size_t column;
+    std::size_t valueWidth;
+    bool right;
+};
+
+void writeItems(Output& out, const calc::Sheet& sheet, const std::vector<Item>& items,
+                const std::vector<calc::Cell>& row, ShownCell& shown)
+{
+    std::string line;
+    std::size_t used = 0;
+    auto endLine = [&] {
+        line.erase(line.find_last_not_of(' ') + 1);
+        out.write(line);
+        out.put('\n');
+        line.clear();
+        used = 0;
+    };
+    for (const Item& item : items) {
+        const calc::Column& column = sheet.columns[item.column];
+        const std::size_t slot = columnsOf(column.label) + 2 + item.valueWidth;
+        if (used > 0 && used + kItemGap.size() + slot > kTextWidth)
+            endLine();
+        if (used > 0) {
+            line += kItemGap;
+            used += kItemGap.size();
+        }
+        const std::string_view value = shown(column, row[item.column]);
+        const std::size_t gap = item.valueWidth - std::min(item.valueWidth, columnsOf(value));
+        line += column.label;
+        line += ": ";
+        if (item.right)
+            line.append(gap, ' ');
+        line += value;
+        if (!item.right)
+            line.append(gap, ' ');
+        used += slot;
+    }
+    endLine();
+}
+
 void writeText(Output& out, const Document& doc)
 {
     const calc::Sheet& sheet = doc.sheet;
-    std::vector<std::size_t> width(sheet.columns.size());
-    for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
-        width[c] = columnsOf(sheet.columns[c]);
-        for (const auto& row : sheet.rows)
-            width[c] = std::max(width[c], columnsOf(row[c].text));
-    }
-    out.write(doc.title);
-    out.write("\n\n");
-    // Numbers right-aligned under their names, texts left-aligned.
-    auto numeric = [&sheet](std::size_t c) {
-        return !sheet.rows.empty() && std::all_of(sheet.rows.begin(), sheet.rows.end(), [c](const auto& r) {
-            return r[c].number;
-        });
-    };
-    auto cellOut = [&](std::size_t c, std::string_view text, bool right) {
-        const std::size_t gap = width[c] - columnsOf(text);
-        if (c > 0)
-            out.write("  ");
-        if (right)
-            pad(out, gap);
-        out.write(text);
-        if (!right && c + 1 < width.size())
-            pad(out, gap);
-    };
-    for (std::size_t c = 0; c < sheet.columns.size(); ++c)
-        cellOut(c, sheet.columns[c], numeric(c));
+    const std::size_t columnCount = sheet.columns.size();
+    ShownCell shown;
+
+    // Per column, in one pass over the rows: all numbers? the same text in
+    // every row? the widest shown text.
+    std::vector<bool> numeric(columnCount, !sheet.rows.empty());
+    std::vector<bool> constant(columnCount, sheet.rows.size() > 1);
+    std::vector<std::size_t> dataWidth(columnCount, 0);
+    for (const auto& row : sheet.rows)
+        for (std::size_t c = 0; c < columnCount; ++c) {
+            numeric[c] = numeric[c] && row[c].number;
+            constant[c] = constant[c] && row[c].text == sheet.rows.front()[c].text;
+            dataWidth[c] = std::max(dataWidth[c], columnsOf(shown(sheet.columns[c], row[c])));
+        }
+
+    writeWrapped(out, doc.title, 2);
     out.put('\n');
-    for (const auto& row : sheet.rows) {
-        for (std::size_t c = 0; c < row.size(); ++c)
-            cellOut(c, row[c].text, numeric(c));
+
+    // What does not change from row to row is said once, above the rows.
+    std::vector<Item> fixed, varying;
+    for (std::size_t c = 0; c < columnCount; ++c)
+        (constant[c] ? fixed : varying).push_back({c, dataWidth[c], numeric[c]});
+    if (!fixed.empty()) {
+        writeItems(out, sheet, fixed, sheet.rows.front(), shown);
         out.put('\n');
     }
+
+    // A table where it fits: each column as wide as its widest value or the
+    // longest word of its label, the label wrapped above it.
+    std::vector<std::size_t> width(columnCount, 0);
+    std::vector<std::vector<std::string>> header(columnCount);
+    std::size_t total = 0, headerLines = 0;
+    for (const Item& item : varying) {
+        const calc::Column& column = sheet.columns[item.column];
+        std::size_t w = item.valueWidth;
+        for (const std::string_view word : wordsOf(column.label))
+            w = std::max(w, columnsOf(word));
+        header[item.column] = wrapped(column.label, w);
+        width[item.column] = w;
+        total += (total == 0 ? 0 : kGap.size()) + w;
+        headerLines = std::max(headerLines, header[item.column].size());
+    }
+
+    if (!varying.empty() && total <= kTextWidth) {
+        // One line at a time, so that a line never ends in blanks.
+        std::string line;
+        auto cellOut = [&](const Item& item, std::string_view text) {
+            const std::size_t gap = width[item.column] - std::min(width[item.column], columnsOf(text));
+            if (&item != &varying.front())
+                line += kGap;
+            if (item.right)
+                line.append(gap, ' ');
+            line += text;
+            if (!item.right)
+                line.append(gap, ' ');
+        };
+        auto endLine = [&] {
+            line.erase(line.find_last_not_of(' ') + 1);
+            out.write(line);
+            out.put('\n');
+            line.clear();
+        };
+        // Labels sit on the rows: shorter ones start lower.
+        for (std::size_t l = 0; l < headerLines; ++l) {
+            for (const Item& item : varying) {
+                const auto& h = header[item.column];
+                const std::size_t skip = headerLines - h.size();
+                cellOut(item, l < skip ? std::string_view() : std::string_view(h[l - skip]));
+            }
+            endLine();
+        }
+        for (const auto& row : sheet.rows) {
+            for (const Item& item : varying)
+                cellOut(item, shown(sheet.columns[item.column], row[item.column]));
+            endLine();
+        }
+    } else if (!varying.empty()) {
+        // Too wide for a table: a block of "Label: value" items per row.
+        for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+            if (r > 0)
+                out.put('\n');
+            writeItems(out, sheet, varying, sheet.rows[r], shown);
+        }
+    }
+
     if (!doc.extras.empty() || !doc.notes.empty())
         out.put('\n');
     for (const auto& e : doc.extras) {
-        out.write(e.caption);
-        out.write(": ");
-        out.write(e.cell.text);
-        if (!e.unit.empty()) {
-            out.put(' ');
-            out.write(e.unit);
-        }
-        out.put('\n');
+        std::string line = e.caption + ": " + e.cell.text;
+        if (!e.unit.empty())
+            line += " " + e.unit;
+        writeWrapped(out, line, 2);
     }
-    for (const auto& n : doc.notes) {
-        out.write(n);
-        out.put('\n');
-    }
+    for (const auto& n : doc.notes)
+        writeWrapped(out, "Note: " + n, 6);
 }
 
 // RFC 4180: one header row, CRLF line ends, fields quoted where needed.
@@ -125,7 +298,7 @@ void writeCsv(Output& out, const Document& doc)
         }
         out.write("\r\n");
     };
-    line(doc.sheet.columns, [](const std::string& s) -> std::string_view { return s; });
+    line(doc.sheet.columns, [](const calc::Column& c) -> std::string_view { return c.name; });
     for (const auto& row : doc.sheet.rows)
         line(row, [](const calc::Cell& c) -> std::string_view { return c.text; });
 }
@@ -144,23 +317,24 @@ void writeJson(Output& out, const Document& doc)
         out.write(jsonNumber(tyre ? tenthsText(doc.setup[i], ".") : std::to_string(doc.setup[i])));
     }
     out.write("},\n  \"units\": {");
-    std::vector<std::string> named;
+    // Each name once, with the unit it came with; names without a unit left out.
+    std::vector<std::pair<std::string_view, std::string_view>> named;
     for (const calc::InputInfo& info : calc::kInputs)
-        named.emplace_back(info.name);
-    named.insert(named.end(), doc.sheet.columns.begin(), doc.sheet.columns.end());
+        named.emplace_back(info.name, calc::kindUnit(info.kind));
+    for (const calc::Column& c : doc.sheet.columns)
+        named.emplace_back(c.name, c.unit);
     for (const auto& e : doc.extras)
-        named.push_back(e.name);
+        named.emplace_back(e.name, e.unit);
     bool first = true;
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        const std::string unit = unitOf(named[i]);
-        if (unit.empty() || std::find(named.begin(), named.begin() + static_cast<long>(i), named[i]) !=
-                                named.begin() + static_cast<long>(i))
+    for (auto i = named.begin(); i != named.end(); ++i) {
+        if (i->second.empty() ||
+            std::find_if(named.begin(), i, [i](const auto& n) { return n.first == i->first; }) != i)
             continue;
         out.write(first ? "" : ", ");
         first = false;
-        out.write(jsonString(named[i]));
+        out.write(jsonString(i->first));
         out.write(": ");
-        out.write(jsonString(unit));
+        out.write(jsonString(i->second));
     }
     out.write("},\n");
     for (const auto& e : doc.extras) {
@@ -170,13 +344,21 @@ void writeJson(Output& out, const Document& doc)
         out.write(jsonValue(e.cell));
         out.write(",\n");
     }
+    if (!doc.notes.empty()) {
+        out.write("  \"notes\": [");
+        for (std::size_t i = 0; i < doc.notes.size(); ++i) {
+            out.write(i == 0 ? "" : ", ");
+            out.write(jsonString(doc.notes[i]));
+        }
+        out.write("],\n");
+    }
     out.write("  \"rows\": [");
     for (std::size_t r = 0; r < doc.sheet.rows.size(); ++r) {
         out.write(r == 0 ? "\n    {" : ",\n    {");
         const auto& row = doc.sheet.rows[r];
         for (std::size_t c = 0; c < row.size(); ++c) {
             out.write(c == 0 ? "" : ", ");
-            out.write(jsonString(doc.sheet.columns[c]));
+            out.write(jsonString(doc.sheet.columns[c].name));
             out.write(": ");
             out.write(jsonValue(row[c]));
         }
@@ -217,45 +399,16 @@ bool isJsonNumber(std::string_view t)
     return i == t.size();
 }
 
-std::string unitOf(std::string_view c)
-{
-    auto ends = [c](std::string_view s) { return c.ends_with(s); };
-    if (ends("_kmh") || c == "speed1" || c == "speed2")
-        return "km/h";
-    if (ends("_mph"))
-        return "mph";
-    if (ends("_rollout_mm"))
-        return "mm per engine turn";
-    if (ends("_mm") || c == "reartiresize" || c == "fronttiresize" || c == "front_tyre_to_fit_new")
-        return "mm";
-    if (c == "enginerpm" || ends("_rpm") || c == "rpm_after_shift")
-        return "rpm";
-    if (ends("_percent") || c == "reardrive_button")
-        return "%";
-    if (c == "clutch_bell" || c == "spur_gear" || c == "frontpulley" || c == "innercrossover" ||
-        c == "outercrossover" || c == "side_pulley_rear" || c == "mid_pulley_rear" || c == "pulley_rear" ||
-        c == "klokgear1" || c == "klokgear2" || c == "bakgear1" || c == "bakgear2")
-        return "teeth";
-    if (c == "gearbox_ratio")
-        return "engine turns per middle-shaft turn";
-    if (ends("rear_final_ratio"))
-        return "engine turns per rear-axle turn";
-    if (ends("front_final_ratio"))
-        return "engine turns per front-axle turn";
-    if (c == "ratio_gap")
-        return "first gear's rear final ratio per second gear's";
-    if (c == "finalratio")
-        return "front travel per rear travel";
-    if (c == "step")
-        return "steps of the run";
-    return {};
-}
-
 void writeDocument(Output& out, const Document& doc, Format format)
 {
     switch (format) {
     case Format::text: writeText(out, doc); break;
-    case Format::csv: writeCsv(out, doc); break;
+    case Format::csv:
+        // The table stays plain CSV; what is worth noting goes beside it.
+        writeCsv(out, doc);
+        for (const auto& n : doc.notes)
+            printError(n, "veltrane-calc " + doc.command + ": note");
+        break;
     case Format::json: writeJson(out, doc); break;
     }
 }

@@ -25,11 +25,11 @@ struct Document {
         calc::Cell cell;
     };
     std::vector<Extra> extras;
-    std::vector<std::string> notes; // lines under the text form's table
+    // Surprising but valid answers: marked lines under the text form's table,
+    // a "notes" array in JSON (only when there are any), lines on standard
+    // error ("veltrane-calc CMD: note: ...") beside CSV.
+    std::vector<std::string> notes;
 };
-
-// The unit of a column or input, as the JSON form names it ("mm", "km/h").
-std::string unitOf(std::string_view column);
 
 void writeDocument(Output& out, const Document& doc, Format format);
 

@@ -17,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "calc/checks.h"
 #include "document.h"
 #include "calc/gearing.h"
 #include "help.h"
@@ -236,6 +237,18 @@ std::string inputNames()
     return names;
 }
 
+// A request that makes no sense is a wrong command line; notes go with the answer.
+std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings)
+{
+    std::vector<std::string> notes;
+    for (const calc::Finding& f : findings) {
+        if (f.error)
+            throw UsageError(f.message);
+        notes.push_back(f.message);
+    }
+    return notes;
+}
+
 // The setup of --preset or --line with every --set applied; its description
 // for titles.
 Setup buildSetup(std::string_view command, const Args& a, std::string_view sep, std::string& described)
@@ -323,7 +336,7 @@ void checkColumn(std::string_view command, std::string_view option, std::string_
         return;
     std::string columns;
     for (const auto& n : sheet.columns)
-        columns += (columns.empty() ? "" : ", ") + n;
+        columns += (columns.empty() ? "" : ", ") + n.name;
     throw UsageError(std::string(option) + " " + tools::quoted(value) + ": no column " + tools::quoted(name) + " in " +
                      std::string(command) + "; allowed: " + columns);
 }
@@ -354,6 +367,7 @@ Document tableDocument(const Args& a, const Setup& setup, const std::string& des
     }
     r.unit = unitOf(a);
     Document doc;
+    doc.notes = notesOf(calc::checkTable(calc::driveInputs(setup), r));
     doc.sheet = calc::gearTable(calc::driveInputs(setup), r);
 
     if (a.descending && !a.has("--sort"))
@@ -495,11 +509,14 @@ int run(std::string_view command, int argc, char** argv)
     } else if (command == "shift") {
         const auto shiftRpm = static_cast<std::int32_t>(
             !a.has("--shift-rpm") ? at(setup, calc::Input::enginerpm) : rpmOption(command, "--shift-rpm", a.shiftRpm));
+        std::vector<std::string> notes = notesOf(calc::checkShift(in, shiftRpm));
         doc = shiftDocument(a, setup, described, shiftRpm);
+        doc.notes = std::move(notes);
         if (a.has("--svg"))
             chart = chart::shiftChart(in, shiftRpm, unitOf(a), described);
     } else if (command == "wear") {
         const calc::WearRequest r = wearRequest(a, setup, sep);
+        doc.notes = notesOf(calc::checkWear(in, r));
         const std::vector<calc::WearRow> rows = calc::wearRun(in, r);
         doc.sheet = calc::wearSheet(rows, unitOf(a));
         const calc::FrontTyreToFit fit = calc::frontTyreToFitNew(in, r);
@@ -511,6 +528,7 @@ int run(std::string_view command, int argc, char** argv)
             chart = chart::wearChart(rows, r, unitOf(a));
     } else {
         const calc::SolveRequest r = solveRequest(a, setup, sep);
+        doc.notes = notesOf(calc::checkSolve(in, r));
         const calc::SolveResult result = calc::solve(in, r);
         doc.sheet = calc::solveSheet(r, result);
         doc.extras.push_back({"combinations", "Combinations tried", "",

@@ -150,7 +150,7 @@ TEST(Shift, SheetColumnsAndRowInOrder)
     const std::vector<std::string> columns{"shift_rpm",        "first_rear_final_ratio", "second_rear_final_ratio",
                                            "ratio_gap",        "rpm_after_shift",        "rpm_drop_percent",
                                            "speed_at_shift_kmh", "first_top_speed_kmh",  "second_top_speed_kmh"};
-    EXPECT_EQ(s.columns, columns);
+    EXPECT_EQ(s.names(), columns);
     std::vector<std::string> texts;
     for (const calc::Cell& c : s.rows.at(0)) {
         EXPECT_TRUE(c.number);
@@ -161,8 +161,8 @@ TEST(Shift, SheetColumnsAndRowInOrder)
     EXPECT_EQ(texts, want);
 
     const calc::Sheet mph = calc::shiftSheet(toInputs(kKorvellT1), 40000, calc::SpeedUnit::mph);
-    EXPECT_EQ(mph.columns[6], "speed_at_shift_mph");
-    EXPECT_EQ(mph.columns[8], "second_top_speed_mph");
+    EXPECT_EQ(mph.columns[6].name, "speed_at_shift_mph");
+    EXPECT_EQ(mph.columns[8].name, "second_top_speed_mph");
     EXPECT_EQ(mph.rows.at(0)[8].text, "59.7001299697472");
     EXPECT_EQ(mph.rows[0][8].value, s.rows[0][8].value / 1.609344L);
     EXPECT_EQ(mph.rows[0][3].text, s.rows[0][3].text);
@@ -200,7 +200,7 @@ TEST(GearTable, WholeRangesInClutchBellOrder)
     const std::vector<std::string> columns{"clutch_bell",       "spur_gear",       "gearbox_ratio",
                                            "rear_final_ratio",  "front_final_ratio", "rear_rollout_mm",
                                            "front_rollout_mm",  "engine_rpm",      "top_speed_kmh"};
-    EXPECT_EQ(s.columns, columns);
+    EXPECT_EQ(s.names(), columns);
     ASSERT_EQ(s.rows.size(), 416u);
     EXPECT_EQ(s.rows.front()[0].text, "10");
     EXPECT_EQ(s.rows.front()[1].text, "35");
@@ -233,7 +233,7 @@ TEST(GearTable, RowsOfTheSetupsGearsShowTheWindowsSpeeds)
         calc::TableRequest mphRequest = wholeTable(rpm);
         mphRequest.unit = calc::SpeedUnit::mph;
         const calc::Sheet mph = calc::gearTable(in, mphRequest);
-        EXPECT_EQ(mph.columns.back(), "top_speed_mph");
+        EXPECT_EQ(mph.columns.back().name, "top_speed_mph");
         const auto* firstMph = findRow(mph, calc::firstGear(in));
         EXPECT_EQ(cell(mph, *firstMph, "top_speed_mph").value, cell(s, *first, "top_speed_kmh").value / 1.609344L);
     }
@@ -254,8 +254,8 @@ TEST(GearTable, SlotColumnsMatchTheShiftOfThatPair)
         r.shiftRpm = 35000;
         const calc::Sheet s = calc::gearTable(in, r);
         ASSERT_EQ(s.columns.size(), 11u);
-        EXPECT_EQ(s.columns[9], "ratio_gap");
-        EXPECT_EQ(s.columns[10], "rpm_after_shift");
+        EXPECT_EQ(s.columns[9].name, "ratio_gap");
+        EXPECT_EQ(s.columns[10].name, "rpm_after_shift");
         const calc::Sheet shift = calc::shiftSheet(in, 35000, calc::SpeedUnit::kmh);
         const auto* own = findRow(s, sl.own);
         ASSERT_TRUE(own);

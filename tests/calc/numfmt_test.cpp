@@ -91,6 +91,45 @@ TEST(FixedTwoText, Table)
         EXPECT_EQ(calc::fixedTwoText(c.value), c.expected) << c.what;
 }
 
+// The rounding for reading at any number of decimals: once, from the exact
+// value, an exact half away from zero.
+TEST(FixedText, Table)
+{
+    const struct {
+        const char* what;
+        long double value;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {"whole: a half up", 2.5L, 0, "3"},
+        {"whole: a negative half down", -2.5L, 0, "-3"},
+        {"whole: just below a half", 0.49999999999999999L, 0, "0"},
+        {"whole: small negative has no sign", -0.4L, 0, "0"},
+        {"rpm", 32592.5925925926L, 0, "32593"},
+        {"large rpm-like tie", 0x1p40L + 0.5L, 0, "1099511627777"},
+        {"four decimals: exact tie", 1.03125L, 4, "1.0313"},
+        {"four decimals: negative tie", -1.03125L, 4, "-1.0313"},
+        {"four decimals: padded", 2.75L, 4, "2.7500"},
+        {"four decimals: carry", 0.99999L, 4, "1.0000"},
+        {"four decimals: large", 123456789.00005L, 4, "123456789.0001"},
+        {"two decimals, large tie", 0x1p52L + 0.125L, 2, "4503599627370496.13"},
+        {"one decimal", 61.25L, 1, "61.3"},
+        {"eighteen decimals", 0.5L, 18, "0.500000000000000000"},
+        {"beyond eighteen clamps", 0.5L, 25, "0.500000000000000000"},
+        {"below zero clamps", 2.5L, -3, "3"},
+        {"not finite", std::numeric_limits<long double>::infinity(), 2, "INF"},
+        // Its 15-digit text is "1.005", whose half would round up; the value
+        // itself lies below the half.
+        {"exact, not from the 15-digit text", 1.00499999999999999L, 2, "1.00"},
+        {"the same above the half", 1.00500000000000001L, 2, "1.01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(calc::fixedText(c.value, c.decimals), c.expected) << c.what;
+    EXPECT_EQ(calc::generalText(1.00499999999999999L, "."), "1.005") << "the case above needs this";
+    for (const FixedCase& c : kFixedCases)
+        EXPECT_EQ(calc::fixedText(c.value, 2), c.expected) << c.what;
+}
+
 TEST(FixedTwoText, LargestExtendedHasAllItsDigits)
 {
     const std::string s = calc::fixedTwoText(std::numeric_limits<long double>::max());

@@ -13,7 +13,7 @@ namespace {
 calc::Sheet sheetOf(const std::vector<long double>& values)
 {
     calc::Sheet s;
-    s.columns = {"id", "v", "words"};
+    s.columns = {{"id", "", "", calc::kAsWritten}, {"v", "", "", calc::kAsWritten}, {"words", "", "", calc::kAsWritten}};
     int id = 0;
     for (const long double v : values)
         s.rows.push_back({{std::to_string(id++), static_cast<long double>(id), true}, {"", v, true}, {"x", 0, false}});

@@ -151,7 +151,7 @@ TEST(Solve, RowsCarryTheWindowsTextsAndExactValues)
         EXPECT_EQ(row.teethFromSetup, std::abs(row.values[0] - 35) + std::abs(row.values[1] - 47));
     }
     const calc::Sheet s = calc::solveSheet(req, r);
-    EXPECT_EQ(s.columns, (std::vector<std::string>{"frontpulley", "pulley_rear", "finalratio", "drive"}));
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"frontpulley", "pulley_rear", "finalratio", "drive"}));
     ASSERT_EQ(s.rows.size(), r.rows.size());
     EXPECT_EQ(s.rows[0][0].text, std::to_string(r.rows[0].values[0]));
     EXPECT_EQ(s.rows[0][2].text, r.rows[0].finalratio);

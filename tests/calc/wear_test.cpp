@@ -109,7 +109,7 @@ TEST(Wear, SheetColumnsAndTyreTexts)
         "outercrossover_screen", "side_pulley_rear_screen", "pulley_rear_screen", "mid_pulley_rear_screen",
         "klokgear1screen", "klokgear2screen", "bakgear1screen", "bakgear2screen", "drive", "finalratio", "split",
         "Label6", "needtire_front", "speed1", "speed2"};
-    EXPECT_EQ(s.columns, columns);
+    EXPECT_EQ(s.names(), columns);
     ASSERT_EQ(s.rows.size(), 3u);
     EXPECT_EQ(s.rows[0][1].text, "61.0");
     EXPECT_EQ(s.rows[1][1].text, "60.8"); // 60.75
@@ -124,8 +124,8 @@ TEST(Wear, SheetColumnsAndTyreTexts)
     EXPECT_FALSE(s.rows[0][15].number);
 
     const calc::Sheet mph = calc::wearSheet(rows, calc::SpeedUnit::mph);
-    EXPECT_EQ(mph.columns[18], "speed1_mph");
-    EXPECT_EQ(mph.columns[19], "speed2_mph");
+    EXPECT_EQ(mph.columns[18].name, "speed1_mph");
+    EXPECT_EQ(mph.columns[19].name, "speed2_mph");
     EXPECT_EQ(mph.rows[0][18].text, "59.7001299697472");
     EXPECT_EQ(mph.rows[0][18].value, s.rows[0][18].value / 1.609344L);
 }

@@ -60,6 +60,10 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return {};
     }
+    // The reader is gone before the child exists, so that no write of a fast
+    // child can land in the pipe.
+    if (o.stdoutClosedPipe)
+        close(pipeFds[0]);
     const pid_t pid = fork();
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec.
@@ -68,8 +72,6 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
             _exit(126);
-        if (o.stdoutClosedPipe)
-            close(pipeFds[0]);
         signal(SIGPIPE, o.ignoreSigpipe ? SIG_IGN : SIG_DFL);
         const rlimit limit{o.addressSpace, o.addressSpace};
         if (o.addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0)
@@ -79,10 +81,8 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    if (o.stdoutClosedPipe) {
-        close(pipeFds[0]); // the reader is gone before the tool writes
+    if (o.stdoutClosedPipe)
         close(pipeFds[1]);
-    }
     Outcome run;
     if (pid < 0) {
         ADD_FAILURE() << "fork: " << std::strerror(errno);

@@ -2,6 +2,7 @@
 // window's own texts, the three formats parsed back, charts, and every kind
 // of wrong command line.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -377,7 +378,7 @@ TEST(Workbench, JsonCarriesTheSameDigitsAsCsv)
     const std::vector<std::vector<std::string>> commands = {
         {"table", "--clutch", "10,16,25", "--spur", "35,60", "--gear", "2nd", "--set", "rear-tyre=85", "--set",
          "front-pulley=80", "--set", "inner-crossover=5"},
-        {"shift", "--shift-rpm", "60000", "--mph"},
+        {"shift", "--shift-rpm", "60000", "--set", "rpm=60000", "--mph"},
         {"wear", "--front-wear", "1.5", "--rear-wear", "2.5", "--steps", "3"},
         {"solve", "--vary", "pulley_rear=40-60", "--want", "-3", "--tolerance", "2"},
     };
@@ -519,6 +520,114 @@ TEST(Workbench, WrongCommandLines)
     }
 }
 
+// Each column's unit comes with the column, whatever its name looks like.
+TEST(Workbench, JsonUnitsOfColumns)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string column, unit;
+    } cases[] = {
+        {{"table"}, "top_speed_kmh", "km/h"},
+        {{"table", "--mph"}, "top_speed_mph", "mph"},
+        {{"table"}, "rear_rollout_mm", "mm per engine turn"},
+        {{"table"}, "gearbox_ratio", "engine turns per middle-shaft turn"},
+        {{"table", "--gear", "1st"}, "rpm_after_shift", "rpm"},
+        {{"shift"}, "rpm_drop_percent", "%"},
+        {{"shift", "--mph"}, "speed_at_shift_mph", "mph"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "speed1", "km/h"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1", "--mph"}, "speed2_mph", "mph"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "step", "steps of the run"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "front_tyre_to_fit_new", "mm"},
+        {{"solve", "--vary", "pulley_rear=40-60"}, "finalratio", "front travel per rear travel"},
+        {{"solve", "--vary", "pulley_rear=40-60"}, "pulley_rear", "teeth"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(join(c.args) + " " + c.column);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--format", "json"});
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto doc = nlohmann::json::parse(r.out);
+        ASSERT_TRUE(doc["units"].contains(c.column));
+        EXPECT_EQ(doc["units"][c.column], c.unit);
+    }
+    // Sentences and tooth texts have none.
+    const auto wear = nlohmann::json::parse(run({"wear", "--front-wear", "1", "--rear-wear", "1", "--format", "json"}).out);
+    for (const char* column : {"drive", "split", "Label6", "needtire_front", "frontpulley_screen"})
+        EXPECT_FALSE(wear["units"].contains(column)) << column;
+}
+
+// Nonsense requests are wrong command lines; surprising answers carry a note
+// in every format: marked under the text table, a "notes" array in JSON, and
+// on standard error beside a CSV that stays a plain table.
+TEST(Workbench, NonsenseIsSaid)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string error; // empty: answered with the note
+        std::string note;
+    } cases[] = {
+        {{"shift", "--shift-rpm", "40500"}, "a shift at 40500 rpm is above the setup's engine speed of 40000 rpm", ""},
+        {{"table", "--gear", "1st", "--shift-rpm", "45000", "--rpm", "44500"},
+         "a shift at 45000 rpm is above the table's engine speed of 44500 rpm", ""},
+        {{"shift", "--set", "clutch-1st=25", "--set", "spur-1st=35"}, "",
+         "2nd gear (clutch bell 18, spur 44) is shorter than 1st gear (clutch bell 25, spur 35): the engine speed "
+         "rises by 74.60 % at the shift instead of dropping"},
+        {{"shift", "--set", "clutch-2nd=16", "--set", "spur-2nd=48"}, "",
+         "2nd gear (clutch bell 16, spur 48) is as tall as 1st gear (clutch bell 16, spur 48)"},
+        {{"table", "--clutch", "16-18", "--spur", "44", "--gear", "1st"}, "",
+         "in 1 of 3 rows the 2nd gear is not taller than the 1st"},
+        {{"wear", "--front-wear", "0", "--rear-wear", "0"}, "", "no wear on either tyre"},
+        {{"wear", "--front-wear", "20", "--rear-wear", "0", "--set", "want=-25"}, "",
+         "the front tyre to fit new, 85.14 mm, lies outside the tyre range of 30.0 to 85.0 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(join(c.args));
+        if (!c.error.empty()) {
+            const Outcome r = run(c.args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "veltrane-calc " + c.args.front() + ": " + c.error + ": the engine never gets there\n");
+            continue;
+        }
+        const Outcome text = run(c.args);
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.err, "");
+        // The note's lines, continued with an indent, under the table.
+        const auto textLines = lines(text.out);
+        auto line = std::find_if(textLines.begin(), textLines.end(),
+                                 [](const std::string& l) { return l.starts_with("Note: "); });
+        ASSERT_NE(line, textLines.end()) << text.out;
+        EXPECT_GT(line - textLines.begin(), 3) << "under the table";
+        std::string noteText = *line;
+        for (++line; line != textLines.end() && line->starts_with("      "); ++line)
+            noteText += " " + line->substr(6);
+        const auto noteLine = &noteText;
+        EXPECT_NE(noteLine->find(c.note), std::string::npos) << *noteLine;
+
+        std::vector<std::string> json = c.args, csv = c.args;
+        json.insert(json.end(), {"--format", "json"});
+        csv.insert(csv.end(), {"--format", "csv"});
+        const Outcome j = run(json);
+        ASSERT_EQ(j.status, 0) << j.err;
+        EXPECT_EQ(j.err, "");
+        const auto doc = nlohmann::json::parse(j.out);
+        ASSERT_TRUE(doc.contains("notes"));
+        ASSERT_EQ(doc["notes"].size(), 1u);
+        EXPECT_EQ("Note: " + doc["notes"][0].get<std::string>(), *noteLine);
+
+        const Outcome v = run(csv);
+        ASSERT_EQ(v.status, 0) << v.err;
+        EXPECT_EQ(v.err, "veltrane-calc " + c.args.front() + ": note: " + noteLine->substr(6) + "\n");
+        EXPECT_EQ(v.out.find("note"), std::string::npos);
+        csvOf(v.out); // still a plain table
+    }
+    // Nothing to note: no "notes" key, no standard error.
+    const Outcome plain = run({"shift", "--format", "json"});
+    EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("notes"));
+    EXPECT_EQ(run({"shift", "--format", "csv"}).err, "");
+}
+
 // The chart files: well-formed SVG 1.1 of 800 x 500, no scripts, with axes,
 // units and a legend; a chart that cannot be written is an error.
 TEST(Workbench, Charts)
@@ -591,29 +700,82 @@ TEST(Workbench, FailedWritesAreErrors)
     }
 }
 
-// The text form: a title, then a table whose columns line up.
+// Character columns of a UTF-8 line.
+std::size_t widthOf(const std::string& line)
+{
+    std::size_t columns = 0;
+    for (const char c : line)
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return columns;
+}
+
+// The text form for people: labels with units above right-aligned numbers
+// rounded for reading, what every row shares said once above the rows.
 TEST(Workbench, TextTablesAreAligned)
 {
     const Outcome r = run({"table", "--clutch", "15-17", "--spur", "44", "--sort", "top_speed_kmh", "--descending"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto out = lines(r.out);
-    ASSERT_EQ(out.size(), 6u);
+    ASSERT_EQ(out.size(), 11u) << r.out;
     EXPECT_EQ(out[0], "Gear table of Korvell T1: 3 clutch bell and spur gear pairs at 40000 rpm");
     EXPECT_EQ(out[1], "");
-    std::vector<std::string> names;
-    for (const std::string& w : split(out[2], ' '))
-        if (!w.empty())
-            names.push_back(w);
-    EXPECT_EQ(join(names), "clutch_bell,spur_gear,gearbox_ratio,rear_final_ratio,front_final_ratio,rear_rollout_mm,"
-                           "front_rollout_mm,engine_rpm,top_speed_kmh");
-    for (std::size_t i = 3; i < out.size(); ++i)
-        EXPECT_EQ(out[i].size(), out[2].size()) << out[i];
+    EXPECT_EQ(out[2], "Spur gear: 44   Engine speed (rpm): 40000");
+    EXPECT_EQ(out[3], "");
+    EXPECT_EQ(out[4], "                                    Rear    Front");
+    EXPECT_EQ(out[5], "                   Rear   Front  rollout  rollout     Top");
+    EXPECT_EQ(out[6], "Clutch  Gearbox   final   final  (mm per  (mm per   speed");
+    EXPECT_EQ(out[7], "  bell    ratio   ratio   ratio    turn)    turn)  (km/h)");
     // Sorted by top speed, largest first: the biggest clutch bell first.
-    EXPECT_EQ(out[3].substr(0, 11), "         17");
-    EXPECT_EQ(out[5].substr(0, 11), "         15");
+    // 17/44: 44/17 = 2.58823..., 2068/408 = 5.06862..., 33880/6783 = 4.99484...,
+    // pi * 61 / 5.06862... = 37.808..., pi * 60 / 4.99484... = 37.738...
+    EXPECT_EQ(out[8], "    17   2.5882  5.0686  4.9948    37.81    37.74   90.74");
+    EXPECT_EQ(out[10].substr(0, 6), "    15");
+    for (std::size_t i = 8; i <= 10; ++i)
+        EXPECT_EQ(out[i].size(), out[7].size()) << out[i];
 
     const Outcome wear = run({"wear", "--front-wear", "1", "--rear-wear", "2", "--set", "want=5"});
-    EXPECT_NE(wear.out.find("Front tyre to fit new for the wanted drive at half wear: "), std::string::npos);
+    EXPECT_NE(wear.out.find("Front tyre to fit new for the wanted drive at half wear: 56.67 mm"), std::string::npos);
+    // The ten tooth counts once, above the run.
+    for (const char* count : {"Front pulley: 35T", "Spur gear, 1st gear: 48T", "Wanted: For 5% more reardrive"}) {
+        const std::size_t at = wear.out.find(count);
+        EXPECT_NE(at, std::string::npos) << count;
+        EXPECT_EQ(wear.out.find(count, at + 1), std::string::npos) << count;
+    }
+    EXPECT_NE(wear.out.find("Step:  0   Rear tyre (mm): 61.00"), std::string::npos) << wear.out;
+    EXPECT_NE(wear.out.find("Step: 10   Rear tyre (mm): 59.00"), std::string::npos) << wear.out;
+
+    // One row: every column stays in the table.
+    const auto shift = lines(run({"shift", "--shift-rpm", "38000"}).out);
+    ASSERT_GE(shift.size(), 3u);
+    EXPECT_EQ(shift.back(), "38000  5.8750  4.7870  1.2273  30963  18.52   74.37   78.29   96.08");
+}
+
+// At most 80 columns at a terminal, whatever the command and its widest
+// options; no line ends in blanks.
+TEST(Workbench, TextFitsEightyColumns)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"table"},
+        {"table", "--gear", "1st", "--shift-rpm", "30000", "--mph"},
+        {"table", "--gear", "2nd", "--clutch", "10,25", "--spur", "35,60", "--set", "rear-tyre=85", "--limit", "1"},
+        {"shift"},
+        {"shift", "--mph", "--preset", "Korvell T4", "--set", "clutch-1st=25", "--set", "spur-1st=35"},
+        {"wear", "--front-wear", "1", "--rear-wear", "2"},
+        {"wear", "--front-wear", "29.9", "--rear-wear", "30.9", "--steps", "1000", "--mph", "--set", "want=-25"},
+        {"solve", "--vary", "frontpulley"},
+        {"solve", "--vary", "frontpulley,innercrossover,outercrossover,side_pulley_rear", "--want", "-12.35",
+         "--tolerance", "25", "--limit", "200"},
+        {"solve", "--vary", "frontpulley=5", "--want", "25", "--tolerance", "0"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(join(args));
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string& line : lines(r.out)) {
+            EXPECT_LE(widthOf(line), 80u) << line;
+            EXPECT_TRUE(line.empty() || line.back() != ' ') << "[" << line << "]";
+        }
+    }
 }
 
 // --near puts the closest rows first; --limit keeps the first rows.
