@@ -15,7 +15,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -125,10 +124,7 @@ WearView::WearView(QWidget* parent) : View(parent)
                            racePage);
     how->setWordWrap(true);
     raceForm->addWidget(how);
-    pages_ = new QStackedWidget(this);
-    pages_->addWidget(runPage);
-    pages_->addWidget(racePage);
-    pages_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    racePage->hide();
 
     unit_ = new QComboBox(this);
     unit_->addItem(tr("km/h"), QStringLiteral("kmh"));
@@ -165,13 +161,14 @@ WearView::WearView(QWidget* parent) : View(parent)
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(table_);
     split->addWidget(chartView_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
     split->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(pages_);
+    layout->addWidget(runPage);
+    layout->addWidget(racePage);
     layout->addWidget(fitLabel_);
     layout->addWidget(status_);
     layout->addWidget(split, 1);
@@ -185,8 +182,9 @@ WearView::WearView(QWidget* parent) : View(parent)
     connect(exportButton, &QPushButton::clicked, this, [this] {
         charts::exportChart(this, chart_, QStringLiteral("wear-chart"));
     });
-    connect(byRace_, &QRadioButton::toggled, this, [this](bool race) {
-        pages_->setCurrentIndex(race ? 1 : 0);
+    connect(byRace_, &QRadioButton::toggled, this, [this, runPage, racePage](bool race) {
+        runPage->setVisible(!race);
+        racePage->setVisible(race);
         refresh();
     });
     for (QDoubleSpinBox* box : {frontWear_, rearWear_, frontPerMinute_, rearPerMinute_})
@@ -297,8 +295,8 @@ void WearView::refresh()
     fit_.clear();
     chart_ = {};
     const QString run = byRace_->isChecked()
-                            ? tr("%n minute(s), one step a minute", nullptr, r.steps)
-                            : tr("%n step(s)", nullptr, r.steps);
+                            ? (r.steps == 1 ? tr("1 minute") : tr("%1 minutes, one step a minute").arg(r.steps))
+                            : (r.steps == 1 ? tr("1 step") : tr("%1 steps").arg(r.steps));
     if (!setup_) {
         said = tr("No setup yet.");
     } else {
@@ -333,7 +331,11 @@ void WearView::refresh()
             said = tr("Cannot work out the wear: %1").arg(sentence(e.what()));
         }
     }
+    const bool newShape = sheet.rows.size() != model_->sheet().rows.size() ||
+                          sheet.columns.size() != model_->sheet().columns.size();
     model_->setSheet(std::move(sheet));
+    if (newShape)
+        table_->resizeColumnsToContents();
     const QString fitText = fit_.isEmpty() ? tr("Front tyre to fit new for the wanted drive at half wear: none")
                                            : tr("Front tyre to fit new for the wanted drive at half wear: %1 mm").arg(fit_);
     if (fitLabel_->text() != fitText) {

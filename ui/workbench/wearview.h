@@ -15,7 +15,6 @@ class QDoubleSpinBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
-class QStackedWidget;
 class QTableView;
 
 namespace ui::charts {
@@ -82,7 +81,6 @@ private:
     QString fit_;
     QRadioButton* byRun_;
     QRadioButton* byRace_;
-    QStackedWidget* pages_;
     QDoubleSpinBox* frontWear_;
     QDoubleSpinBox* rearWear_;
     QSpinBox* steps_;
