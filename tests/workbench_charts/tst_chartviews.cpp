@@ -27,6 +27,9 @@
 #include <QSpinBox>
 #include <QTableView>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using ui::workbench::ShiftView;
@@ -470,6 +473,36 @@ private slots:
             QCOMPARE(p.size(), QSize(960, 720) * p.devicePixelRatio());
             if (!folder.isEmpty())
                 QVERIFY(p.save(folder + QLatin1Char('/') + name + QStringLiteral("-view-%1x.png").arg(p.devicePixelRatio())));
+        }
+        // The chart in the view keeps its frame on whole device pixels at
+        // the screen's ratio: white, then full black as wide as one pixel
+        // rounded to whole device pixels, in rows where nothing else is.
+        for (ui::charts::ChartView* chartView : {shift.chartView(), wear.chartView()}) {
+            const QImage image = chartView->grab().toImage();
+            const double ratio = image.devicePixelRatio();
+            const chart::Scene& scene = chartView->scene();
+            const QRectF at = chartView->sceneRect();
+            const double scale = at.width() / scene.width;
+            const int wide = std::max(1, int(std::lround(scale * ratio)));
+            int rows = 0;
+            for (double y = scene.plot.top + 4; y < scene.plot.bottom - 4; y += 5) {
+                const bool clear = std::none_of(scene.grid.begin(), scene.grid.end(), [&](const chart::Line& g) {
+                    return std::abs(g.from.y - y) < 3;
+                }) && std::none_of(scene.backdrops.begin(), scene.backdrops.end(), [&](const chart::Box& b) {
+                    return b.top - 2 <= y && y <= b.bottom + 2 && b.left <= scene.plot.left + 3;
+                });
+                if (!clear)
+                    continue;
+                const int row = int((at.top() + y * scale) * ratio);
+                int x = int((at.left() + scene.plot.left * scale) * ratio) - 4;
+                while (image.pixel(x, row) == qRgb(255, 255, 255))
+                    ++x;
+                for (int k = 0; k < wide; ++k)
+                    QCOMPARE(image.pixel(x + k, row), qRgb(0, 0, 0));
+                QVERIFY(image.pixel(x + wide, row) != qRgb(0, 0, 0));
+                ++rows;
+            }
+            QVERIFY(rows > 20);
         }
     }
 };
