@@ -48,6 +48,8 @@ std::string valueOn(const ChartAxis& axis, double v)
 
 std::string summary(const Chart& chart)
 {
+    if (chart.series.empty() && chart.labels.empty())
+        return "No data.";
     std::string s = cleanText(chart.left.label);
     if (chart.right)
         s += " and " + cleanText(chart.right->label);

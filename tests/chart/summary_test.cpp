@@ -39,4 +39,11 @@ TEST(ChartSummary, EmptyAndSinglePointSeriesUnnamedLinesAndLabels)
                                  "None: no points. Labels: first\uFFFDlabel; second.");
 }
 
+TEST(ChartSummary, NothingToShow)
+{
+    chart::Chart c;
+    c.title = "Tyre wear: rear 40.0 mm, front 0.0 mm";
+    EXPECT_EQ(chart::summary(c), "No data.");
+}
+
 } // namespace

@@ -348,6 +348,11 @@ private slots:
                  qPrintable(view.status()));
         QVERIFY(view.frontTyreToFit().isEmpty());
         QCOMPARE(view.table()->model()->rowCount(), 0);
+        QCOMPARE(view.chartView()->accessibleDescription(), QStringLiteral("No data."));
+        // Back within the tyre: rows again.
+        view.frontWearBox()->setValue(4.0);
+        QCOMPARE(view.table()->model()->rowCount(), 11);
+        QVERIFY(view.status().startsWith(QStringLiteral("Rear 3.0 mm, front 4.0 mm worn over 10 steps")));
     }
 
     // A changed result is said once; the same setup again says nothing.
