@@ -31,14 +31,20 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
 
     Chart c;
     c.title = "Shift at " + std::to_string(shiftRpm) + " rpm: " + setup;
-    c.x = {speedLabel(unit), 0, std::max(first, second) * 1.05};
+    // Every point in view, also a shift above the engine speed.
+    c.x = {speedLabel(unit), 0, std::max({first, second, atShift}) * 1.05};
     c.left = {"Engine speed (rpm)", 0, std::max({rpm, static_cast<double>(shiftRpm), after}) * 1.05};
     // The path through the shift lies on the gear lines: a broad pale band
     // under them, so both stay visible where they coincide.
     c.series.push_back({"through the shift", kPath, 8, false, false, true,
                         {{0, 0}, {atShift, static_cast<double>(shiftRpm)}, {atShift, after}, {second, rpm}}});
-    c.series.push_back({"1st gear", kFirst, 2, false, false, false, {{0, 0}, {first, rpm}}});
-    c.series.push_back({"2nd gear", kSecond, 2, true, false, false, {{0, 0}, {second, rpm}}});
+    // Each gear's line up to the engine speed, or on to the shift where that
+    // lies beyond it; the shift and the rpm after it are on the lines.
+    const double shiftAt = static_cast<double>(shiftRpm);
+    c.series.push_back({"1st gear", kFirst, 2, false, false, false,
+                        {{0, 0}, shiftAt > rpm ? std::pair{atShift, shiftAt} : std::pair{first, rpm}}});
+    c.series.push_back({"2nd gear", kSecond, 2, true, false, false,
+                        {{0, 0}, after > rpm ? std::pair{atShift, after} : std::pair{second, rpm}}});
     const double drop = static_cast<double>(t.rpmDropPercent);
     c.labels.push_back({atShift, after, "rpm drop " + tickText(drop, 1) + " % (to " + tickText(after, 1) + " rpm)",
                         false, Placement::belowRight});

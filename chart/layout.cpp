@@ -67,11 +67,13 @@ AxisTicks axisTicks(const ChartAxis& axis, int mostTicks)
     if (exact)
         a.from = axis.minimum, a.to = axis.maximum;
     const double slack = t.step * 1e-9;
-    for (double v : t.values) {
+    const std::vector<std::string> texts = tickTexts(t);
+    for (std::size_t i = 0; i < t.values.size(); ++i) {
+        const double v = t.values[i];
         if (exact && (v < a.from - slack || v > a.to + slack))
             continue;
         a.values.push_back(v);
-        a.texts.push_back(tickText(v, t.decimals));
+        a.texts.push_back(texts[i]);
         a.widest = std::max(a.widest, textWidth(a.texts.back(), kFont));
     }
     return a;
@@ -123,8 +125,7 @@ bool finite(Point p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// The vertical layout of everything outside the plot, for a plot width; and
-// the horizontal one, for a plot height. Computed in turn until they agree.
+// The plot's edges.
 struct Frame {
     double left = 0, right = 0, top = 0, bottom = 0;
 };
@@ -161,8 +162,12 @@ Scene layOut(const Chart& chart, double width, double height)
     std::vector<std::string> leftLines, rightLines, xLines;
     AxisTicks xt, lt, rt;
     std::vector<LegendEntry> legend;
-    // Each pass takes the plot size from the one before; three settle it.
-    for (int pass = 0; pass < 3; ++pass) {
+    // The sides depend on the plot's height (axis labels wrap along it, tick
+    // counts follow it), the height on the width (the x label and the legend
+    // wrap across it): each pass takes the height from the one before, until
+    // it stays.
+    for (int pass = 0; pass < 6; ++pass) {
+        const double settled = f.bottom;
         const double plotHeight = std::max(1.0, f.bottom - f.top);
         leftLines = wrapText(leftLabel, kFont, plotHeight, 2);
         lt = fittingTicks(chart.left, plotHeight, false);
@@ -173,13 +178,20 @@ Scene layOut(const Chart& chart, double width, double height)
             rt = fittingTicks(*chart.right, plotHeight, false);
             f.right -= lh * static_cast<double>(rightLines.size()) + kGap + rt.widest + kTickGap + kTickLength;
         }
-        xt = fittingTicks(chart.x, std::max(1.0, f.right - f.left), true);
-        // The outer x tick labels are centred on their ticks.
-        const double half = xt.widest / 2;
-        f.left = std::max(f.left, kMargin + half);
-        if (!chart.right)
-            f.right = std::min(f.right, width - kMargin - half);
-        xt = fittingTicks(chart.x, std::max(1.0, f.right - f.left), true);
+        // The outer x tick labels are centred on their ticks: room for half
+        // the widest beyond each end of the axis.
+        const double baseLeft = f.left, baseRight = f.right;
+        double half = 0;
+        for (int k = 0; k < 4; ++k) {
+            f.left = std::max(baseLeft, kMargin + half);
+            f.right = std::min(baseRight, width - kMargin - half);
+            xt = fittingTicks(chart.x, std::max(1.0, f.right - f.left), true);
+            if (xt.widest / 2 <= half)
+                break;
+            half = xt.widest / 2;
+        }
+        f.left = std::max(baseLeft, kMargin + half);
+        f.right = std::min(baseRight, width - kMargin - half);
 
         const double plotWidth = std::max(1.0, f.right - f.left);
         xLines = wrapText(xLabel, kFont, plotWidth, 2);
@@ -207,6 +219,8 @@ Scene layOut(const Chart& chart, double width, double height)
         f.bottom = bottom - lh - kTickGap - kTickLength;
         for (LegendEntry& e : legend)
             e.baseline = height - kMargin - (legendRows - e.row) * lh + a13;
+        if (f.bottom == settled)
+            break;
     }
 
     s.plot = {f.left, f.top, f.right, f.bottom};
@@ -335,11 +349,21 @@ Scene layOut(const Chart& chart, double width, double height)
                         bestCost = cost, best = b;
                 }
         if (!best) { // no side fits: the preferred one, pushed inside
-            Box b = boxAt(first, 0, 0);
-            const double dx = std::max(0.0, inside.left - b.left) - std::max(0.0, b.right - inside.right);
-            const double dy = std::max(0.0, inside.top - b.top) - std::max(0.0, b.bottom - inside.bottom);
-            b = {b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
-            best = b;
+            const Box b = boxAt(first, 0, 0);
+            const double l = std::clamp(b.left, inside.left, std::max(inside.left, inside.right - w));
+            const double t = std::clamp(b.top, inside.top, std::max(inside.top, inside.bottom - h));
+            best = Box{l, t, l + w, t + h};
+        }
+        // Still on another label (points in one place, or out of the plot):
+        // the nearest free place above or below.
+        const auto free = [&](const Box& b) {
+            return std::none_of(placed.begin(), placed.end(), [&](const Box& o) { return o.overlaps(b); });
+        };
+        for (int k = 1; !free(*best) && k < 200; ++k) {
+            const double shift = (k % 2 ? 1 : -1) * ((k + 1) / 2) * (h + 1);
+            const Box b{best->left, best->top + shift, best->right, best->bottom + shift};
+            if (inside.contains(b) && free(b))
+                best = b;
         }
         placed.push_back(*best);
         // A label moved away from its point is tied to it by a thin line.

@@ -26,7 +26,9 @@ Ticks niceTicks(double minimum, double maximum, int mostTicks, bool whole)
             const double step = m * power;
             if (whole && step < 1)
                 continue;
-            const double first = std::floor(minimum / step + 1e-9), last = std::ceil(maximum / step - 1e-9);
+            const double first = std::floor(minimum / step + 1e-9);
+            // Two ticks at least, where the range is within rounding of a step.
+            const double last = std::max(first + 1, std::ceil(maximum / step - 1e-9));
             if (last - first + 1 > mostTicks)
                 continue;
             t.step = step;
@@ -47,6 +49,45 @@ std::string tickText(double value, int decimals)
     std::string s(buf, r.ptr);
     const bool zero = s.find_first_not_of("0.") == std::string::npos;
     return value < 0 && !zero ? "\u2212" + s : s;
+}
+
+namespace {
+
+std::string superscript(int n)
+{
+    static const char* const digits[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
+                                         "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+    std::string s = n < 0 ? "\u207B" : "";
+    std::string d;
+    for (int m = std::abs(n); d.empty() || m > 0; m /= 10)
+        d.insert(0, digits[m % 10]);
+    return s + d;
+}
+
+} // namespace
+
+std::vector<std::string> tickTexts(const Ticks& ticks)
+{
+    std::vector<std::string> texts;
+    bool fits = true;
+    double largest = 0;
+    for (double v : ticks.values) {
+        texts.push_back(tickText(v, ticks.decimals));
+        fits = fits && texts.back().size() <= 12;
+        largest = std::max(largest, std::abs(v));
+    }
+    if (fits || !(largest > 0))
+        return texts;
+    const int exponent = static_cast<int>(std::floor(std::log10(largest)));
+    const int decimals = std::clamp(exponent - static_cast<int>(std::floor(std::log10(ticks.step))), 0, 6);
+    const double power = std::pow(10.0, exponent);
+    texts.clear();
+    for (double v : ticks.values) {
+        const std::string mantissa = tickText(v / power, decimals);
+        const bool zero = mantissa.find_first_not_of("0.") == std::string::npos;
+        texts.push_back(zero ? "0" : mantissa + "\u00D710" + superscript(exponent));
+    }
+    return texts;
 }
 
 } // namespace chart

@@ -21,4 +21,9 @@ Ticks niceTicks(double minimum, double maximum, int mostTicks = 8, bool whole = 
 // a real minus sign, no "-0".
 std::string tickText(double value, int decimals);
 
+// The labels of ticks: fixed as tickText while each takes at most 12
+// characters, else all as powers of ten, "2.5×10⁹", so that no label is
+// wider than a short word whatever the range.
+std::vector<std::string> tickTexts(const Ticks& ticks);
+
 } // namespace chart

@@ -5,9 +5,12 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -48,8 +51,10 @@ void checkScene(const chart::Scene& s)
             EXPECT_TRUE(s.plot.contains(t.box)) << "label not inside the plot " << describe(s.plot);
         else
             EXPECT_FALSE(s.plot.overlaps(t.box)) << "on the plot " << describe(s.plot);
+        // Lines of one text touch; rounding may make them share a hair.
+        const chart::Box core{t.box.left + 1e-9, t.box.top + 1e-9, t.box.right - 1e-9, t.box.bottom - 1e-9};
         for (std::size_t j = i + 1; j < s.texts.size(); ++j)
-            EXPECT_FALSE(t.box.overlaps(s.texts[j].box)) << "covers \"" << s.texts[j].text << "\"";
+            EXPECT_FALSE(core.overlaps(s.texts[j].box)) << "covers \"" << s.texts[j].text << "\"";
     }
 }
 
@@ -186,6 +191,11 @@ TEST(ShiftChart, ExtremeSetupsFitThePicture)
                                 checkScene(scene);
                                 const std::string svg = chart::renderSvg(c);
                                 EXPECT_EQ(checkSvgTexts(svg), scene.texts.size());
+                                // Every point of every line in the plot.
+                                for (const chart::Path& p : scene.paths)
+                                    for (const chart::Point& q : p.points)
+                                        EXPECT_TRUE(scene.plot.contains({q.x, q.y, q.x, q.y}))
+                                            << q.x << ", " << q.y;
                                 // The rpm drop is labelled, inside the plot (checked above).
                                 EXPECT_EQ(std::count_if(scene.texts.begin(), scene.texts.end(),
                                                         [](const chart::Text& t) {
@@ -356,6 +366,62 @@ TEST(Layout, HostileDescriptionsStayInside)
         checkSvgTexts(chart::renderSvg(c));
         checkWellFormed({chart::renderSvg(c)});
     }
+}
+
+// Charts made at random from hostile pieces, the same ones each run: texts of
+// any bytes and length, ranges empty, reversed, huge or not numbers, points
+// anywhere. Up to three series and two labels, as the drive charts have.
+TEST(Layout, RandomChartsKeepEveryRule)
+{
+    std::mt19937 random(20261215);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> pieces{"word", " ", "  ", "W", "i", "1234.5", "\u00e9", "\u2026", "\u8ECA",
+                                          "\U0001F600", "\n", "\x1b", "\xff", "\xc3", "<", "&", "\"", "=",
+                                          std::string(1, '\0')};
+    const auto text = [&] {
+        std::string t;
+        for (int n = pick(4) == 0 ? pick(200) : pick(12); n > 0; --n)
+            t += pieces[static_cast<std::size_t>(pick(static_cast<int>(pieces.size())))];
+        return t;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const auto value = [&] {
+        switch (pick(8)) {
+        case 0: return 0.0;
+        case 1: return nan;
+        case 2: return pick(2) ? inf : -inf;
+        case 3: return std::ldexp(1.0, pick(2000) - 1000) * (pick(2) ? 1 : -1);
+        default: return std::uniform_real_distribution<double>(-1000, 60000)(random);
+        }
+    };
+    const auto axis = [&] {
+        chart::ChartAxis a{text(), value(), value(), pick(2) == 0, pick(2) == 0};
+        return a;
+    };
+    std::vector<std::string> documents;
+    for (int round = 0; round < 400; ++round) {
+        chart::Chart c;
+        c.title = text();
+        c.x = axis(), c.left = axis();
+        if (pick(2))
+            c.right = axis();
+        for (int n = pick(4); n > 0; --n) {
+            chart::ChartSeries series{text(), "#1f77b4", 1.0 + pick(8), pick(2) == 0, pick(2) == 0, pick(2) == 0, {}};
+            for (int k = pick(30); k > 0; --k)
+                series.points.push_back({value(), value()});
+            c.series.push_back(series);
+        }
+        for (int n = pick(3); n > 0; --n)
+            c.labels.push_back({value(), value(), text(), pick(2) == 0, static_cast<chart::Placement>(pick(4))});
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        checkScene(chart::layOut(c));
+        const std::string svg = chart::renderSvg(c);
+        checkSvgTexts(svg);
+        documents.push_back(svg);
+        if (HasFailure())
+            return;
+    }
+    checkWellFormed(documents);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ TEST(Ticks, NiceStepsCoveringTheRange)
         {-1, 2, 2, false, {-2, 0, 2}, 0},
         {3, 3, 8, false, {3, 3.2, 3.4, 3.6, 3.8, 4}, 1}, // empty: one unit from the minimum
         {5, 1, 8, true, {5, 6}, 0},                       // reversed: the same
+        {-1.3e-57, -4.2e-286, 8, true, {0, 1}, 0},        // within rounding of one step: still two
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minimum << " to " << c.maximum << ", at most " << c.most
@@ -97,6 +98,26 @@ TEST(Ticks, LabelTexts)
     };
     for (const auto& [v, decimals, text] : cases)
         EXPECT_EQ(chart::tickText(v, decimals), text) << v;
+}
+
+// Labels stay short: fixed while they take at most 12 characters, else all
+// as powers of ten with the digits the step needs.
+TEST(Ticks, LabelsOfHugeAndTinyRanges)
+{
+    const std::vector<std::tuple<double, double, std::vector<std::string>>> cases{
+        {0, 60000, {"0", "10000", "20000", "30000", "40000", "50000", "60000"}},
+        {0, 5e11, {"0", "100000000000", "200000000000", "300000000000", "400000000000", "500000000000"}},
+        {0, 5e12, {"0", "1\u00D710\u00B9\u00B2", "2\u00D710\u00B9\u00B2", "3\u00D710\u00B9\u00B2",
+                   "4\u00D710\u00B9\u00B2", "5\u00D710\u00B9\u00B2"}},
+        {-2.5e200, 1e200, {"\u22122.5\u00D710\u00B2\u2070\u2070", "\u22122.0\u00D710\u00B2\u2070\u2070", "\u22121.5\u00D710\u00B2\u2070\u2070", "\u22121.0\u00D710\u00B2\u2070\u2070", "\u22120.5\u00D710\u00B2\u2070\u2070", "0", "0.5\u00D710\u00B2\u2070\u2070",
+                           "1.0\u00D710\u00B2\u2070\u2070"}},
+        {1.2e-9, 1.5e-9, {"1.20\u00D710\u207B\u2079", "1.25\u00D710\u207B\u2079", "1.30\u00D710\u207B\u2079",
+                          "1.35\u00D710\u207B\u2079", "1.40\u00D710\u207B\u2079", "1.45\u00D710\u207B\u2079",
+                          "1.50\u00D710\u207B\u2079"}},
+        {0.001, 0.0015, {"0.0010", "0.0011", "0.0012", "0.0013", "0.0014", "0.0015"}},
+    };
+    for (const auto& [lo, hi, texts] : cases)
+        EXPECT_EQ(chart::tickTexts(chart::niceTicks(lo, hi)), texts) << lo << " to " << hi;
 }
 
 TEST(Scale, MapsEndsAndBetween)

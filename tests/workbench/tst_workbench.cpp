@@ -238,9 +238,8 @@ void WorkbenchTest::toolsMenuOpensOneWindow()
     QStringList titlesShown;
     for (int i = 0; i < tabs->count(); ++i)
         titlesShown << tabs->tabText(i);
-    // Shift and Tyre wear come between these two.
-    QCOMPARE(titlesShown.first(), QStringLiteral("&Gear table"));
-    QCOMPARE(titlesShown.last(), QStringLiteral("&Pulley solver"));
+    QCOMPARE(titlesShown, (QStringList{QStringLiteral("&Gear table"), QStringLiteral("&Shift"),
+                                       QStringLiteral("T&yre wear"), QStringLiteral("&Pulley solver")}));
 
     // The main window still takes its clicks: the workbench is not modal.
     QVERIFY(form.isEnabled());
