@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -507,11 +508,22 @@ void WorkbenchTest::clickAndPresetUpdateEachViewOnce()
 {
     TForm1& form = session_->form();
     WorkbenchWindow& window = open();
-    QCOMPARE(window.views().size(), std::size_t(2));
+    QCOMPARE(window.views().size(), std::size_t(4));
     child<QCheckBox>(&solverView(), "vary_pulley_rear")->setChecked(true);
-    std::vector<std::unique_ptr<QSignalSpy>> resets;
+    // Every view that shows rows: the gear table, the wear run, the solver.
+    // A model made anew is reset; one of the same shape says its data
+    // changed: either way once.
+    struct Updates {
+        std::unique_ptr<QSignalSpy> reset, changed;
+        qsizetype size() const { return reset->size() + changed->size(); }
+        void clear() { reset->clear(), changed->clear(); }
+    };
+    std::vector<Updates> resets;
     for (ui::workbench::View* v : window.views())
-        resets.push_back(std::make_unique<QSignalSpy>(v->findChild<SheetModel*>(), &QAbstractItemModel::modelReset));
+        if (auto* model = v->findChild<QAbstractTableModel*>())
+            resets.push_back({std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset),
+                              std::make_unique<QSignalSpy>(model, &QAbstractItemModel::dataChanged)});
+    QCOMPARE(resets.size(), std::size_t(3));
     QSignalSpy announced(&form, &TForm1::recalculated);
     const QString gearBefore = gearView().table()->model()->data(gearView().table()->model()->index(0, 4),
                                                                  Qt::ToolTipRole).toString();
@@ -520,7 +532,7 @@ void WorkbenchTest::clickAndPresetUpdateEachViewOnce()
     wt::clickAt(form, wt::arrowPoint(form, QStringLiteral("frontpulley"), true));
     QCOMPARE(announced.size(), 1);
     for (auto& spy : resets)
-        QCOMPARE(spy->size(), 1);
+        QCOMPARE(spy.size(), 1);
     QCOMPARE(announced.first().first().value<calc::StoredInputs>()[calc::indexOf(calc::Input::frontpulley)], 36);
     // front_final_ratio holds the front pulley; the solver's rows start from it.
     QVERIFY(gearView().table()->model()->data(gearView().table()->model()->index(0, 4), Qt::ToolTipRole).toString() !=
@@ -531,13 +543,13 @@ void WorkbenchTest::clickAndPresetUpdateEachViewOnce()
     // recalculates more than once; the workbench hears the finished preset.
     announced.clear();
     for (auto& spy : resets)
-        spy->clear();
+        spy.clear();
     form.modelname->setFocus();
     wt::keyToFocus(Qt::Key_Down);
     QCOMPARE(form.modelname->currentIndex(), 1);
     QCOMPARE(announced.size(), 1);
     for (auto& spy : resets)
-        QCOMPARE(spy->size(), 1);
+        QCOMPARE(spy.size(), 1);
     QCOMPARE(announced.first().first().value<calc::StoredInputs>(), form.storedInputs());
     QCOMPARE(form.storedInputs()[calc::indexOf(calc::Input::fronttiresize)], wt::kPresets[1].fronttireTenths);
 }
@@ -751,6 +763,10 @@ void WorkbenchTest::everyControlNamedAndReachable()
                 continue;
             if (!w->isEnabled())
                 continue;
+            // Tab reaches the chosen one of a group of radio buttons, the
+            // arrow keys the others.
+            if (auto* radio = qobject_cast<QRadioButton*>(w); radio && !radio->isChecked())
+                continue;
             if (qobject_cast<QAbstractButton*>(w) == nullptr && w->objectName() == QLatin1String("qt_scrollarea_viewport"))
                 continue;
             QVERIFY2(reached.contains(w), qPrintable(view->objectName() + ": " + w->objectName() + " " +
@@ -762,8 +778,9 @@ void WorkbenchTest::everyControlNamedAndReachable()
             QVERIFY2(!name.isEmpty(), qPrintable(view->objectName() + ": " + w->objectName()));
             ++checked;
         }
-        // The lists, boxes, sorting, table and buttons of each view.
-        QVERIFY2(checked >= 9, qPrintable(QString::number(checked)));
+        // At least the inputs, unit, copy and export or apply of each view
+        // and its table or chart.
+        QVERIFY2(checked >= 5, qPrintable(view->objectName() + ": " + QString::number(checked)));
     }
 }
 
