@@ -48,7 +48,7 @@ tools::Document gearDocument()
 tools::Document solveDocument()
 {
     calc::SolveRequest r;
-    r.toleranceHundredths = 2500;
+    r.toleranceHundredths = 2500; // 25 points: every combination near enough to fill the rows
     r.limit = kRows;
     for (const calc::Input p : {calc::Input::frontpulley, calc::Input::innercrossover, calc::Input::outercrossover,
                                 calc::Input::pulley_rear}) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    libjpeg-dev fonts-wine
+    libjpeg-dev fonts-wine fonts-dejavu-core
     libgtest-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev libxml2-utils
     locales

@@ -66,7 +66,7 @@ std::string commandList(const CLI::App& app)
 
 std::string rejected(std::string_view value, std::string_view problem, std::string_view allowed)
 {
-    return " " + tools::quoted(value) + " " + std::string(problem) + "; allowed: " + std::string(allowed);
+    return " " + calc::quoted(value) + " " + std::string(problem) + "; allowed: " + std::string(allowed);
 }
 
 CLI::Validator checked(std::function<std::string(std::string&)> check, std::string allowed)
@@ -151,15 +151,15 @@ std::string setProblem(const std::string& s, const std::string& separator)
 {
     const std::size_t eq = s.find('=');
     if (eq == std::string::npos)
-        return " " + tools::quoted(s) + " has no '='; allowed: NAME=VALUE with NAME one of " + inputNames();
+        return " " + calc::quoted(s) + " has no '='; allowed: NAME=VALUE with NAME one of " + inputNames();
     const calc::InputInfo* info = calc::findInput(std::string_view(s).substr(0, eq));
     if (info == nullptr)
-        return " " + tools::quoted(s) + ": no drive input " + tools::quoted(s.substr(0, eq)) + "; allowed: " + inputNames();
+        return " " + calc::quoted(s) + ": no drive input " + calc::quoted(s.substr(0, eq)) + "; allowed: " + inputNames();
     const std::string value = s.substr(eq + 1);
     std::int64_t v = 0;
     const std::string problem = parseValue(*info, value, separator, v);
     if (!problem.empty())
-        return " " + tools::quoted(s) + ": " + std::string(info->name) + rejected(value, problem, allowedValues(*info, separator));
+        return " " + calc::quoted(s) + ": " + std::string(info->name) + rejected(value, problem, allowedValues(*info, separator));
     return {};
 }
 
@@ -294,19 +294,19 @@ ChartFile openChart(const std::string& path)
     // waiting; not truncated before it is known not to be standard output.
     chart.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (chart.fd < 0)
-        throw UsageError("--svg " + tools::quoted(path) + " cannot be written: " + std::strerror(errno) +
+        throw UsageError("--svg " + calc::quoted(path) + " cannot be written: " + std::strerror(errno) +
                          "; allowed: a file that can be written");
     struct stat target{}, out{};
     if (::fstat(chart.fd, &target) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && target.st_dev == out.st_dev &&
         target.st_ino == out.st_ino) {
         ::close(chart.fd);
-        throw UsageError("--svg " + tools::quoted(path) +
+        throw UsageError("--svg " + calc::quoted(path) +
                          " is where standard output goes; allowed: a file other than standard output");
     }
     if (S_ISREG(target.st_mode) && ::ftruncate(chart.fd, 0) != 0) {
         const int error = errno;
         ::close(chart.fd);
-        throw UsageError("--svg " + tools::quoted(path) + " cannot be written: " + std::strerror(error) +
+        throw UsageError("--svg " + calc::quoted(path) + " cannot be written: " + std::strerror(error) +
                          "; allowed: a file that can be written");
     }
     ::fcntl(chart.fd, F_SETFL, ::fcntl(chart.fd, F_GETFL) & ~O_NONBLOCK);
@@ -320,7 +320,7 @@ bool writeChart(ChartFile& chart, const std::string& svg)
     file.write(svg);
     if (file.close())
         return true;
-    printError("cannot write chart " + tools::quoted(chart.path) + ": " + std::strerror(file.error()));
+    printError("cannot write chart " + calc::quoted(chart.path) + ": " + std::strerror(file.error()));
     return false;
 }
 
@@ -388,7 +388,7 @@ std::string usageMessage(const CLI::App& constApp, const CLI::ParseError& error)
             if (other->count() == 0) {
                 const std::vector<std::string>& given = o->results();
                 const bool valued = !o->get_option_text().empty() && !given.empty();
-                return o->get_name() + (valued ? " " + tools::quoted(given.back()) : std::string()) + " needs " +
+                return o->get_name() + (valued ? " " + calc::quoted(given.back()) : std::string()) + " needs " +
                        other->get_name() + "; allowed: " + o->get_name() + " together with " + other->get_name() +
                        (other->get_option_text().empty() ? "" : " " + other->get_option_text());
             }
@@ -404,7 +404,7 @@ std::string leftOverMessage(const CLI::App& constApp)
         return {};
     const std::string& word = left.front();
     const bool top = app.get_parent() == nullptr;
-    return (word.starts_with("-") ? "unknown option " : "unexpected argument ") + tools::quoted(word) +
+    return (word.starts_with("-") ? "unknown option " : "unexpected argument ") + calc::quoted(word) +
            (top ? "; allowed: the options " + optionList(app) + " or a command: " + commandList(app)
                 : "; options of " + app.get_name() + ": " + optionList(app));
 }

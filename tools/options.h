@@ -19,7 +19,7 @@
 #include "calc/gearing.h"
 #include "calc/inputs.h"
 #include "document.h"
-#include "quote.h"
+#include "calc/quote.h"
 #include "setup.h"
 
 namespace tools {

@@ -6,7 +6,7 @@
 #include <clocale>
 
 #include "calc/presets.h"
-#include "quote.h"
+#include "calc/quote.h"
 #include "valuelists.h"
 
 namespace tools {
@@ -58,7 +58,7 @@ std::string allowedValues(const calc::InputInfo& info, std::string_view localeSe
     case calc::InputKind::tyreTenths:
         return "millimetres from " + tenthsText(r.minimum, ".") + " to " + tenthsText(r.maximum, ".") +
                ", at most one decimal after a full stop" +
-               (localeSeparator == "." ? std::string() : " or " + tools::quoted(localeSeparator));
+               (localeSeparator == "." ? std::string() : " or " + calc::quoted(localeSeparator));
     case calc::InputKind::engineRpm:
         return "revolutions per minute from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum) +
                " in steps of " + std::to_string(r.step);
@@ -92,14 +92,14 @@ std::vector<std::string> parseFields(std::string_view line, std::string_view loc
         const std::string count = std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
                                   " instead of " + std::to_string(want);
         if (fields.size() > want)
-            return {count + "; " + tools::quoted(fields[want]) + " follows the last field (" +
+            return {count + "; " + calc::quoted(fields[want]) + " follows the last field (" +
                     std::string(calc::kInputs.back().name) + ")"};
         const calc::InputInfo& missing = calc::kInputs[fields.size()];
         const std::string_view given =
             fields.empty() ? std::string_view{}
                            : line.substr(fields.front().data() - line.data(),
                                          fields.back().data() + fields.back().size() - fields.front().data());
-        return {count + ": " + tools::quoted(given) + "; field " + std::to_string(fields.size() + 1) + " (" +
+        return {count + ": " + calc::quoted(given) + "; field " + std::to_string(fields.size() + 1) + " (" +
                 std::string(missing.name) + ") is missing; allowed: " + allowedValues(missing, localeSeparator)};
     }
     std::vector<std::string> problems;
@@ -110,7 +110,7 @@ std::vector<std::string> parseFields(std::string_view line, std::string_view loc
         setup[i] = static_cast<std::int32_t>(v);
         if (!problem.empty())
             problems.push_back("field " + std::to_string(i + 1) + " (" + std::string(info.name) + ") " +
-                               tools::quoted(fields[i]) + " " + problem + "; allowed: " + allowedValues(info, localeSeparator));
+                               calc::quoted(fields[i]) + " " + problem + "; allowed: " + allowedValues(info, localeSeparator));
     }
     return problems;
 }

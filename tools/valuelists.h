@@ -1,22 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "calc/inputs.h"
+// The list and decimal readers live with the calculator, which the window
+// shares; the command line names them here as its own.
+#include "calc/valuelists.h"
 
 namespace tools {
 
-// "16,17,19", "15-19" or a mix ("10,12-14"): whole numbers in the range,
-// each once, in the order given. Returns what is wrong, or an empty text.
-std::string parseList(std::string_view text, const calc::Range& range, std::vector<std::int32_t>& values);
-
-// A decimal number with at most `decimals` digits after a full stop or the
-// locale's separator, as a whole number of 10^-decimals units ("2.5" with
-// two decimals -> 250). Returns what is wrong, or an empty text.
-std::string parseDecimal(std::string_view text, int decimals, std::string_view localeSeparator,
-                         std::int64_t& scaled);
+using calc::parseDecimal;
+using calc::parseList;
 
 } // namespace tools

@@ -13,6 +13,7 @@ int main(int argc, char* argv[])
     QMainWindow window;
     QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("&Close"), &window, &QWidget::close);
+    window.menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(QStringLiteral("&Workbench"));
     window.menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&About"));
     auto* client = new QWidget(&window);
     client->setFixedSize(669, 505);

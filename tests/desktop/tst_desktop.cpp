@@ -8,10 +8,13 @@
 
 #include "ui/windows/errorbox.h"
 #include "ui/windows/form2.h"
+#include "ui/workbench/workbenchwindow.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QtTest>
 
@@ -92,6 +95,9 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        // What the workbench remembers goes to a throw-away folder.
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
         app::prepareApplication();
         x_ = std::make_unique<xdesktop::Client>(qEnvironmentVariable("DISPLAY"));
         QVERIFY(x_->isConnected());
@@ -280,7 +286,39 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
+    // Alt+T, W from the keyboard opens the workbench: a normal window of its
+    // own that the window manager lets the user resize and maximise, and
+    // that ends with the main window.
+    void workbenchFromTheKeyboard()
+    {
+        TForm1& form = session_->form();
+        QTRY_VERIFY(form.isActiveWindow());
+        QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(form.Tools1->isVisible());
+        QTest::keyClick(form.Tools1, Qt::Key_W);
+        QVERIFY(form.workbench() != nullptr);
+        const QString title = QStringLiteral("Veltrane Workbench");
+        QVERIFY(xdesktop::waitFor([&] { return !x_->windowsNamed(title).empty(); }));
+        const xdesktop::Window w = form.workbench()->winId();
+        QCOMPARE(x_->textProperty(w, "_NET_WM_NAME", "UTF8_STRING"), title);
+        QVERIFY(xdesktop::waitFor([&] { return !frameOf(*x_, w).actions.isEmpty(); }));
+        const FrameSeen seen = frameOf(*x_, w);
+        QVERIFY2(seen.allowed.maximise && seen.allowed.minimise, qPrintable(seen.actions.join(' ')));
+        QVERIFY2(seen.actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")), qPrintable(seen.actions.join(' ')));
+        // Not a dialog of the main window: no transient owner, a normal type.
+        QVERIFY(x_->cardinals(w, "WM_TRANSIENT_FOR", "WINDOW").empty());
+        const QStringList type = x_->atomNames(w, "_NET_WM_WINDOW_TYPE");
+        QVERIFY2(type.isEmpty() || type.first() == QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL"), qPrintable(type.join(' ')));
+
+        // Closed with the main window, through the window manager's close.
+        x_->requestClose(form.winId());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
+        QVERIFY(!form.workbench()->isVisible());
+        QVERIFY(xdesktop::waitFor([&] { return x_->windowsNamed(title).empty(); }));
+    }
+
 private:
+    QTemporaryDir config_;
     std::unique_ptr<xdesktop::Client> x_;
     std::optional<wt::Session> session_;
 };

@@ -164,18 +164,24 @@ void WindowLookTest::windowFrame()
     // The menu: access keys on the first letters, no shortcuts.
     QCOMPARE(form.MainMenu1->objectName(), QStringLiteral("MainMenu1"));
     const QList<QAction*> titles = form.MainMenu1->actions();
-    QCOMPARE(titles.size(), 2);
+    QCOMPARE(titles.size(), 3);
     QCOMPARE(titles.at(0)->text(), QStringLiteral("&File"));
-    QCOMPARE(titles.at(1)->text(), QStringLiteral("&Help"));
+    QCOMPARE(titles.at(1)->text(), QStringLiteral("&Tools"));
+    QCOMPARE(titles.at(2)->text(), QStringLiteral("&Help"));
     QCOMPARE(form.File1->objectName(), QStringLiteral("File1"));
+    QCOMPARE(form.Tools1->objectName(), QStringLiteral("Tools1"));
     QCOMPARE(form.About1->objectName(), QStringLiteral("About1"));
     QCOMPARE(form.File1->actions(), QList<QAction*>({form.Close1}));
+    QCOMPARE(form.Tools1->actions(), QList<QAction*>({form.Workbench1}));
     QCOMPARE(form.About1->actions(), QList<QAction*>({form.About2}));
     QCOMPARE(form.Close1->text(), QStringLiteral("&Close"));
+    QCOMPARE(form.Workbench1->text(), QStringLiteral("&Workbench"));
     QCOMPARE(form.About2->text(), QStringLiteral("&About"));
     QCOMPARE(form.Close1->objectName(), QStringLiteral("Close1"));
+    QCOMPARE(form.Workbench1->objectName(), QStringLiteral("Workbench1"));
     QCOMPARE(form.About2->objectName(), QStringLiteral("About2"));
     QVERIFY(form.Close1->shortcut().isEmpty());
+    QVERIFY(form.Workbench1->shortcut().isEmpty());
     QVERIFY(form.About2->shortcut().isEmpty());
 }
 
@@ -529,7 +535,7 @@ void WindowLookTest::fonts_data()
         {"bakgear2screen", 11, true},
         // The menu bar and its drop-downs, which are windows of their own.
         {"MainMenu1", 11, false},          {"File1", 11, false},
-        {"About1", 11, false},
+        {"Tools1", 11, false},             {"About1", 11, false},
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << QString::fromLatin1(r.name) << r.pixels << r.bold;

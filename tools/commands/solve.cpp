@@ -55,17 +55,17 @@ std::string parseVary(const std::string& given, std::vector<calc::PulleyChoice>&
         const std::string name = t.substr(0, eq);
         const calc::InputInfo* info = calc::findInput(name);
         if (info == nullptr || !calc::isPulley(info->input))
-            return " " + tools::quoted(given) + ": " + tools::quoted(name) + " is no pulley; allowed: " + pulleyNames();
+            return " " + calc::quoted(given) + ": " + calc::quoted(name) + " is no pulley; allowed: " + pulleyNames();
         for (const calc::PulleyChoice& c : choices)
             if (c.pulley == info->input)
-                return " " + tools::quoted(given) + ": " + std::string(info->name) + " is named twice; allowed: each pulley once";
+                return " " + calc::quoted(given) + ": " + std::string(info->name) + " is named twice; allowed: each pulley once";
         calc::PulleyChoice choice{info->input, {}};
         const std::string list = eq == std::string::npos ? std::to_string(info->range.minimum) + "-" +
                                                                std::to_string(info->range.maximum)
                                                          : t.substr(eq + 1);
         const std::string problem = parseList(list, info->range, choice.values);
         if (!problem.empty())
-            return " " + tools::quoted(given) + ": " + std::string(info->name) +
+            return " " + calc::quoted(given) + ": " + std::string(info->name) +
                    rejected(list, problem,
                             "teeth " + std::to_string(info->range.minimum) + " to " +
                                 std::to_string(info->range.maximum) + " as a list like 30,32 or a range like 30-40");

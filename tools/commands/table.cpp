@@ -41,7 +41,7 @@ std::string columnList(const calc::Sheet& sheet)
 void checkColumn(std::string_view option, std::string_view value, const calc::Sheet& sheet, std::string_view name)
 {
     if (sheet.column(name) < 0)
-        throw UsageError(std::string(option) + " " + tools::quoted(value) + ": no column " + tools::quoted(name) +
+        throw UsageError(std::string(option) + " " + calc::quoted(value) + ": no column " + calc::quoted(name) +
                          " in table; allowed: " + columnList(sheet));
 }
 

@@ -21,6 +21,7 @@
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
 #include "ui/pictures/pictures.h"
+#include "ui/workbench/workbenchwindow.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -432,19 +433,39 @@ void build(TForm1& form, QWidget* parent, const ControlRow (&rows)[N])
 
 } // namespace
 
+namespace {
+
+// While a preset is written, its spin edits recalculate as each changes;
+// those in-between setups are not announced, only the finished one.
+int announcementsHeld = 0;
+
+struct HoldAnnouncements {
+    HoldAnnouncements() { ++announcementsHeld; }
+    ~HoldAnnouncements() { --announcementsHeld; }
+    HoldAnnouncements(const HoldAnnouncements&) = delete;
+    HoldAnnouncements& operator=(const HoldAnnouncements&) = delete;
+};
+
+} // namespace
+
 void Recalculate()
 {
-    calc::StoredInputs stored{};
-    for (const InputControl& c : kInputControls)
-        stored[calc::indexOf(c.input)] = std::visit([](auto field) { return storedValue(Form1->*field); }, c.control);
+    const calc::StoredInputs stored = Form1->storedInputs();
     Form1Texts texts;
     calc::recalculate(calc::driveInputs(stored), texts, decimalSeparator());
+    if (announcementsHeld == 0)
+        emit Form1->recalculated(stored);
 }
 
 void ApplyPresetModel()
 {
-    Form1Preset target;
-    calc::applyPresetModel(Form1->modelname->currentIndex(), target);
+    {
+        const HoldAnnouncements hold;
+        Form1Preset target;
+        calc::applyPresetModel(Form1->modelname->currentIndex(), target);
+    }
+    if (announcementsHeld == 0)
+        emit Form1->recalculated(Form1->storedInputs());
 }
 
 TForm1::TForm1(QWidget* parent)
@@ -476,6 +497,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    workbench_.reset();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -486,13 +508,16 @@ void TForm1::buildMenu()
     setMenuBar(MainMenu1);
     File1 = named(MainMenu1->addMenu(QStringLiteral("&File")), "File1");
     Close1 = named(File1->addAction(QStringLiteral("&Close")), "Close1");
+    Tools1 = named(MainMenu1->addMenu(QStringLiteral("&Tools")), "Tools1");
+    Workbench1 = named(Tools1->addAction(QStringLiteral("&Workbench")), "Workbench1");
     About1 = named(MainMenu1->addMenu(QStringLiteral("&Help")), "About1");
     About2 = named(About1->addAction(QStringLiteral("&About")), "About2");
     // The drop-downs are windows of their own and take no font from the
     // window: give them the window font as the bar has it.
-    for (QMenu* dropDown : {File1, About1})
+    for (QMenu* dropDown : {File1, Tools1, About1})
         dropDown->setFont(font());
     File1->menuAction()->setObjectName(QStringLiteral("File1Action"));
+    Tools1->menuAction()->setObjectName(QStringLiteral("Tools1Action"));
     About1->menuAction()->setObjectName(QStringLiteral("About1Action"));
 }
 
@@ -562,6 +587,7 @@ void TForm1::wireEvents()
                                mid_pulley_rear, pulley_rear, klokgear1, klokgear2, bakgear1, bakgear2})
         connect(upDown, &ui::UpDown::clicked, this, &TForm1::reardrive_buttonClick);
     connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
+    connect(Workbench1, &QAction::triggered, this, &TForm1::Workbench1Click);
     connect(About2, &QAction::triggered, this, &TForm1::About2Click);
 }
 
@@ -619,6 +645,48 @@ void TForm1::Close1Click()
     close();
 }
 
+void TForm1::Workbench1Click()
+{
+    ui::reportingErrors(
+        [this] {
+            // Made when first asked for, so the start stays as quick as ever.
+            if (!workbench_) {
+                workbench_ = std::make_unique<ui::workbench::WorkbenchWindow>();
+                connect(this, &TForm1::recalculated, workbench_.get(), &ui::workbench::WorkbenchWindow::setSetup);
+                connect(workbench_.get(), &ui::workbench::WorkbenchWindow::applyRequested, this,
+                        &TForm1::applyInputChanges);
+                workbench_->setSetup(storedInputs());
+            }
+            workbench_->showAndRaise();
+        },
+        this);
+}
+
+calc::StoredInputs TForm1::storedInputs() const
+{
+    calc::StoredInputs stored{};
+    for (const InputControl& c : kInputControls)
+        stored[calc::indexOf(c.input)] = std::visit([this](auto field) { return storedValue(this->*field); }, c.control);
+    return stored;
+}
+
+void TForm1::applyInputChanges(const std::vector<ui::workbench::InputChange>& changes)
+{
+    for (const auto& [input, stored] : changes)
+        std::visit(
+            [this, stored](auto field) {
+                auto* control = this->*field;
+                if (storedValue(control) == stored)
+                    return;
+                setStoredValue(control, stored);
+                // A spin edit raises its own value-changed event, whose
+                // handler recalculates; an up-down's click is raised here.
+                if constexpr (std::is_same_v<decltype(control), ui::UpDown*>)
+                    reardrive_buttonClick();
+            },
+            kInputControls[calc::indexOf(input)].control);
+}
+
 void TForm1::About2Click()
 {
     ui::reportingErrors([] { Form2->ShowModal(); }, this);
@@ -656,4 +724,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     } while (!closes && retryClose_);
     closing_ = false;
     event->setAccepted(closes);
+    // The workbench goes with the main window; its own close is never
+    // refused.
+    if (closes && workbench_)
+        workbench_->close();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "calc/drive.h"
+#include "calc/inputs.h"
+#include "ui/workbench/view.h"
 
 #include <QMainWindow>
 #include <array>
 #include <memory>
 #include <variant>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -26,6 +29,9 @@ class ModelList;
 class PictureBox;
 class Bevel;
 class Banner;
+namespace workbench {
+class WorkbenchWindow;
+}
 }
 
 // The main window. Every control is a named field; the drive logic reaches
@@ -40,6 +46,8 @@ public:
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* Close1;
+    QMenu* Tools1;
+    QAction* Workbench1;
     QMenu* About1;
     QAction* About2;
 
@@ -115,12 +123,27 @@ public:
     // False when no close is under way.
     bool retryClose();
 
+    // The fourteen inputs as the controls hold them.
+    calc::StoredInputs storedInputs() const;
+    // Sets inputs one after the other, each as a click on its control would:
+    // the value, then one recalculation; a value the control already holds
+    // is no click and changes nothing. The model list keeps its choice.
+    void applyInputChanges(const std::vector<ui::workbench::InputChange>& changes);
+    // The workbench window once Tools, Workbench has opened it; else nullptr.
+    ui::workbench::WorkbenchWindow* workbench() const { return workbench_.get(); }
+
+signals:
+    // Raised at the end of every recalculation with the inputs it used; a
+    // preset is raised once, when all of it is in place.
+    void recalculated(const calc::StoredInputs& inputs);
+
 public slots:
     void reartiresizeChange();
     void fronttiresizeChange();
     void modelnameChange();
     void reardrive_buttonClick();
     void Close1Click();
+    void Workbench1Click();
     void About2Click();
 
 protected:
@@ -137,6 +160,8 @@ private:
 
     bool closing_ = false;
     bool retryClose_ = false;
+
+    std::unique_ptr<ui::workbench::WorkbenchWindow> workbench_;
 };
 
 extern TForm1* Form1;

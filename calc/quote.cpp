@@ -1,6 +1,6 @@
 #include "quote.h"
 
-namespace tools {
+namespace calc {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string quoted(std::string_view value, std::size_t maxChars)
     return out + "\"";
 }
 
-} // namespace tools
+} // namespace calc

@@ -5,7 +5,7 @@
 
 #include "quote.h"
 
-namespace tools {
+namespace calc {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::string parseDecimal(std::string_view s, int decimals, std::string_view loca
     return {};
 }
 
-} // namespace tools
+} // namespace calc

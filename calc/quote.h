@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tools {
+namespace calc {
 
 // A value from the input as a message shows it: in double quotes, at most
 // maxChars characters followed by "…" when there was more, control
@@ -12,4 +12,4 @@ namespace tools {
 // \0, \xff, \\, \"), so that a message stays one readable line.
 std::string quoted(std::string_view value, std::size_t maxChars = 40);
 
-} // namespace tools
+} // namespace calc

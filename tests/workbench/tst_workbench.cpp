@@ -1,0 +1,814 @@
+// The workbench window: opened from the Tools menu, kept live by every
+// recalculation of the main window, its tables cell for cell what
+// veltrane-calc prints for the same setup, its apply buttons acting on the
+// main window as clicks would, its choices remembered per user.
+#include "../window/windowfixture.h"
+
+#include "calc/inputs.h"
+#include "ui/controls/modellist.h"
+#include "ui/controls/resultlabel.h"
+#include "ui/controls/spinedit.h"
+#include "ui/controls/toothcountbox.h"
+#include "ui/controls/updown.h"
+#include "ui/workbench/gearview.h"
+#include "ui/workbench/sheetmodel.h"
+#include "ui/workbench/sheettable.h"
+#include "ui/workbench/solverview.h"
+#include "ui/workbench/workbenchwindow.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <optional>
+
+using ui::workbench::GearTableView;
+using ui::workbench::SheetModel;
+using ui::workbench::SheetTable;
+using ui::workbench::SolverView;
+using ui::workbench::WorkbenchWindow;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+// RFC 4180 as veltrane-calc writes it: CRLF line ends, quotes only where a
+// field needs them.
+Rows parseCsv(const QString& text)
+{
+    Rows rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                field += c, ++i;
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field, field.clear();
+        } else if (c == QLatin1Char('\r')) {
+        } else if (c == QLatin1Char('\n')) {
+            row << field, field.clear();
+            rows << row, row.clear();
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// The setup as --set options, by the inputs' own names.
+QStringList setupArgs(const calc::StoredInputs& s)
+{
+    QStringList args;
+    for (const calc::InputInfo& info : calc::kInputs) {
+        const int v = s[calc::indexOf(info.input)];
+        const QString value = info.kind == calc::InputKind::tyreTenths
+                                  ? QStringLiteral("%1.%2").arg(v / 10).arg(v % 10)
+                                  : QString::number(v);
+        args << QStringLiteral("--set") << QString::fromLatin1(info.name.data(), info.name.size()) + '=' + value;
+    }
+    return args;
+}
+
+QString runCalc(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELTRANE_CALC_BINARY), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("FAILED: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every cell's full text (tooltip and accessible description) and every
+// column name, against the CSV; the first difference, or empty.
+QString differenceFromCsv(const SheetModel& model, const Rows& csv)
+{
+    if (csv.isEmpty())
+        return QStringLiteral("no CSV");
+    QStringList names;
+    for (const calc::Column& c : model.sheet().columns)
+        names << QString::fromStdString(c.name);
+    if (names != csv.first())
+        return QStringLiteral("header %1 != %2").arg(names.join(','), csv.first().join(','));
+    if (model.rowCount() != csv.size() - 1)
+        return QStringLiteral("%1 rows, the command has %2").arg(model.rowCount()).arg(csv.size() - 1);
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QModelIndex i = model.index(r, c);
+            const QString want = csv.at(r + 1).at(c);
+            for (int role : {int(Qt::ToolTipRole), int(Qt::AccessibleDescriptionRole)})
+                if (model.data(i, role).toString() != want)
+                    return QStringLiteral("row %1 column %2 role %3: %4 != %5")
+                        .arg(r)
+                        .arg(names.at(c))
+                        .arg(role)
+                        .arg(model.data(i, role).toString(), want);
+        }
+    return {};
+}
+
+template <class T>
+T* child(QWidget* parent, const char* name)
+{
+    return parent->findChild<T*>(QLatin1String(name));
+}
+
+// A setup change made through the main window's own apply path.
+using Changes = std::vector<ui::workbench::InputChange>;
+
+} // namespace
+
+class WorkbenchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void toolsMenuOpensOneWindow();
+    void gearTableAsTheCommandPrintsIt_data();
+    void gearTableAsTheCommandPrintsIt();
+    void cellsRoundedForReading();
+    void headerClicksSortStably();
+    void solverAsTheCommandPrintsIt_data();
+    void solverAsTheCommandPrintsIt();
+    void wrongListsAreSaid();
+    void clickAndPresetUpdateEachViewOnce();
+    void useForGearActsAsClicks_data();
+    void useForGearActsAsClicks();
+    void solverApplyActsAsClicks();
+    void copiedRowsHaveEveryDigit();
+    void choicesRemembered();
+    void closesWithTheMainWindow();
+    void everyControlNamedAndReachable();
+    void newResultsAnnouncedOnce();
+
+private:
+    WorkbenchWindow& open();
+    GearTableView& gearView();
+    SolverView& solverView();
+
+    QTemporaryDir config_;
+    std::optional<wt::Session> session_;
+};
+
+void WorkbenchTest::initTestCase()
+{
+    QVERIFY(config_.isValid());
+    // The user's own configuration is never touched.
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    app::prepareApplication();
+}
+
+void WorkbenchTest::init()
+{
+    QFile::remove(WorkbenchWindow::settingsPath());
+    session_.emplace();
+    QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
+}
+
+void WorkbenchTest::cleanup()
+{
+    session_.reset();
+}
+
+WorkbenchWindow& WorkbenchTest::open()
+{
+    session_->form().Workbench1->trigger();
+    return *session_->form().workbench();
+}
+
+GearTableView& WorkbenchTest::gearView()
+{
+    return *open().findChild<GearTableView*>();
+}
+
+SolverView& WorkbenchTest::solverView()
+{
+    return *open().findChild<SolverView*>();
+}
+
+void WorkbenchTest::toolsMenuOpensOneWindow()
+{
+    TForm1& form = session_->form();
+    QVERIFY(form.workbench() == nullptr); // not made before it is asked for
+    const QList<QAction*> titles = form.MainMenu1->actions();
+    QCOMPARE(titles.size(), 3);
+    QCOMPARE(titles.at(1), form.Tools1->menuAction());
+
+    // Alt+T, then W, as the keyboard reaches it.
+    QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(form.Tools1->isVisible());
+    QTest::keyClick(form.Tools1, Qt::Key_W);
+    QVERIFY(form.workbench() != nullptr);
+    WorkbenchWindow* window = form.workbench();
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Veltrane Workbench"));
+    QVERIFY(window->isWindow());
+    QVERIFY(window->parentWidget() == nullptr); // a window of its own, not the main window's dialog
+    QCOMPARE(window->windowModality(), Qt::NonModal);
+    QVERIFY(window->minimumSize() != window->maximumSize());
+    QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
+    const QTabWidget* tabs = window->tabs();
+    QStringList titlesShown;
+    for (int i = 0; i < tabs->count(); ++i)
+        titlesShown << tabs->tabText(i);
+    QCOMPARE(titlesShown, (QStringList{QStringLiteral("&Gear table"), QStringLiteral("&Shift"),
+                                       QStringLiteral("T&yre wear"), QStringLiteral("&Pulley solver")}));
+
+    // The main window still takes its clicks: the workbench is not modal.
+    QVERIFY(form.isEnabled());
+    // Asked again: the same window, shown again after a close.
+    window->close();
+    QVERIFY(!window->isVisible());
+    form.Workbench1->trigger();
+    QCOMPARE(form.workbench(), window);
+    QTRY_VERIFY(window->isVisible());
+}
+
+void WorkbenchTest::gearTableAsTheCommandPrintsIt_data()
+{
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QString>("clutch");
+    QTest::addColumn<QString>("spur");
+    QTest::addColumn<bool>("mph");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("shiftRpm"); // 0: the engine speed
+    QTest::addColumn<QString>("near");
+    QTest::addColumn<int>("nearHundredths");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("options");
+
+    using calc::Input;
+    QTest::newRow("Korvell T1, every pair (416 rows)")
+        << Changes{} << "" << "" << false << 0 << 0 << "" << 0 << "" << false << QStringList{};
+    QTest::newRow("lists and ranges, mph")
+        << Changes{{Input::enginerpm, 45500}, {Input::reartiresize, 623}} << "16,18,20-22" << "44-48" << true << 0
+        << 0 << "" << 0 << "" << false << QStringList{"--clutch", "16,18,20-22", "--spur", "44-48", "--mph"};
+    QTest::newRow("as 1st gear, shift at 38000, near a rear rollout")
+        << Changes{{Input::klokgear1, 19}, {Input::fronttiresize, 587}} << "12-20" << "40-52" << false << 1 << 38000
+        << "rear_rollout_mm" << 4025 << "" << false
+        << QStringList{"--clutch", "12-20", "--spur", "40-52", "--gear", "1st", "--shift-rpm", "38000", "--near",
+                       "rear_rollout_mm=40.25"};
+    QTest::newRow("as 2nd gear at the engine speed, near a top speed in mph")
+        << Changes{{Input::frontpulley, 33}, {Input::pulley_rear, 50}} << "" << "" << true << 2 << 0 << "top_speed"
+        << 8050 << "" << false << QStringList{"--gear", "2nd", "--near", "top_speed_mph=80.5", "--mph"};
+    QTest::newRow("near a front rollout that many pairs tie on")
+        << Changes{} << "10-25" << "35-60" << false << 0 << 0 << "front_rollout_mm" << 3000 << "" << false
+        << QStringList{"--near", "front_rollout_mm=30"};
+    QTest::newRow("sorted by the gearbox ratio, descending: ties keep the table's order")
+        << Changes{{Input::enginerpm, 30000}} << "14-18" << "44,46,48" << false << 0 << 0 << "" << 0
+        << "gearbox_ratio" << true
+        << QStringList{"--clutch", "14-18", "--spur", "44,46,48", "--sort", "gearbox_ratio", "--descending"};
+    QTest::newRow("sorted by the engine speed: every row ties")
+        << Changes{} << "16,17" << "44-46" << false << 0 << 0 << "" << 0 << "engine_rpm" << false
+        << QStringList{"--clutch", "16,17", "--spur", "44-46", "--sort", "engine_rpm"};
+}
+
+void WorkbenchTest::gearTableAsTheCommandPrintsIt()
+{
+    QFETCH(Changes, changes);
+    QFETCH(QString, clutch);
+    QFETCH(QString, spur);
+    QFETCH(bool, mph);
+    QFETCH(int, slot);
+    QFETCH(int, shiftRpm);
+    QFETCH(QString, near);
+    QFETCH(int, nearHundredths);
+    QFETCH(QString, sort);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, options);
+
+    GearTableView& view = gearView();
+    session_->form().applyInputChanges(changes);
+    child<QLineEdit>(&view, "clutch")->setText(clutch);
+    child<QLineEdit>(&view, "spur")->setText(spur);
+    child<QComboBox>(&view, "unit")->setCurrentIndex(mph ? 1 : 0);
+    child<QComboBox>(&view, "slot")->setCurrentIndex(slot);
+    auto* shift = child<QSpinBox>(&view, "shiftRpm");
+    shift->setValue(shiftRpm == 0 ? shift->minimum() : shiftRpm);
+    auto* nearBox = child<QComboBox>(&view, "near");
+    nearBox->setCurrentIndex(nearBox->findData(near));
+    child<QSpinBox>(&view, "nearValue")->setValue(nearHundredths);
+    SheetTable& table = *view.table();
+    table.sortBy(sort.isEmpty() ? -1 : table.model()->sheet().column(sort.toStdString()), descending);
+
+    const QString csv = runCalc(QStringList{"table"} + setupArgs(session_->form().storedInputs()) + options +
+                                QStringList{"--format", "csv"});
+    const QString difference = differenceFromCsv(*table.model(), parseCsv(csv));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference + "\n" + csv.left(300)));
+}
+
+// What a cell shows is rounded as a reader needs it; the header names the
+// unit. The expected texts are the command's full digits rounded by hand.
+void WorkbenchTest::cellsRoundedForReading()
+{
+    GearTableView& view = gearView();
+    child<QLineEdit>(&view, "clutch")->setText(QStringLiteral("16"));
+    child<QLineEdit>(&view, "spur")->setText(QStringLiteral("44"));
+    const SheetModel& model = *view.table()->model();
+    QCOMPARE(model.rowCount(), 1);
+    struct Expected {
+        const char* column;
+        const char* header;
+        const char* shown;
+        const char* full;
+    };
+    const Expected expected[] = {
+        {"clutch_bell", "Clutch bell", "16", "16"},
+        {"gearbox_ratio", "Gearbox ratio", "2.7500", "2.75"},
+        {"rear_final_ratio", "Rear final ratio", "5.3854", "5.38541666666667"},
+        {"rear_rollout_mm", "Rear rollout (mm per turn)", "35.58", "35.584461468901"},
+        {"engine_rpm", "Engine speed (rpm)", "40000", "40000"},
+        {"top_speed_kmh", "Top speed (km/h)", "85.40", "85.4027075253625"},
+    };
+    for (const Expected& e : expected) {
+        const int c = model.sheet().column(e.column);
+        QVERIFY2(c >= 0, e.column);
+        QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(e.header));
+        QCOMPARE(model.data(model.index(0, c)).toString(), QString::fromUtf8(e.shown));
+        QCOMPARE(model.data(model.index(0, c), Qt::ToolTipRole).toString(), QString::fromUtf8(e.full));
+    }
+    child<QComboBox>(&view, "unit")->setCurrentIndex(1);
+    QCOMPARE(model.headerData(model.sheet().column("top_speed_mph"), Qt::Horizontal).toString(),
+             QStringLiteral("Top speed (mph)"));
+}
+
+// A click on a header sorts ascending, a second descending; "Sort by"
+// follows, and a text column (the solver's sentence) cannot be sorted by.
+void WorkbenchTest::headerClicksSortStably()
+{
+    GearTableView& view = gearView();
+    child<QLineEdit>(&view, "clutch")->setText(QStringLiteral("14-18"));
+    child<QLineEdit>(&view, "spur")->setText(QStringLiteral("44,46,48"));
+    SheetTable& table = *view.table();
+    QHeaderView* header = table.view()->horizontalHeader();
+    const int ratio = table.model()->sheet().column("gearbox_ratio");
+    const auto click = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
+    };
+    table.view()->scrollTo(table.model()->index(0, ratio));
+    click(ratio);
+    QCOMPARE(table.model()->sortColumn(), ratio);
+    QCOMPARE(table.model()->sortOrder(), Qt::AscendingOrder);
+    QCOMPARE(child<QComboBox>(&table, "sortBy")->currentData().toString(), QStringLiteral("gearbox_ratio"));
+    const QString ascending = runCalc(QStringList{"table", "--clutch", "14-18", "--spur", "44,46,48", "--sort",
+                                                  "gearbox_ratio", "--format", "csv"} +
+                                      setupArgs(session_->form().storedInputs()));
+    QString difference = differenceFromCsv(*table.model(), parseCsv(ascending));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    click(ratio);
+    QCOMPARE(table.model()->sortOrder(), Qt::DescendingOrder);
+    QVERIFY(child<QCheckBox>(&table, "descending")->isChecked());
+    // Back to the table's own order from the keyboard's list.
+    auto* sortBy = child<QComboBox>(&table, "sortBy");
+    sortBy->setFocus();
+    QTest::keyClick(sortBy, Qt::Key_Home);
+    QCOMPARE(table.model()->sortColumn(), -1);
+    QCOMPARE(header->sortIndicatorSection(), -1);
+
+    SolverView& solver = solverView();
+    child<QCheckBox>(&solver, "vary_frontpulley")->setChecked(true);
+    const SheetModel& rows = *solver.table()->model();
+    QVERIFY(!rows.isSortable(rows.sheet().column("drive")));
+    QVERIFY(rows.isSortable(rows.sheet().column("finalratio")));
+}
+
+void WorkbenchTest::solverAsTheCommandPrintsIt_data()
+{
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QStringList>("vary");   // name=list or name alone
+    QTest::addColumn<int>("want");           // hundredths; INT_MIN: follow the main window
+    QTest::addColumn<int>("tolerance");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("nearest");
+    QTest::addColumn<QStringList>("options");
+
+    using calc::Input;
+    QTest::newRow("two pulleys, one a range")
+        << Changes{} << QStringList{"frontpulley=30-40", "pulley_rear"} << 100 << 25 << 3 << false
+        << QStringList{"--vary", "frontpulley=30-40,pulley_rear", "--want", "1", "--limit", "3"};
+    QTest::newRow("the wanted drive of the main window, tolerance on an edge")
+        << Changes{{Input::reardrive_button, -3}, {Input::fronttiresize, 611}}
+        << QStringList{"innercrossover", "outercrossover=18-24"} << INT_MIN << 37 << 20 << false
+        << QStringList{"--vary", "innercrossover,outercrossover=18-24", "--tolerance", "0.37"};
+    QTest::newRow("nothing within: the nearest")
+        << Changes{} << QStringList{"side_pulley_rear=20,21"} << 1234 << 0 << 5 << true
+        << QStringList{"--vary", "side_pulley_rear=20,21", "--want", "12.34", "--tolerance", "0", "--limit", "5"};
+    QTest::newRow("four whole ranges")
+        << Changes{{Input::enginerpm, 52000}}
+        << QStringList{"frontpulley", "innercrossover", "mid_pulley_rear", "pulley_rear"} << -250 << 1 << 20 << false
+        << QStringList{"--vary", "frontpulley,innercrossover,mid_pulley_rear,pulley_rear", "--want", "-2.5",
+                       "--tolerance", "0.01"};
+}
+
+void WorkbenchTest::solverAsTheCommandPrintsIt()
+{
+    QFETCH(Changes, changes);
+    QFETCH(QStringList, vary);
+    QFETCH(int, want);
+    QFETCH(int, tolerance);
+    QFETCH(int, limit);
+    QFETCH(bool, nearest);
+    QFETCH(QStringList, options);
+
+    SolverView& view = solverView();
+    session_->form().applyInputChanges(changes);
+    for (const QString& v : vary) {
+        const QString name = v.section('=', 0, 0);
+        child<QCheckBox>(&view, qPrintable(QStringLiteral("vary_") + name))->setChecked(true);
+        child<QLineEdit>(&view, qPrintable(QStringLiteral("values_") + name))->setText(v.section('=', 1));
+    }
+    child<QCheckBox>(&view, "followWant")->setChecked(want == INT_MIN);
+    if (want != INT_MIN)
+        child<QSpinBox>(&view, "want")->setValue(want);
+    child<QSpinBox>(&view, "tolerance")->setValue(tolerance);
+    child<QSpinBox>(&view, "limit")->setValue(limit);
+
+    const QStringList args = QStringList{"solve"} + setupArgs(session_->form().storedInputs()) + options;
+    const QString csv = runCalc(args + QStringList{"--format", "csv"});
+    const QString difference = differenceFromCsv(*view.table()->model(), parseCsv(csv));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference + "\n" + csv.left(300)));
+
+    // The counts the command gives beside its rows are said in the status.
+    const QJsonObject json = QJsonDocument::fromJson(runCalc(args + QStringList{"--format", "json"}).toUtf8()).object();
+    const QString status = view.table()->status();
+    QVERIFY2(status.contains(QString::number(json.value("combinations").toInteger())), qPrintable(status));
+    if (nearest) {
+        QCOMPARE(json.value("matches").toInteger(), 0);
+        QVERIFY2(status.startsWith(QStringLiteral("No combination lies within the tolerance")), qPrintable(status));
+        QVERIFY2(status.contains(QStringLiteral("nearest")), qPrintable(status));
+    } else {
+        QVERIFY2(status.startsWith(QString::number(json.value("matches").toInteger()) + " of "), qPrintable(status));
+    }
+}
+
+void WorkbenchTest::wrongListsAreSaid()
+{
+    GearTableView& gear = gearView();
+    child<QLineEdit>(&gear, "clutch")->setText(QStringLiteral("16,30"));
+    QCOMPARE(gear.table()->model()->rowCount(), 0);
+    QCOMPARE(gear.table()->status(), QStringLiteral("Clutch bells has 30, outside 10 to 25."));
+    child<QLineEdit>(&gear, "clutch")->setText(QStringLiteral("19-17"));
+    QCOMPARE(gear.table()->status(), QStringLiteral("Clutch bells has the empty range 19-17."));
+    child<QLineEdit>(&gear, "clutch")->setText(QStringLiteral("17-19"));
+    QCOMPARE(gear.table()->model()->rowCount(), 3 * 26);
+
+    SolverView& solver = solverView();
+    QCOMPARE(solver.table()->status(), QStringLiteral("Choose up to four pulleys to vary."));
+    for (const char* name : {"vary_frontpulley", "vary_innercrossover", "vary_outercrossover", "vary_pulley_rear"})
+        child<QCheckBox>(&solver, name)->setChecked(true);
+    // A fifth cannot be chosen while four are.
+    QVERIFY(!child<QCheckBox>(&solver, "vary_side_pulley_rear")->isEnabled());
+    QVERIFY(!child<QCheckBox>(&solver, "vary_mid_pulley_rear")->isEnabled());
+    child<QLineEdit>(&solver, "values_frontpulley")->setText(QStringLiteral("4,30"));
+    QCOMPARE(solver.table()->status(), QStringLiteral("Front pulley has 4, outside 5 to 80."));
+    QCOMPARE(solver.table()->model()->rowCount(), 0);
+    // Only two decimals can be typed for an exact hundredth.
+    auto* tolerance = child<QSpinBox>(&solver, "tolerance");
+    tolerance->setFocus();
+    tolerance->selectAll();
+    QTest::keyClicks(tolerance, QStringLiteral("0.125"));
+    QCOMPARE(tolerance->text(), QStringLiteral("0.12 points"));
+    QCOMPARE(tolerance->value(), 12);
+}
+
+// One click on an up-down and one preset: each one recalculation announced,
+// each view made once from it, showing the new setup.
+void WorkbenchTest::clickAndPresetUpdateEachViewOnce()
+{
+    TForm1& form = session_->form();
+    WorkbenchWindow& window = open();
+    QCOMPARE(window.views().size(), std::size_t(4));
+    child<QCheckBox>(&solverView(), "vary_pulley_rear")->setChecked(true);
+    // Every view that shows rows: the gear table, the wear run, the solver.
+    // A model made anew is reset; one of the same shape says its data
+    // changed: either way once.
+    struct Updates {
+        std::unique_ptr<QSignalSpy> reset, changed;
+        qsizetype size() const { return reset->size() + changed->size(); }
+        void clear() { reset->clear(), changed->clear(); }
+    };
+    std::vector<Updates> resets;
+    for (ui::workbench::View* v : window.views())
+        if (auto* model = v->findChild<QAbstractTableModel*>())
+            resets.push_back({std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset),
+                              std::make_unique<QSignalSpy>(model, &QAbstractItemModel::dataChanged)});
+    QCOMPARE(resets.size(), std::size_t(3));
+    QSignalSpy announced(&form, &TForm1::recalculated);
+    const QString gearBefore = gearView().table()->model()->data(gearView().table()->model()->index(0, 4),
+                                                                 Qt::ToolTipRole).toString();
+    const QString solverBefore = solverView().table()->status();
+
+    wt::clickAt(form, wt::arrowPoint(form, QStringLiteral("frontpulley"), true));
+    QCOMPARE(announced.size(), 1);
+    for (auto& spy : resets)
+        QCOMPARE(spy.size(), 1);
+    QCOMPARE(announced.first().first().value<calc::StoredInputs>()[calc::indexOf(calc::Input::frontpulley)], 36);
+    // front_final_ratio holds the front pulley; the solver's rows start from it.
+    QVERIFY(gearView().table()->model()->data(gearView().table()->model()->index(0, 4), Qt::ToolTipRole).toString() !=
+            gearBefore);
+    QVERIFY(solverView().table()->status() != solverBefore);
+
+    // Korvell T2 from the keyboard: its tyres differ, so the window
+    // recalculates more than once; the workbench hears the finished preset.
+    announced.clear();
+    for (auto& spy : resets)
+        spy.clear();
+    form.modelname->setFocus();
+    wt::keyToFocus(Qt::Key_Down);
+    QCOMPARE(form.modelname->currentIndex(), 1);
+    QCOMPARE(announced.size(), 1);
+    for (auto& spy : resets)
+        QCOMPARE(spy.size(), 1);
+    QCOMPARE(announced.first().first().value<calc::StoredInputs>(), form.storedInputs());
+    QCOMPARE(form.storedInputs()[calc::indexOf(calc::Input::fronttiresize)], wt::kPresets[1].fronttireTenths);
+}
+
+void WorkbenchTest::useForGearActsAsClicks_data()
+{
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<QString>("clutch");
+    QTest::addColumn<QString>("spur");
+    QTest::addColumn<int>("recalculations");
+    // Korvell T1: 1st gear 16/48, 2nd gear 18/44.
+    QTest::newRow("1st gear, both changed") << true << "19" << "46" << 2;
+    QTest::newRow("2nd gear, both changed") << false << "13" << "58" << 2;
+    QTest::newRow("1st gear, the clutch bell kept") << true << "16" << "40" << 1;
+    QTest::newRow("2nd gear, the pair it has") << false << "18" << "44" << 0;
+}
+
+void WorkbenchTest::useForGearActsAsClicks()
+{
+    QFETCH(bool, first);
+    QFETCH(QString, clutch);
+    QFETCH(QString, spur);
+    QFETCH(int, recalculations);
+
+    TForm1& form = session_->form();
+    GearTableView& view = gearView();
+    child<QLineEdit>(&view, "clutch")->setText(clutch);
+    child<QLineEdit>(&view, "spur")->setText(spur);
+    const int model = form.modelname->currentIndex();
+    QTableView* table = view.table()->view();
+    auto* button = child<QPushButton>(&view, first ? "useFirst" : "useSecond");
+    QVERIFY(!button->isEnabled()); // no row chosen yet
+    table->setFocus();
+    table->selectRow(0);
+    QVERIFY(button->isEnabled());
+
+    QSignalSpy announced(&form, &TForm1::recalculated);
+    {
+        wt::RecalcCounter counter(form.frontpulley_screen);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(announced.size(), recalculations);
+        QCOMPARE(counter.count(), recalculations);
+    }
+    calc::DriveInputs expected = wt::inputsOf(wt::kPresets[0]);
+    (first ? expected.klokgear2 : expected.klokgear1) = clutch.toInt();
+    (first ? expected.bakgear2 : expected.bakgear1) = spur.toInt();
+    const QString difference = wt::firstDifference(wt::expectedTexts(expected), wt::shownTexts());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(form.modelname->currentIndex(), model);
+    // The row stays chosen in the table made from the new setup.
+    QCOMPARE(view.table()->chosenRow(), 0);
+}
+
+void WorkbenchTest::solverApplyActsAsClicks()
+{
+    TForm1& form = session_->form();
+    SolverView& view = solverView();
+    for (const char* name : {"vary_frontpulley", "vary_outercrossover", "vary_pulley_rear"})
+        child<QCheckBox>(&view, name)->setChecked(true);
+    child<QLineEdit>(&view, "values_frontpulley")->setText(QStringLiteral("30-40"));
+    child<QCheckBox>(&view, "followWant")->setChecked(false);
+    child<QSpinBox>(&view, "want")->setValue(350);
+    SheetTable& table = *view.table();
+    QVERIFY(table.model()->rowCount() > 1);
+    const calc::Sheet sheet = table.model()->sheet();
+    const auto& row = sheet.rows.at(1);
+    const calc::StoredInputs before = form.storedInputs();
+    int changed = 0;
+    calc::StoredInputs after = before;
+    for (const char* name : {"frontpulley", "outercrossover", "pulley_rear"}) {
+        const int v = std::stoi(row.at(static_cast<std::size_t>(sheet.column(name))).text);
+        const auto i = calc::indexOf(calc::findInput(name)->input);
+        changed += before[i] != v ? 1 : 0;
+        after[i] = v;
+    }
+    QVERIFY(changed >= 1);
+
+    WorkbenchWindow& window = open();
+    QTRY_VERIFY(window.isActiveWindow());
+    // Alt+P: the solver's tab.
+    QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
+    QCOMPARE(window.tabs()->currentWidget(), &view);
+    table.view()->setFocus();
+    table.view()->selectRow(1);
+    QSignalSpy announced(&form, &TForm1::recalculated);
+    {
+        wt::RecalcCounter counter(form.klokgear1screen);
+        QVERIFY(child<QPushButton>(&view, "apply")->isEnabled());
+        // From the keyboard: Alt+A is the button's access key; the button
+        // shows itself pressed for a moment, then clicks.
+        QTest::keyClick(table.view(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(announced.size(), changed);
+        QCOMPARE(counter.count(), changed);
+    }
+    QCOMPARE(form.storedInputs(), after);
+    // The main window now shows the row's drive ratio and sentence.
+    QCOMPARE(form.finalratio->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("finalratio"))).text));
+    QCOMPARE(form.drive->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("drive"))).text));
+    QCOMPARE(form.modelname->currentIndex(), 0);
+}
+
+void WorkbenchTest::copiedRowsHaveEveryDigit()
+{
+    GearTableView& view = gearView();
+    child<QLineEdit>(&view, "clutch")->setText(QStringLiteral("16,18"));
+    child<QLineEdit>(&view, "spur")->setText(QStringLiteral("44,48"));
+    QTRY_VERIFY(open().isActiveWindow());
+    QTableView* table = view.table()->view();
+    table->setFocus();
+    table->selectRow(1);
+    table->selectionModel()->select(table->model()->index(3, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    // The README's table for these pairs, TAB-separated.
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("clutch_bell\tspur_gear\tgearbox_ratio\trear_final_ratio\tfront_final_ratio\t"
+                            "rear_rollout_mm\tfront_rollout_mm\tengine_rpm\ttop_speed_kmh\n"
+                            "16\t48\t3\t5.875\t5.78947368421053\t32.6190896798259\t32.558323864476\t40000\t"
+                            "78.2858152315823\n"
+                            "18\t48\t2.66666666666667\t5.22222222222222\t5.14619883040936\t36.6964758898042\t"
+                            "36.6281143475355\t40000\t88.07154213553\n"));
+}
+
+void WorkbenchTest::choicesRemembered()
+{
+    TForm1& form = session_->form();
+    WorkbenchWindow& window = open();
+    GearTableView& gear = gearView();
+    child<QLineEdit>(&gear, "clutch")->setText(QStringLiteral("15-17"));
+    child<QComboBox>(&gear, "unit")->setCurrentIndex(1);
+    child<QComboBox>(&gear, "slot")->setCurrentIndex(2);
+    gear.table()->sortBy(gear.table()->model()->sheet().column("top_speed_mph"), true);
+    SolverView& solver = solverView();
+    child<QCheckBox>(&solver, "vary_mid_pulley_rear")->setChecked(true);
+    child<QLineEdit>(&solver, "values_mid_pulley_rear")->setText(QStringLiteral("20-30"));
+    child<QCheckBox>(&solver, "followWant")->setChecked(false);
+    child<QSpinBox>(&solver, "want")->setValue(-725);
+    window.tabs()->setCurrentWidget(&solver);
+    window.resize(1000, 700);
+    const QByteArray iniBefore = wt::readFile(wt::kSettingsFile);
+    window.close();
+
+    const QString path = WorkbenchWindow::settingsPath();
+    QVERIFY2(path.startsWith(config_.path() + '/'), qPrintable(path));
+    QVERIFY(QFile::exists(path));
+    // The main window's settings file is not where any of it goes.
+    QCOMPARE(wt::readFile(wt::kSettingsFile), iniBefore);
+    QVERIFY(!wt::readFile(wt::kSettingsFile).contains("clutch"));
+
+    // Another run of the program: the window comes back as it was left.
+    session_.reset();
+    session_.emplace();
+    QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
+    WorkbenchWindow& again = open();
+    QCOMPARE(again.tabs()->currentWidget()->objectName(), QStringLiteral("PulleySolver"));
+    QCOMPARE(again.size(), QSize(1000, 700));
+    GearTableView& gear2 = gearView();
+    QCOMPARE(child<QLineEdit>(&gear2, "clutch")->text(), QStringLiteral("15-17"));
+    QCOMPARE(child<QComboBox>(&gear2, "unit")->currentIndex(), 1);
+    QCOMPARE(child<QComboBox>(&gear2, "slot")->currentIndex(), 2);
+    QCOMPARE(gear2.table()->model()->sheet().columns.at(static_cast<std::size_t>(gear2.table()->model()->sortColumn())).name,
+             std::string("top_speed_mph"));
+    QCOMPARE(gear2.table()->model()->sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(gear2.table()->model()->rowCount(), 3 * 26);
+    SolverView& solver2 = solverView();
+    QVERIFY(child<QCheckBox>(&solver2, "vary_mid_pulley_rear")->isChecked());
+    QCOMPARE(child<QLineEdit>(&solver2, "values_mid_pulley_rear")->text(), QStringLiteral("20-30"));
+    QVERIFY(!child<QCheckBox>(&solver2, "followWant")->isChecked());
+    QCOMPARE(child<QSpinBox>(&solver2, "want")->value(), -725);
+    QCOMPARE(solver2.table()->model()->rowCount(), 11);
+    (void)form;
+}
+
+void WorkbenchTest::closesWithTheMainWindow()
+{
+    TForm1& form = session_->form();
+    WorkbenchWindow& window = open();
+    QTRY_VERIFY(window.isVisible());
+    QVERIFY(form.close());
+    QVERIFY(!window.isVisible());
+    // The settings file was written by the close as ever.
+    QVERIFY(wt::readFile(wt::kSettingsFile).contains("Model=0"));
+    // Nothing left shown that would keep the program from ending.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || !w->testAttribute(Qt::WA_QuitOnClose), qPrintable(w->objectName()));
+}
+
+// Every control in the views takes the focus from Tab and carries a name
+// for screen readers; the status line is heard through its text.
+void WorkbenchTest::everyControlNamedAndReachable()
+{
+    WorkbenchWindow& window = open();
+    for (ui::workbench::View* view : window.views()) {
+        window.tabs()->setCurrentWidget(view);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        QSet<QWidget*> reached;
+        QWidget* start = window.tabs()->tabBar();
+        start->setFocus();
+        QTRY_VERIFY(start->hasFocus());
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        int checked = 0;
+        for (QWidget* w : view->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(view) || w->focusPolicy() == Qt::NoFocus || w->focusProxy() != nullptr ||
+                qobject_cast<QLabel*>(w) || w->parentWidget()->focusProxy() == w)
+                continue;
+            if (!w->isEnabled())
+                continue;
+            // Tab reaches the chosen one of a group of radio buttons, the
+            // arrow keys the others.
+            if (auto* radio = qobject_cast<QRadioButton*>(w); radio && !radio->isChecked())
+                continue;
+            if (qobject_cast<QAbstractButton*>(w) == nullptr && w->objectName() == QLatin1String("qt_scrollarea_viewport"))
+                continue;
+            QVERIFY2(reached.contains(w), qPrintable(view->objectName() + ": " + w->objectName() + " " +
+                                                      w->metaObject()->className()));
+            const QString name = w->accessibleName().isEmpty()
+                                     ? (qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
+                                                                          : QString())
+                                     : w->accessibleName();
+            QVERIFY2(!name.isEmpty(), qPrintable(view->objectName() + ": " + w->objectName()));
+            ++checked;
+        }
+        // At least the inputs, unit, copy and export or apply of each view
+        // and its table or chart.
+        QVERIFY2(checked >= 5, qPrintable(view->objectName() + ": " + QString::number(checked)));
+    }
+}
+
+// A view's status line, which screen readers hear when its text changes,
+// changes only when the view's result does: a recalculation that leaves a
+// view's answer alone says nothing there.
+void WorkbenchTest::newResultsAnnouncedOnce()
+{
+    TForm1& form = session_->form();
+    open();
+    child<QCheckBox>(&solverView(), "vary_pulley_rear")->setChecked(true);
+    auto* gearStatus = child<QLabel>(gearView().table(), "status");
+    auto* solverStatus = child<QLabel>(solverView().table(), "status");
+    const QString gear = gearStatus->text();
+    const QString solver = solverStatus->text();
+    QCOMPARE(gear, QStringLiteral("416 clutch bell and spur gear pairs at 40000 rpm"));
+    // The wanted drive: the solver's answer moves, the gear table's stays.
+    wt::clickAt(form, wt::arrowPoint(form, QStringLiteral("reardrive_button"), true));
+    QCOMPARE(gearStatus->text(), gear);
+    QVERIFY2(solverStatus->text() != solver, qPrintable(solver));
+    QVERIFY2(solverStatus->text().contains(QStringLiteral("for 1.00 % drive difference")), qPrintable(solverStatus->text()));
+    const QString solverNow = solverStatus->text();
+    // The engine speed: the gear table's answer moves, the solver's stays.
+    form.enginerpm->setFocus();
+    wt::keyToFocus(Qt::Key_Up);
+    QCOMPARE(gearStatus->text(), QStringLiteral("416 clutch bell and spur gear pairs at 40500 rpm"));
+    QCOMPARE(solverStatus->text(), solverNow);
+}
+
+VELTRANE_GUITEST_MAIN(WorkbenchTest)
+#include "tst_workbench.moc"

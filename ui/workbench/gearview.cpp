@@ -1,0 +1,284 @@
+#include "gearview.h"
+
+#include "decimalbox.h"
+#include "sheetmodel.h"
+#include "sheettable.h"
+
+#include "calc/gearing.h"
+#include "calc/valuelists.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace ui::workbench {
+
+namespace {
+
+QString utf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString wholeRange(const calc::Range& r)
+{
+    return QStringLiteral("%1-%2").arg(r.minimum).arg(r.maximum);
+}
+
+const calc::Range& clutchRange()
+{
+    return calc::inputInfo(calc::Input::klokgear1).range;
+}
+
+const calc::Range& spurRange()
+{
+    return calc::inputInfo(calc::Input::bakgear1).range;
+}
+
+// The near targets: the item's data is the column's stem, with the speed
+// unit's ending added for the top speed.
+struct NearChoice {
+    const char* key;
+    const char* text;
+};
+constexpr NearChoice kNearChoices[] = {
+    {"", "Nothing: table order"},
+    {"rear_rollout_mm", "Rear rollout"},
+    {"front_rollout_mm", "Front rollout"},
+    {"top_speed", "Top speed"},
+};
+
+calc::SpeedUnit unitOf(const QComboBox* unit)
+{
+    return unit->currentIndex() == 1 ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
+}
+
+QLabel* labelFor(QWidget* control, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(control);
+    return label;
+}
+
+} // namespace
+
+GearTableView::GearTableView(QWidget* parent)
+    : View(parent)
+    , clutch_(new QLineEdit(wholeRange(clutchRange()), this))
+    , spur_(new QLineEdit(wholeRange(spurRange()), this))
+    , unit_(new QComboBox(this))
+    , slot_(new QComboBox(this))
+    , shiftRpm_(new QSpinBox(this))
+    , near_(new QComboBox(this))
+    , nearValue_(new DecimalBox(2, this))
+    , table_(new SheetTable(QStringLiteral("Gear table"), this))
+    , useFirst_(new QPushButton(QStringLiteral("Use for &1st gear"), this))
+    , useSecond_(new QPushButton(QStringLiteral("Use for &2nd gear"), this))
+{
+    setObjectName(QStringLiteral("GearTable"));
+    const auto listValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, -]*")), this);
+    for (auto [edit, name, range] : {std::tuple{clutch_, "clutch", clutchRange()}, std::tuple{spur_, "spur", spurRange()}}) {
+        edit->setObjectName(QLatin1String(name));
+        edit->setValidator(listValidator);
+        edit->setPlaceholderText(wholeRange(range));
+        edit->setToolTip(QStringLiteral("A list like 16,17,19, a range like %1, or both").arg(wholeRange(range)));
+        connect(edit, &QLineEdit::textChanged, this, &GearTableView::refresh);
+    }
+    clutch_->setAccessibleName(QStringLiteral("Clutch bells"));
+    spur_->setAccessibleName(QStringLiteral("Spur gears"));
+
+    unit_->setObjectName(QStringLiteral("unit"));
+    unit_->setAccessibleName(QStringLiteral("Speed unit"));
+    unit_->addItems({QStringLiteral("km/h"), QStringLiteral("mph")});
+    slot_->setObjectName(QStringLiteral("slot"));
+    slot_->setAccessibleName(QStringLiteral("Gear slot"));
+    slot_->addItems({QStringLiteral("None"), QStringLiteral("Each pair as 1st gear"),
+                     QStringLiteral("Each pair as 2nd gear")});
+    slot_->setToolTip(QStringLiteral("Adds the ratio gap to the setup's other gear and the rpm after the shift"));
+    const calc::Range& rpm = calc::inputInfo(calc::Input::enginerpm).range;
+    shiftRpm_->setObjectName(QStringLiteral("shiftRpm"));
+    shiftRpm_->setAccessibleName(QStringLiteral("Shift at"));
+    // The step below the range stands for the setup's engine speed.
+    shiftRpm_->setRange(rpm.minimum - rpm.step, rpm.maximum);
+    shiftRpm_->setSingleStep(rpm.step);
+    shiftRpm_->setSpecialValueText(QStringLiteral("Engine speed"));
+    shiftRpm_->setSuffix(QStringLiteral(" rpm"));
+    shiftRpm_->setValue(shiftRpm_->minimum());
+    near_->setObjectName(QStringLiteral("near"));
+    near_->setAccessibleName(QStringLiteral("Nearest to"));
+    for (const NearChoice& c : kNearChoices)
+        near_->addItem(QLatin1String(c.text), QLatin1String(c.key));
+    nearValue_->setObjectName(QStringLiteral("nearValue"));
+    nearValue_->setAccessibleName(QStringLiteral("Target value"));
+    nearValue_->setRange(0, 99999999);
+    nearValue_->setSingleStep(10);
+    nearValue_->setValue(4000);
+    for (QComboBox* box : {unit_, slot_, near_})
+        connect(box, &QComboBox::currentIndexChanged, this, &GearTableView::refresh);
+    connect(shiftRpm_, &QSpinBox::valueChanged, this, &GearTableView::refresh);
+    connect(nearValue_, &QSpinBox::valueChanged, this, &GearTableView::refresh);
+    // A new target shows its nearest rows first, whatever sorting was chosen.
+    connect(near_, &QComboBox::activated, this, [this] { table_->sortBy(-1, false); });
+    connect(nearValue_, &QSpinBox::valueChanged, this, [this] { table_->sortBy(-1, false); });
+
+    useFirst_->setObjectName(QStringLiteral("useFirst"));
+    useSecond_->setObjectName(QStringLiteral("useSecond"));
+    useFirst_->setToolTip(QStringLiteral("Sets the main window's 1st gear clutch bell and spur gear to this row's"));
+    useSecond_->setToolTip(QStringLiteral("Sets the main window's 2nd gear clutch bell and spur gear to this row's"));
+    connect(useFirst_, &QPushButton::clicked, this, [this] { useFor(true); });
+    connect(useSecond_, &QPushButton::clicked, this, [this] { useFor(false); });
+    table_->actions()->insertWidget(0, useFirst_);
+    table_->actions()->insertWidget(1, useSecond_);
+    connect(table_, &SheetTable::chosenRowChanged, this, [this] {
+        const bool row = table_->chosenRow() >= 0;
+        useFirst_->setEnabled(row);
+        useSecond_->setEnabled(row);
+    });
+    useFirst_->setEnabled(false);
+    useSecond_->setEnabled(false);
+
+    auto* choices = new QFormLayout;
+    choices->addRow(labelFor(clutch_, QStringLiteral("C&lutch bells:"), this), clutch_);
+    choices->addRow(labelFor(spur_, QStringLiteral("Spu&r gears:"), this), spur_);
+    choices->addRow(labelFor(unit_, QStringLiteral("Speed &unit:"), this), unit_);
+    auto* slotRow = new QHBoxLayout;
+    slotRow->addWidget(slot_);
+    slotRow->addWidget(labelFor(shiftRpm_, QStringLiteral("S&hift at:"), this));
+    slotRow->addWidget(shiftRpm_);
+    slotRow->addStretch(1);
+    choices->addRow(labelFor(slot_, QStringLiteral("Gear sl&ot:"), this), slotRow);
+    auto* nearRow = new QHBoxLayout;
+    nearRow->addWidget(near_);
+    nearRow->addWidget(nearValue_);
+    nearRow->addStretch(1);
+    choices->addRow(labelFor(near_, QStringLiteral("&Nearest to:"), this), nearRow);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(choices);
+    column->addWidget(table_, 1);
+    showChoices();
+}
+
+void GearTableView::setSetup(const calc::StoredInputs& setup)
+{
+    setup_ = setup;
+    refresh();
+}
+
+void GearTableView::showChoices()
+{
+    shiftRpm_->setEnabled(slot_->currentIndex() > 0);
+    const QString column = near_->currentData().toString();
+    nearValue_->setEnabled(!column.isEmpty());
+    nearValue_->setSuffix(column == QLatin1String("top_speed")
+                              ? QLatin1Char(' ') + utf8(calc::unitName(unitOf(unit_)))
+                              : QStringLiteral(" mm"));
+}
+
+void GearTableView::refresh()
+{
+    showChoices();
+    if (!setup_)
+        return;
+    calc::TableRequest r;
+    for (auto [edit, range, target, what] :
+         {std::tuple{clutch_, clutchRange(), &r.clutchBells, "Clutch bells"},
+          std::tuple{spur_, spurRange(), &r.spurGears, "Spur gears"}}) {
+        const QString text = edit->text().remove(QLatin1Char(' '));
+        const std::string problem =
+            calc::parseList(text.isEmpty() ? wholeRange(range).toStdString() : text.toStdString(), range, *target);
+        if (!problem.empty()) {
+            table_->setSheet({});
+            table_->setStatus(QStringLiteral("%1 %2.").arg(QLatin1String(what), utf8(problem)));
+            return;
+        }
+    }
+    const calc::StoredInputs& s = *setup_;
+    r.rpm = s[calc::indexOf(calc::Input::enginerpm)];
+    if (slot_->currentIndex() > 0) {
+        r.slot = slot_->currentIndex() == 1 ? calc::GearSlot::first : calc::GearSlot::second;
+        r.shiftRpm = shiftRpm_->value() == shiftRpm_->minimum() ? r.rpm : shiftRpm_->value();
+    }
+    r.unit = unitOf(unit_);
+    try {
+        calc::Sheet sheet = calc::gearTable(calc::driveInputs(s), r);
+        QString status = QStringLiteral("%1 clutch bell and spur gear pairs at %2 rpm")
+                             .arg(r.clutchBells.size() * r.spurGears.size())
+                             .arg(r.rpm);
+        if (r.slot)
+            status += QStringLiteral(", each as %1 gear, shift at %2 rpm")
+                          .arg(*r.slot == calc::GearSlot::first ? QStringLiteral("1st") : QStringLiteral("2nd"))
+                          .arg(r.shiftRpm);
+        std::string column = near_->currentData().toString().toStdString();
+        if (!column.empty()) {
+            if (column == "top_speed")
+                column += "_" + std::string(calc::unitSuffix(r.unit));
+            calc::sortNear(sheet, column, static_cast<long double>(nearValue_->value()) / 100.0L);
+            status += QStringLiteral("; nearest to %1 %2 first").arg(nearValue_->text(), near_->currentText().toLower());
+        }
+        table_->setSheet(std::move(sheet));
+        table_->setStatus(status);
+    } catch (const std::exception& e) {
+        table_->setSheet({});
+        table_->setStatus(QStringLiteral("No table: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void GearTableView::useFor(bool first)
+{
+    const int row = table_->chosenRow();
+    if (row < 0)
+        return;
+    const calc::Sheet& sheet = table_->model()->sheet();
+    const auto& cells = sheet.rows[static_cast<std::size_t>(row)];
+    const auto bell = static_cast<std::int32_t>(cells[static_cast<std::size_t>(sheet.column("clutch_bell"))].value);
+    const auto spur = static_cast<std::int32_t>(cells[static_cast<std::size_t>(sheet.column("spur_gear"))].value);
+    // 1st gear is clutch bell 2 with spur gear 2, as in the window's speed rows.
+    emit applyRequested({{first ? calc::Input::klokgear2 : calc::Input::klokgear1, bell},
+                         {first ? calc::Input::bakgear2 : calc::Input::bakgear1, spur}});
+}
+
+void GearTableView::saveState(QSettings& settings) const
+{
+    settings.setValue(QStringLiteral("clutch"), clutch_->text());
+    settings.setValue(QStringLiteral("spur"), spur_->text());
+    settings.setValue(QStringLiteral("mph"), unit_->currentIndex() == 1);
+    settings.setValue(QStringLiteral("slot"), slot_->currentIndex());
+    settings.setValue(QStringLiteral("shiftRpm"), shiftRpm_->value() == shiftRpm_->minimum() ? 0 : shiftRpm_->value());
+    settings.setValue(QStringLiteral("near"), near_->currentData().toString());
+    settings.setValue(QStringLiteral("nearHundredths"), nearValue_->value());
+    table_->saveState(settings);
+}
+
+void GearTableView::restoreState(QSettings& settings)
+{
+    // Values that do not fit are left at what the view starts with.
+    const QSignalBlocker blocks[] = {QSignalBlocker(clutch_), QSignalBlocker(spur_), QSignalBlocker(unit_),
+                                     QSignalBlocker(slot_), QSignalBlocker(shiftRpm_), QSignalBlocker(near_),
+                                     QSignalBlocker(nearValue_)};
+    if (settings.contains(QStringLiteral("clutch")))
+        clutch_->setText(settings.value(QStringLiteral("clutch")).toString());
+    if (settings.contains(QStringLiteral("spur")))
+        spur_->setText(settings.value(QStringLiteral("spur")).toString());
+    unit_->setCurrentIndex(settings.value(QStringLiteral("mph"), false).toBool() ? 1 : 0);
+    const int slot = settings.value(QStringLiteral("slot"), 0).toInt();
+    slot_->setCurrentIndex(slot >= 0 && slot < slot_->count() ? slot : 0);
+    const int shift = settings.value(QStringLiteral("shiftRpm"), 0).toInt();
+    shiftRpm_->setValue(calc::inputInfo(calc::Input::enginerpm).range.contains(shift) ? shift : shiftRpm_->minimum());
+    const int near = near_->findData(settings.value(QStringLiteral("near")).toString());
+    near_->setCurrentIndex(near >= 0 ? near : 0);
+    bool ok = false;
+    const int target = settings.value(QStringLiteral("nearHundredths")).toInt(&ok);
+    if (ok && target >= nearValue_->minimum() && target <= nearValue_->maximum())
+        nearValue_->setValue(target);
+    table_->restoreState(settings);
+    refresh();
+}
+
+} // namespace ui::workbench

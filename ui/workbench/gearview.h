@@ -1,0 +1,50 @@
+#pragma once
+
+#include "view.h"
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace ui::workbench {
+
+class DecimalBox;
+class SheetTable;
+
+// The gear table: every clutch bell and spur gear pair of the chosen lists
+// with the setup's pulleys and tyres, as `veltrane-calc table` gives it; a
+// "near" target puts the closest rows first; a row goes into the main
+// window as its 1st or 2nd gear.
+class GearTableView : public View {
+    Q_OBJECT
+public:
+    explicit GearTableView(QWidget* parent = nullptr);
+
+    void setSetup(const calc::StoredInputs& setup) override;
+    void saveState(QSettings& settings) const override;
+    void restoreState(QSettings& settings) override;
+
+    SheetTable* table() const { return table_; }
+
+private:
+    void refresh();
+    void showChoices();
+    void useFor(bool first);
+
+    std::optional<calc::StoredInputs> setup_;
+    QLineEdit* clutch_;
+    QLineEdit* spur_;
+    QComboBox* unit_;
+    QComboBox* slot_;
+    QSpinBox* shiftRpm_;
+    QComboBox* near_;
+    DecimalBox* nearValue_;
+    SheetTable* table_;
+    QPushButton* useFirst_;
+    QPushButton* useSecond_;
+};
+
+} // namespace ui::workbench

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <string>
+#include <vector>
+
+#include "calc/sheet.h"
+
+namespace ui::workbench {
+
+// A calc::Sheet as a table: cells rounded for reading (the column's
+// decimals), the full text behind each cell in its tooltip and accessible
+// description, headers with their units. Sorting reorders the rows by a
+// number column exactly as calc::sortRows does, starting each time from the
+// order the sheet came in, so rows that tie keep that order.
+class SheetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Shows a new sheet, sorted as before when the sorted column is still
+    // there (by name), in its own order otherwise.
+    void setSheet(calc::Sheet sheet);
+    // The rows as shown.
+    const calc::Sheet& sheet() const { return shown_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // A column of numbers: one that sort() can order by.
+    bool isSortable(int column) const;
+    // column -1, or one that is not sortable, gives the sheet's own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // By column name, also before a sheet has that column: the order holds
+    // for every sheet that has it.
+    void sortByName(const std::string& column, Qt::SortOrder order);
+    // The sorted column of the shown sheet; -1 for the sheet's own order.
+    int sortColumn() const;
+    const std::string& sortName() const { return sortName_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+
+    // What a cell shows: the number rounded to its column's decimals (full
+    // stop, as the text tables print it), or the text as it is.
+    static QString shownText(const calc::Column& column, const calc::Cell& cell);
+
+    // The header line (column names) and the given shown rows, every cell's
+    // full text, TAB between cells, a line end after each line.
+    QString rowsAsText(const std::vector<int>& rows) const;
+
+private:
+    void reorder();
+
+    calc::Sheet given_;
+    calc::Sheet shown_;
+    std::string sortName_;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+} // namespace ui::workbench

@@ -1,0 +1,264 @@
+#include "solverview.h"
+
+#include "decimalbox.h"
+#include "sheetmodel.h"
+#include "sheettable.h"
+
+#include "calc/solve.h"
+#include "calc/valuelists.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace ui::workbench {
+
+namespace {
+
+QString utf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString wholeRange(const calc::Range& r)
+{
+    return QStringLiteral("%1-%2").arg(r.minimum).arg(r.maximum);
+}
+
+QLabel* labelFor(QWidget* control, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(control);
+    return label;
+}
+
+QString hundredths(int v)
+{
+    return DecimalBox::unitsText(v, 2);
+}
+
+} // namespace
+
+SolverView::SolverView(QWidget* parent)
+    : View(parent)
+    , followWant_(new QCheckBox(QStringLiteral("&Follow the main window"), this))
+    , want_(new DecimalBox(2, this))
+    , tolerance_(new DecimalBox(2, this))
+    , limit_(new QSpinBox(this))
+    , table_(new SheetTable(QStringLiteral("Pulley combinations"), this))
+    , apply_(new QPushButton(QStringLiteral("&Apply"), this))
+{
+    setObjectName(QStringLiteral("PulleySolver"));
+    auto* pulleyBox = new QGroupBox(QStringLiteral("Pulleys to vary (up to four)"), this);
+    auto* grid = new QGridLayout(pulleyBox);
+    const auto listValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, -]*")), this);
+    for (int i = 0; i < kPulleyCount; ++i) {
+        const calc::InputInfo& info = calc::kInputs[static_cast<std::size_t>(i)];
+        PulleyRow& row = pulleys_[static_cast<std::size_t>(i)];
+        row.pulley = info.input;
+        row.vary = new QCheckBox(utf8(info.label), pulleyBox);
+        row.vary->setObjectName(QStringLiteral("vary_") + utf8(info.name));
+        row.values = new QLineEdit(pulleyBox);
+        row.values->setObjectName(QStringLiteral("values_") + utf8(info.name));
+        row.values->setAccessibleName(utf8(info.label) + QStringLiteral(" teeth to try"));
+        row.values->setPlaceholderText(QStringLiteral("all: ") + wholeRange(info.range));
+        row.values->setToolTip(QStringLiteral("Empty for the whole range, or a list like 30,32 or a range like 30-40"));
+        row.values->setValidator(listValidator);
+        row.values->setEnabled(false);
+        grid->addWidget(row.vary, i, 0);
+        grid->addWidget(row.values, i, 1);
+        connect(row.vary, &QCheckBox::toggled, this, &SolverView::refresh);
+        connect(row.values, &QLineEdit::textChanged, this, &SolverView::refresh);
+    }
+
+    followWant_->setObjectName(QStringLiteral("followWant"));
+    followWant_->setChecked(true);
+    followWant_->setToolTip(QStringLiteral("Takes the wanted drive of the main window's Tire Suggestion"));
+    want_->setObjectName(QStringLiteral("want"));
+    want_->setAccessibleName(QStringLiteral("Wanted drive difference"));
+    want_->setToolTip(QStringLiteral("Percent, positive for more rear drive"));
+    want_->setRange(-2500, 2500);
+    want_->setSingleStep(10);
+    want_->setSuffix(QStringLiteral(" %"));
+    tolerance_->setObjectName(QStringLiteral("tolerance"));
+    tolerance_->setAccessibleName(QStringLiteral("Tolerance"));
+    tolerance_->setRange(0, 2500);
+    tolerance_->setSingleStep(5);
+    tolerance_->setValue(calc::SolveRequest{}.toleranceHundredths);
+    tolerance_->setSuffix(QStringLiteral(" points"));
+    limit_->setObjectName(QStringLiteral("limit"));
+    limit_->setAccessibleName(QStringLiteral("Rows at most"));
+    limit_->setRange(1, 1000);
+    limit_->setValue(static_cast<int>(calc::SolveRequest{}.limit));
+    connect(followWant_, &QCheckBox::toggled, this, &SolverView::refresh);
+    for (QSpinBox* box : {static_cast<QSpinBox*>(want_), static_cast<QSpinBox*>(tolerance_), limit_})
+        connect(box, &QSpinBox::valueChanged, this, &SolverView::refresh);
+
+    apply_->setObjectName(QStringLiteral("apply"));
+    apply_->setToolTip(QStringLiteral("Sets these pulleys in the main window"));
+    apply_->setEnabled(false);
+    connect(apply_, &QPushButton::clicked, this, &SolverView::apply);
+    table_->actions()->insertWidget(0, apply_);
+    connect(table_, &SheetTable::chosenRowChanged, this, [this] { apply_->setEnabled(table_->chosenRow() >= 0); });
+
+    auto* wanted = new QGridLayout;
+    wanted->addWidget(labelFor(want_, QStringLiteral("&Wanted drive:"), this), 0, 0);
+    wanted->addWidget(want_, 0, 1);
+    wanted->addWidget(followWant_, 0, 2);
+    wanted->addWidget(labelFor(tolerance_, QStringLiteral("&Tolerance:"), this), 1, 0);
+    wanted->addWidget(tolerance_, 1, 1);
+    wanted->addWidget(labelFor(limit_, QStringLiteral("&Rows at most:"), this), 2, 0);
+    wanted->addWidget(limit_, 2, 1);
+    wanted->setColumnStretch(3, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(pulleyBox);
+    top->addLayout(wanted, 1);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(top);
+    column->addWidget(table_, 1);
+    refresh();
+}
+
+void SolverView::setSetup(const calc::StoredInputs& setup)
+{
+    setup_ = setup;
+    refresh();
+}
+
+void SolverView::refresh()
+{
+    int chosen = 0;
+    for (const PulleyRow& row : pulleys_)
+        chosen += row.vary->isChecked() ? 1 : 0;
+    for (const PulleyRow& row : pulleys_) {
+        row.vary->setEnabled(row.vary->isChecked() || chosen < static_cast<int>(calc::kMaxVaried));
+        row.values->setEnabled(row.vary->isChecked());
+    }
+    want_->setEnabled(!followWant_->isChecked());
+    if (setup_ && followWant_->isChecked()) {
+        const QSignalBlocker block(want_);
+        want_->setValue((*setup_)[calc::indexOf(calc::Input::reardrive_button)] * 100);
+    }
+    if (!setup_)
+        return;
+
+    calc::SolveRequest r;
+    r.wantHundredths = want_->value();
+    r.toleranceHundredths = tolerance_->value();
+    r.limit = static_cast<std::size_t>(limit_->value());
+    for (const PulleyRow& row : pulleys_) {
+        if (!row.vary->isChecked())
+            continue;
+        const calc::InputInfo& info = calc::inputInfo(row.pulley);
+        calc::PulleyChoice choice{row.pulley, {}};
+        const QString text = row.values->text().remove(QLatin1Char(' '));
+        const std::string problem = calc::parseList(
+            text.isEmpty() ? wholeRange(info.range).toStdString() : text.toStdString(), info.range, choice.values);
+        if (!problem.empty()) {
+            table_->setSheet({});
+            table_->setStatus(QStringLiteral("%1 %2.").arg(utf8(info.label), utf8(problem)));
+            return;
+        }
+        r.vary.push_back(std::move(choice));
+    }
+    if (r.vary.empty()) {
+        table_->setSheet({});
+        table_->setStatus(QStringLiteral("Choose up to four pulleys to vary."));
+        return;
+    }
+    try {
+        const calc::SolveResult result = calc::solve(calc::driveInputs(*setup_), r);
+        table_->setSheet(calc::solveSheet(r, result));
+        const QString aim = QStringLiteral("for %1 % drive difference within %2 points")
+                                .arg(hundredths(r.wantHundredths), hundredths(r.toleranceHundredths));
+        if (result.nearest)
+            table_->setStatus(QStringLiteral("No combination lies within the tolerance (%1 tried %2); "
+                                             "the %3 nearest are shown.")
+                                  .arg(result.combinations)
+                                  .arg(aim)
+                                  .arg(result.rows.size()));
+        else
+            table_->setStatus(QStringLiteral("%1 of %2 combinations lie within the tolerance %3; %4 shown.")
+                                  .arg(result.matches)
+                                  .arg(result.combinations)
+                                  .arg(aim)
+                                  .arg(result.rows.size()));
+    } catch (const std::exception& e) {
+        table_->setSheet({});
+        table_->setStatus(QStringLiteral("No solution: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void SolverView::apply()
+{
+    const int row = table_->chosenRow();
+    if (row < 0)
+        return;
+    const calc::Sheet& sheet = table_->model()->sheet();
+    std::vector<InputChange> changes;
+    for (const PulleyRow& p : pulleys_) {
+        const int c = sheet.column(calc::inputInfo(p.pulley).name);
+        if (c >= 0)
+            changes.emplace_back(p.pulley, static_cast<std::int32_t>(
+                                               sheet.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)].value));
+    }
+    emit applyRequested(changes);
+}
+
+void SolverView::saveState(QSettings& settings) const
+{
+    for (const PulleyRow& row : pulleys_) {
+        const QString name = utf8(calc::inputInfo(row.pulley).name);
+        settings.setValue(QStringLiteral("vary_") + name, row.vary->isChecked());
+        settings.setValue(QStringLiteral("values_") + name, row.values->text());
+    }
+    settings.setValue(QStringLiteral("followWant"), followWant_->isChecked());
+    settings.setValue(QStringLiteral("wantHundredths"), want_->value());
+    settings.setValue(QStringLiteral("toleranceHundredths"), tolerance_->value());
+    settings.setValue(QStringLiteral("limit"), limit_->value());
+    table_->saveState(settings);
+}
+
+void SolverView::restoreState(QSettings& settings)
+{
+    {
+        std::vector<std::unique_ptr<QSignalBlocker>> blocks;
+        for (QObject* o : std::initializer_list<QObject*>{followWant_, want_, tolerance_, limit_})
+            blocks.push_back(std::make_unique<QSignalBlocker>(o));
+        int chosen = 0;
+        for (const PulleyRow& row : pulleys_) {
+            blocks.push_back(std::make_unique<QSignalBlocker>(row.vary));
+            blocks.push_back(std::make_unique<QSignalBlocker>(row.values));
+            const QString name = utf8(calc::inputInfo(row.pulley).name);
+            const bool vary = settings.value(QStringLiteral("vary_") + name, false).toBool() &&
+                              chosen < static_cast<int>(calc::kMaxVaried);
+            chosen += vary ? 1 : 0;
+            row.vary->setChecked(vary);
+            row.values->setText(settings.value(QStringLiteral("values_") + name).toString());
+        }
+        followWant_->setChecked(settings.value(QStringLiteral("followWant"), true).toBool());
+        // Values out of a box's range are clamped by the box.
+        for (auto [box, key] : {std::pair{static_cast<QSpinBox*>(want_), "wantHundredths"},
+                                std::pair{static_cast<QSpinBox*>(tolerance_), "toleranceHundredths"},
+                                std::pair{limit_, "limit"}}) {
+            bool ok = false;
+            const int v = settings.value(QLatin1String(key)).toInt(&ok);
+            if (ok)
+                box->setValue(v);
+        }
+    }
+    table_->restoreState(settings);
+    refresh();
+}
+
+} // namespace ui::workbench

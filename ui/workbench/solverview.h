@@ -1,0 +1,54 @@
+#pragma once
+
+#include "view.h"
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace ui::workbench {
+
+class DecimalBox;
+class SheetTable;
+
+// The pulley solver: which tooth counts of up to four pulleys give the
+// wanted drive difference, as `veltrane-calc solve` answers it. The search
+// takes well under a millisecond, so it runs again on every change.
+class SolverView : public View {
+    Q_OBJECT
+public:
+    explicit SolverView(QWidget* parent = nullptr);
+
+    void setSetup(const calc::StoredInputs& setup) override;
+    void saveState(QSettings& settings) const override;
+    void restoreState(QSettings& settings) override;
+
+    SheetTable* table() const { return table_; }
+
+    static constexpr int kPulleyCount = 6;
+
+private:
+    void refresh();
+    void apply();
+
+    struct PulleyRow {
+        calc::Input pulley;
+        QCheckBox* vary;
+        QLineEdit* values;
+    };
+
+    std::optional<calc::StoredInputs> setup_;
+    std::array<PulleyRow, kPulleyCount> pulleys_;
+    QCheckBox* followWant_;
+    DecimalBox* want_;
+    DecimalBox* tolerance_;
+    QSpinBox* limit_;
+    SheetTable* table_;
+    QPushButton* apply_;
+};
+
+} // namespace ui::workbench

@@ -1,0 +1,111 @@
+#include "workbenchwindow.h"
+
+#include "views.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ui::workbench {
+
+namespace {
+
+const QString kWindowGroup = QStringLiteral("Window");
+
+} // namespace
+
+WorkbenchWindow::WorkbenchWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , tabs_(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("WorkbenchWindow"));
+    setWindowTitle(QStringLiteral("Veltrane Workbench"));
+    // Only the main window's close ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    tabs_->setAccessibleName(QStringLiteral("Workbench views"));
+    for (const ViewTab& tab : makeViews(tabs_)) {
+        tabs_->addTab(tab.view, tab.title);
+        views_.push_back(tab.view);
+        connect(tab.view, &View::applyRequested, this, &WorkbenchWindow::applyRequested);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    resize(960, 640);
+    restoreSettings();
+    // A session that ends may never close the windows: keep what is shown.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+        if (isVisible())
+            saveSettings();
+    });
+}
+
+WorkbenchWindow::~WorkbenchWindow() = default;
+
+QString WorkbenchWindow::settingsPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("workbench.ini"));
+}
+
+void WorkbenchWindow::setSetup(const calc::StoredInputs& setup)
+{
+    for (View* view : views_)
+        view->setSetup(setup);
+}
+
+void WorkbenchWindow::showAndRaise()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void WorkbenchWindow::saveSettings() const
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.beginGroup(kWindowGroup);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("tab"), tabs_->currentWidget() ? tabs_->currentWidget()->objectName() : QString());
+    settings.endGroup();
+    for (const View* view : views_) {
+        settings.beginGroup(view->objectName());
+        view->saveState(settings);
+        settings.endGroup();
+    }
+    settings.sync();
+}
+
+void WorkbenchWindow::restoreSettings()
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.beginGroup(kWindowGroup);
+    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    const QString tab = settings.value(QStringLiteral("tab")).toString();
+    settings.endGroup();
+    for (View* view : views_) {
+        settings.beginGroup(view->objectName());
+        view->restoreState(settings);
+        settings.endGroup();
+        if (!tab.isEmpty() && view->objectName() == tab)
+            tabs_->setCurrentWidget(view);
+    }
+}
+
+void WorkbenchWindow::closeEvent(QCloseEvent* event)
+{
+    // Never refused: the main window's close and the session's end go on.
+    saveSettings();
+    event->accept();
+}
+
+} // namespace ui::workbench

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "view.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QTabWidget;
+
+namespace ui::workbench {
+
+// The workbench: a window of its own beside the main window, one tab per
+// view, each showing the main window's setup. What it looked like (size,
+// place, tab, each view's choices) is kept per user in the desktop's
+// configuration folder, apart from the main window's settings file.
+class WorkbenchWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkbenchWindow(QWidget* parent = nullptr);
+    ~WorkbenchWindow() override;
+
+    // Hands the setup to every view before returning.
+    void setSetup(const calc::StoredInputs& setup);
+
+    // Shows the window, or brings it to the front when it is already shown.
+    void showAndRaise();
+
+    QTabWidget* tabs() const { return tabs_; }
+    const std::vector<View*>& views() const { return views_; }
+
+    // Writes the window's and the views' state to the settings file.
+    void saveSettings() const;
+
+    // <XDG config>/Korvell/Veltrane/workbench.ini
+    static QString settingsPath();
+
+signals:
+    // A view asks for changes to the main window's inputs.
+    void applyRequested(const std::vector<ui::workbench::InputChange>& changes);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void restoreSettings();
+
+    QTabWidget* tabs_;
+    std::vector<View*> views_;
+};
+
+} // namespace ui::workbench
