@@ -37,7 +37,7 @@ struct Step {
 // The setup and field a path names, by the three forms a document takes.
 std::pair<std::size_t, std::string> place(const std::vector<Step>& path)
 {
-    if (path.empty())
+    if (path.empty() || path[0].inArray)
         return {0, ""};
     if (!path[0].inArray && path[0].key == "setups") {
         if (path.size() >= 2 && path[1].inArray)
@@ -150,6 +150,7 @@ private:
         Step step;
         json* at = slot(step);
         *at = std::move(v);
+        pendingKey_.clear();
         return true;
     }
 
@@ -164,6 +165,7 @@ private:
         if (!containers_.empty())
             path_.push_back(step);
         containers_.push_back(at);
+        pendingKey_.clear();
         return true;
     }
 
@@ -172,6 +174,7 @@ private:
         containers_.pop_back();
         if (!path_.empty() && containers_.size() == path_.size())
             path_.pop_back();
+        pendingKey_.clear();
         return true;
     }
 };
