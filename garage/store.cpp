@@ -377,6 +377,11 @@ void Garage::Impl::open()
         }
     }
     const bool exists = fs::exists(file, ec);
+    // A FIFO or a device would block or be written over; a folder cannot be opened.
+    if (exists && !fs::is_regular_file(file, ec))
+        throw GarageError(K::corrupt, file,
+                          "The garage file " + quoted(file) +
+                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
     if (!exists && ::access(folder.c_str(), W_OK) != 0)
         throw GarageError(K::folder, file,
                           "The folder " + quoted(folder) + " cannot be written (" + std::strerror(errno) +

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ using Kind = garage::GarageError::Kind;
 
 std::string bytes(const fs::path& p)
 {
+    if (!fs::is_regular_file(p)) // a FIFO would block the reading
+        return fs::is_fifo(p) ? "<fifo>" : "<other>";
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -259,6 +262,8 @@ TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
              sql(f, "PRAGMA user_version = 7");
          },
          Kind::newerSchema, "newer Veltrane"},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, Kind::corrupt,
+         "is not a regular file"},
         {"damaged layout-1 file",
          [](const fs::path& f) {
              makeLayout1(f, 200);
@@ -270,6 +275,7 @@ TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
     };
     for (const Case& c : cases) {
         const fs::path f = dir / c.what / "garage.sqlite";
+        SCOPED_TRACE(c.what);
         fs::create_directories(f.parent_path());
         c.make(f);
         const std::string before = bytes(f);
