@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "garage/setup.h"
 #include "garage/store.h"
 
@@ -62,6 +66,27 @@ inline garage::Setup sample(const std::string& name, int k = 0)
 inline bool isRoot()
 {
     return ::geteuid() == 0;
+}
+
+// Root writes through permission bits: as root, runs the current test again
+// in this program as "nobody" and takes its outcome. Skips when nobody may
+// not run the program.
+inline void runAsNobody()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            ::execl("/proc/self/exe", "garage_tests", filter.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        GTEST_SKIP() << "nobody cannot run this program here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test failed when run as nobody";
 }
 
 } // namespace garagetest

@@ -317,7 +317,7 @@ TEST_F(GarageStore, ADamagedGarageSaysSoOnUse)
 TEST_F(GarageStore, AReadOnlyGarageIsReadButNotWritten)
 {
     if (isRoot())
-        GTEST_SKIP() << "root writes through permission bits";
+        return runAsNobody();
     std::int64_t id;
     {
         Garage g(file());
@@ -343,7 +343,7 @@ TEST_F(GarageStore, AReadOnlyGarageIsReadButNotWritten)
 TEST_F(GarageStore, AFolderThatCannotBeWrittenIsNamed)
 {
     if (isRoot())
-        GTEST_SKIP() << "root writes through permission bits";
+        return runAsNobody();
     // No veltrane folder and a data folder that cannot take one; then a
     // veltrane folder that cannot take the file.
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
