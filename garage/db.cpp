@@ -25,7 +25,7 @@ Connection::~Connection()
 
 void Connection::fail(int code) const
 {
-    throw SqliteFailure{code, sqlite3_system_errno(db_), sqlite3_errmsg(db_) + std::string(" [") + std::to_string(code) + "]"};
+    throw SqliteFailure{code, sqlite3_system_errno(db_), sqlite3_errmsg(db_)};
 }
 
 void Connection::exec(std::string_view sql)
