@@ -1,0 +1,146 @@
+// The garage at the size of a busy racer's years: 10,000 setups with 10
+// revisions each, built once in a throw-away folder. Prints the time of
+// opening the file, listing every setup, filtering by a typed letter or two,
+// loading one setup, its history, and comparing two (load both and compare).
+// A window frame at 60 Hz is 16.7 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "garage/compare.h"
+#include "garage/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSetups = 10000;
+constexpr int kRevisions = 10;
+
+const char* const kCars[] = {"Korvell T1", "Korvell T2", "Korvell T3", "Korvell T4", "Korvell T5"};
+const char* const kTracks[] = {"Hall 4", "Outdoor ring", "Club carpet", "Winter hall", "Street circuit"};
+
+garage::Setup setupOf(int k, int revision)
+{
+    garage::Setup s;
+    s.name = "Setup " + std::to_string(k) + " " + kTracks[(k / 5) % 5];
+    s.car = kCars[k % 5];
+    s.track = kTracks[(k / 5) % 5];
+    s.date = "2026-0" + std::to_string(1 + k % 9) + "-1" + std::to_string(k % 10);
+    s.surface = k % 2 ? "carpet" : "asphalt";
+    s.temperatureTenths = 150 + k % 100;
+    s.notes = "revision " + std::to_string(revision) + ": rear a little softer, watch the front tyre wear";
+    s.inputs = garage::defaultInputs();
+    s.inputs[calc::indexOf(calc::Input::frontpulley)] = 20 + (k + revision) % 40;
+    s.inputs[calc::indexOf(calc::Input::reartiresize)] = 550 + (k * 7 + revision) % 100;
+    return s;
+}
+
+struct Fixture {
+    fs::path dir;
+    fs::path file;
+    std::unique_ptr<garage::Garage> garage;
+
+    Fixture()
+    {
+        std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        dir = pattern;
+        file = dir / "garage.sqlite";
+        const auto start = std::chrono::steady_clock::now();
+        garage = std::make_unique<garage::Garage>(file);
+        for (int r = 1; r <= kRevisions; ++r) {
+            std::vector<garage::Setup> batch;
+            for (int k = 0; k < kSetups; ++k)
+                batch.push_back(setupOf(k, r));
+            garage->importSetups(batch, garage::ImportMode::addRevision);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "built %d setups x %d revisions in %.1f s, %.1f MiB\n", kSetups, kRevisions, seconds,
+                     static_cast<double>(fs::file_size(file)) / (1 << 20));
+    }
+    ~Fixture()
+    {
+        garage.reset();
+        fs::remove_all(dir);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_Open(benchmark::State& state)
+{
+    const fs::path file = fixture().file;
+    for (auto _ : state) {
+        garage::Garage g(file);
+        benchmark::DoNotOptimize(g.readOnly());
+    }
+}
+
+void BM_ListAll(benchmark::State& state)
+{
+    garage::Garage& g = *fixture().garage;
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = g.list().size();
+    state.counters["setups"] = static_cast<double>(n);
+}
+
+void BM_FilterTyped(benchmark::State& state, const char* typed)
+{
+    garage::Garage& g = *fixture().garage;
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = g.list(typed).size();
+    state.counters["setups"] = static_cast<double>(n);
+}
+
+void BM_LoadOne(benchmark::State& state)
+{
+    garage::Garage& g = *fixture().garage;
+    const std::int64_t id = *g.find(setupOf(4321, 1).name);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.load(id));
+}
+
+void BM_History(benchmark::State& state)
+{
+    garage::Garage& g = *fixture().garage;
+    const std::int64_t id = *g.find(setupOf(4321, 1).name);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.history(id));
+}
+
+void BM_CompareTwo(benchmark::State& state)
+{
+    garage::Garage& g = *fixture().garage;
+    const std::int64_t a = *g.find(setupOf(17, 1).name), b = *g.find(setupOf(9876, 1).name);
+    for (auto _ : state) {
+        const garage::Comparison c = garage::compare(g.load(a).setup.inputs, g.load(b, 3).setup.inputs);
+        benchmark::DoNotOptimize(c.results.size());
+    }
+}
+
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAll)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterTyped, letter_w, "w")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterTyped, letters_wi, "wi")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterTyped, name_43, "43")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOne)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_History)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompareTwo)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,208 @@
+#include "compare.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "calc/drivemath.h"
+#include "calc/gearing.h"
+#include "calc/sheet.h"
+
+namespace garage {
+namespace {
+
+// "+1.23" / "-1.23": the extended value rounded to `decimals` places (the C
+// library rounds the exact binary value).
+std::string signedFixed(long double v, int decimals)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%+.*Lf", decimals, v);
+    return buf;
+}
+
+std::string tenths(std::int64_t v)
+{
+    const std::int64_t a = std::llabs(v);
+    return std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+// A difference of drive percentages, positive for more rear drive.
+std::string driveDelta(std::string number, bool moreRear)
+{
+    return number + (moreRear ? " points more rear drive" : " points, more front drive");
+}
+
+struct Texts : calc::TextSink {
+    std::array<std::optional<std::string>, calc::kResultCount> text;
+    void setText(calc::Result which, std::string_view t) override
+    {
+        text[static_cast<std::size_t>(which)] = std::string(t);
+    }
+};
+
+Texts resultTexts(const calc::DriveInputs& in)
+{
+    Texts t;
+    try {
+        calc::recalculate(in, t, ".");
+    } catch (const std::exception&) {
+        // Texts not reached stay empty and get no delta.
+    }
+    return t;
+}
+
+// A value behind a result or figure; nullopt where it cannot be computed.
+using Quantity = std::function<long double(const calc::DriveInputs&)>;
+
+std::optional<long double> valueOf(const Quantity& q, const calc::DriveInputs& in)
+{
+    try {
+        return q(in);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+struct Figure {
+    std::string_view name, label, unit;
+    int decimals; // of the delta
+    Quantity value;
+};
+
+const std::vector<Figure>& figures()
+{
+    using namespace calc;
+    static const std::vector<Figure> kFigures{
+        {"first_top_speed_kmh", "Top speed, 1st gear", "km/h", 2,
+         [](const DriveInputs& in) { return topSpeedKmh(in, firstGear(in), in.enginerpm); }},
+        {"second_top_speed_kmh", "Top speed, 2nd gear", "km/h", 2,
+         [](const DriveInputs& in) { return topSpeedKmh(in, secondGear(in), in.enginerpm); }},
+        {"first_rear_rollout_mm", "Rear rollout, 1st gear", "mm per engine turn", 4,
+         [](const DriveInputs& in) { return rearRollout(in, firstGear(in)); }},
+        {"first_front_rollout_mm", "Front rollout, 1st gear", "mm per engine turn", 4,
+         [](const DriveInputs& in) { return frontRollout(in, firstGear(in)); }},
+        {"second_rear_rollout_mm", "Rear rollout, 2nd gear", "mm per engine turn", 4,
+         [](const DriveInputs& in) { return rearRollout(in, secondGear(in)); }},
+        {"second_front_rollout_mm", "Front rollout, 2nd gear", "mm per engine turn", 4,
+         [](const DriveInputs& in) { return frontRollout(in, secondGear(in)); }},
+        {"ratio_gap", "Ratio gap (1st over 2nd)", "", 4,
+         [](const DriveInputs& in) { return ratioGap(firstGear(in), secondGear(in)); }},
+        {"rpm_after_shift", "Engine speed after the shift", "rpm", 1,
+         [](const DriveInputs& in) {
+             return rpmAfterShift(firstGear(in), secondGear(in), wholeRpm(in.enginerpm));
+         }},
+    };
+    return kFigures;
+}
+
+std::string withUnit(std::string number, std::string_view unit)
+{
+    return unit.empty() ? number : number + " " + std::string(unit);
+}
+
+} // namespace
+
+std::string inputDelta(const calc::InputInfo& info, std::int32_t left, std::int32_t right)
+{
+    const std::int64_t d = std::int64_t{right} - left;
+    if (d == 0)
+        return {};
+    const std::string sign = d > 0 ? "+" : "-";
+    switch (info.kind) {
+    case calc::InputKind::teeth: return sign + std::to_string(std::llabs(d)) + (std::llabs(d) == 1 ? " tooth" : " teeth");
+    case calc::InputKind::tyreTenths: return sign + tenths(d) + " mm";
+    case calc::InputKind::engineRpm: return sign + std::to_string(std::llabs(d)) + " rpm";
+    case calc::InputKind::percent: return driveDelta(sign + std::to_string(std::llabs(d)), d > 0);
+    }
+    return {};
+}
+
+Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right)
+{
+    using calc::Result;
+    Comparison out;
+    const calc::DriveInputs a = calc::driveInputs(left), b = calc::driveInputs(right);
+
+    for (const calc::InputInfo& info : calc::kInputs) {
+        const std::size_t i = calc::indexOf(info.input);
+        auto text = [&](std::int32_t v) {
+            return info.kind == calc::InputKind::tyreTenths ? tenths(v) : std::to_string(v);
+        };
+        CompareRow row{std::string(info.name), std::string(info.label), text(left[i]), text(right[i]), false, {}};
+        row.differs = left[i] != right[i];
+        row.delta = inputDelta(info, left[i], right[i]);
+        out.inputs.push_back(std::move(row));
+    }
+
+    // The values behind the result texts that are numbers.
+    using namespace calc::math;
+    const Quantity drive = [](const calc::DriveInputs& in) { return calc::signedDrivePercentage(in); };
+    const Quantity ratio = [](const calc::DriveInputs& in) {
+        return static_cast<long double>(travels(in, beltRatios(in)).ratio);
+    };
+    const Quantity split = [](const calc::DriveInputs& in) { return tyreSplit(in); };
+    const Quantity tyre = [](const calc::DriveInputs& in) {
+        const BeltRatios belts = beltRatios(in);
+        return requiredFrontTyre(wantedFraction(in.reardrive_button), travels(in, belts).rear, belts.front);
+    };
+    const Quantity speed1 = [](const calc::DriveInputs& in) {
+        return static_cast<long double>(topSpeed(in, in.klokgear1, in.bakgear1));
+    };
+    const Quantity speed2 = [](const calc::DriveInputs& in) {
+        return static_cast<long double>(topSpeed(in, in.klokgear2, in.bakgear2));
+    };
+
+    const Texts ta = resultTexts(a), tb = resultTexts(b);
+    for (int r = 0; r < calc::kResultCount; ++r) {
+        const auto which = static_cast<Result>(r);
+        const std::string name(calc::resultName(which));
+        CompareRow row{name, name, ta.text[r].value_or(""), tb.text[r].value_or(""), false, {}};
+        row.differs = ta.text[r] != tb.text[r];
+        if (row.differs && ta.text[r] && tb.text[r]) {
+            auto numeric = [&](const Quantity& q, int decimals, std::string_view unit) {
+                const auto va = valueOf(q, a), vb = valueOf(q, b);
+                return va && vb ? withUnit(signedFixed(*vb - *va, decimals), unit) : std::string();
+            };
+            if (r <= static_cast<int>(Result::bakgear2screen)) {
+                // "frontpulley_screen" and "klokgear1screen" show the input of that name.
+                std::string input = name.substr(0, name.size() - (name.ends_with("_screen") ? 7 : 6));
+                const calc::InputInfo& info = *calc::findInput(input);
+                row.delta = inputDelta(info, left[calc::indexOf(info.input)], right[calc::indexOf(info.input)]);
+            } else if (which == Result::drive) {
+                const auto va = valueOf(drive, a), vb = valueOf(drive, b);
+                if (va && vb)
+                    row.delta = driveDelta(signedFixed(*vb - *va, 2), *vb >= *va);
+            } else if (which == Result::finalratio) {
+                row.delta = numeric(ratio, 6, "");
+            } else if (which == Result::split) {
+                row.delta = numeric(split, 4, "mm");
+            } else if (which == Result::Label6) {
+                row.delta = inputDelta(calc::inputInfo(calc::Input::reardrive_button),
+                                       left[calc::indexOf(calc::Input::reardrive_button)],
+                                       right[calc::indexOf(calc::Input::reardrive_button)]);
+            } else if (which == Result::needtire_front) {
+                row.delta = numeric(tyre, 2, "mm");
+            } else if (which == Result::speed1) {
+                row.delta = numeric(speed1, 2, "km/h");
+            } else if (which == Result::speed2) {
+                row.delta = numeric(speed2, 2, "km/h");
+            }
+        }
+        out.results.push_back(std::move(row));
+    }
+
+    for (const Figure& f : figures()) {
+        const auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
+        CompareRow row{std::string(f.name), std::string(f.label), va ? calc::numberText(*va) : "",
+                       vb ? calc::numberText(*vb) : "", false, {}};
+        row.differs = row.left != row.right;
+        if (row.differs && va && vb)
+            row.delta = withUnit(signedFixed(*vb - *va, f.decimals), f.unit);
+        out.figures.push_back(std::move(row));
+    }
+    return out;
+}
+
+} // namespace garage

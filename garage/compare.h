@@ -1,0 +1,37 @@
+#pragma once
+
+// Two setups side by side: the fourteen inputs, the seventeen result texts
+// and the gearing's key figures, each with what changed from the left
+// (the baseline) to the right.
+
+#include <string>
+#include <vector>
+
+#include "calc/inputs.h"
+
+namespace garage {
+
+struct CompareRow {
+    std::string name;  // an input's or result's control name, or a key figure's column name
+    std::string label; // for people
+    std::string left, right; // the texts, full stop as decimal separator
+    bool differs = false;    // the texts differ
+    // Right minus left in the row's unit, signed: "+2 teeth", "-0.5 mm",
+    // "+2.31 km/h", "+0.44 points more rear drive". Empty when the texts
+    // are equal or a side could not be computed.
+    std::string delta;
+};
+
+struct Comparison {
+    std::vector<CompareRow> inputs;  // fourteen, in input order
+    std::vector<CompareRow> results; // seventeen, in result order
+    std::vector<CompareRow> figures; // top speeds, rollouts, ratio gap, rpm after the shift
+};
+
+Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right);
+
+// The change of one input in its unit, exact: "+2 teeth", "-1 tooth",
+// "+0.5 mm", "+500 rpm", "+3 points more rear drive"; "" when equal.
+std::string inputDelta(const calc::InputInfo& info, std::int32_t left, std::int32_t right);
+
+} // namespace garage

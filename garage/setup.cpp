@@ -1,0 +1,138 @@
+#include "setup.h"
+
+#include "calc/presets.h"
+
+namespace garage {
+namespace {
+
+bool digits(std::string_view s)
+{
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return !s.empty();
+}
+
+int number(std::string_view s)
+{
+    int v = 0;
+    for (char c : s)
+        v = v * 10 + (c - '0');
+    return v;
+}
+
+// One line of text: valid UTF-8, no control characters.
+std::optional<std::string> lineProblem(std::string_view s, bool required)
+{
+    if (required && s.empty())
+        return "is empty";
+    if (s.size() > kMaxLineBytes)
+        return "is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+    if (!isUtf8(s))
+        return "is not valid UTF-8";
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F)
+            return "holds a control character";
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string allowedRange(const calc::InputInfo& info)
+{
+    const calc::Range r = info.range;
+    auto value = [&](std::int32_t v) {
+        return info.kind == calc::InputKind::tyreTenths ? std::to_string(v / 10) + "." + std::to_string(v % 10)
+                                                        : std::to_string(v);
+    };
+    std::string text = value(r.minimum) + " to " + value(r.maximum);
+    if (info.kind == calc::InputKind::tyreTenths)
+        text += " mm in steps of 0.1";
+    else if (r.step != 1)
+        text += " in steps of " + std::to_string(r.step);
+    return text;
+}
+
+bool isUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra;
+        std::uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= s.size())
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool isDate(std::string_view s)
+{
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s.substr(0, 4)) || !digits(s.substr(5, 2)) ||
+        !digits(s.substr(8, 2)))
+        return false;
+    const int y = number(s.substr(0, 4)), m = number(s.substr(5, 2)), d = number(s.substr(8, 2));
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+std::optional<FieldProblem> checkSetup(const Setup& s)
+{
+    const std::pair<std::string_view, const std::string*> lines[] = {
+        {field::name, &s.name}, {field::car, &s.car}, {field::track, &s.track}, {field::surface, &s.surface}};
+    for (const auto& [name, text] : lines)
+        if (auto p = lineProblem(*text, name == field::name))
+            return FieldProblem{std::string(name), *p};
+    if (!s.date.empty() && !isDate(s.date))
+        return FieldProblem{std::string(field::date), "is not a date written YYYY-MM-DD"};
+    if (s.temperatureTenths &&
+        (*s.temperatureTenths < kMinTemperatureTenths || *s.temperatureTenths > kMaxTemperatureTenths))
+        return FieldProblem{std::string(field::temperature), "is out of range (-50.0 to 70.0 degrees Celsius)"};
+    if (s.notes.size() > kMaxNotesBytes)
+        return FieldProblem{std::string(field::notes), "is longer than " + std::to_string(kMaxNotesBytes) + " bytes"};
+    if (!isUtf8(s.notes))
+        return FieldProblem{std::string(field::notes), "is not valid UTF-8"};
+    for (const calc::InputInfo& info : calc::kInputs)
+        if (!info.range.contains(s.inputs[calc::indexOf(info.input)]))
+            return FieldProblem{std::string(info.name), "is out of range; allowed: " + allowedRange(info)};
+    return std::nullopt;
+}
+
+calc::StoredInputs defaultInputs()
+{
+    calc::StoredInputs in{};
+    const calc::PresetRow& row = *calc::presetRow(0);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        in[calc::indexOf(calc::kPresetColumns[i])] = row[i];
+    in[calc::indexOf(calc::Input::enginerpm)] = 40000;
+    in[calc::indexOf(calc::Input::reardrive_button)] = 0;
+    return in;
+}
+
+} // namespace garage

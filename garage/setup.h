@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calc/inputs.h"
+
+namespace garage {
+
+// One kept setup: the fourteen inputs in stored units and what the racer
+// wrote about it.
+struct Setup {
+    std::string name;                             // unique among the setups not deleted
+    std::string car, track;
+    std::string date;                             // "YYYY-MM-DD", or empty
+    std::string surface;                          // conditions: "carpet", "asphalt", ...
+    std::optional<std::int32_t> temperatureTenths; // conditions: tenths of a degree Celsius
+    std::string notes;
+    calc::StoredInputs inputs{};
+
+    bool operator==(const Setup&) const = default;
+};
+
+// Limits that keep a garage and a shared file small and printable.
+inline constexpr std::size_t kMaxLineBytes = 200;    // name, car, track, surface
+inline constexpr std::size_t kMaxNotesBytes = 20000;
+inline constexpr std::int32_t kMinTemperatureTenths = -500; // -50.0 C
+inline constexpr std::int32_t kMaxTemperatureTenths = 700;  // 70.0 C
+
+// The fields as the share format and the messages name them.
+namespace field {
+inline constexpr std::string_view name = "name", car = "car", track = "track", date = "date", surface = "surface",
+                                  temperature = "temperature", notes = "notes";
+}
+
+// The first thing wrong with a setup: the field's name (an input's control
+// name for inputs) and what is wrong, for people.
+struct FieldProblem {
+    std::string field;
+    std::string message;
+};
+std::optional<FieldProblem> checkSetup(const Setup& setup);
+
+// "5 to 80", "30.0 to 85.0 mm in steps of 0.1": an input's allowed values.
+std::string allowedRange(const calc::InputInfo& info);
+
+// A valid YYYY-MM-DD date of the Gregorian calendar.
+bool isDate(std::string_view text);
+bool isUtf8(std::string_view text);
+
+// The inputs of a setup in the main window's default: the first preset with
+// 40000 rpm and equal drive wanted.
+calc::StoredInputs defaultInputs();
+
+} // namespace garage

@@ -1,0 +1,464 @@
+#include "share.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+namespace garage {
+namespace {
+
+using json = nlohmann::json;
+
+// Every number is kept as the text of its token (in a binary value, which
+// JSON text cannot produce), so that tyres and temperatures are read as
+// exact decimals.
+json numberToken(std::string_view token)
+{
+    return json::binary(std::vector<std::uint8_t>(token.begin(), token.end()));
+}
+
+std::string tokenOf(const json& v)
+{
+    const auto& b = v.get_binary();
+    return std::string(b.begin(), b.end());
+}
+
+// Where the parser is: keys of objects, indexes of arrays.
+struct Step {
+    std::string key;
+    std::size_t index = 0;
+    bool inArray = false;
+};
+
+// The setup and field a path names, by the three forms a document takes.
+std::pair<std::size_t, std::string> place(const std::vector<Step>& path)
+{
+    if (path.empty() || path[0].inArray)
+        return {0, ""};
+    if (!path[0].inArray && path[0].key == "setups") {
+        if (path.size() >= 2 && path[1].inArray)
+            return {path[1].index + 1, path.size() >= 3 ? path[2].key : ""};
+        return {0, "setups"};
+    }
+    if (!path[0].inArray && path[0].key == "setup")
+        return {1, path.size() >= 2 ? path[1].key : ""};
+    return {1, path[0].key};
+}
+
+std::string describe(std::size_t number, std::string_view name, std::string_view fieldName)
+{
+    std::string s;
+    if (number > 0) {
+        s = "setup " + std::to_string(number);
+        if (!name.empty())
+            s += " \"" + std::string(name) + "\"";
+    }
+    if (!fieldName.empty())
+        s += (s.empty() ? "" : ", ") + std::string("field \"") + std::string(fieldName) + "\"";
+    return s.empty() ? "the document" : s;
+}
+
+// Only printable ASCII from parser messages, which quote the bytes read.
+std::string printable(std::string_view s)
+{
+    std::string out;
+    for (unsigned char c : s)
+        out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    return out;
+}
+
+class Builder {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    json root;
+    std::optional<ShareError> error;
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool v) { return put(v); }
+    bool number_integer(number_integer_t v) { return put(numberToken(std::to_string(v))); }
+    bool number_unsigned(number_unsigned_t v) { return put(numberToken(std::to_string(v))); }
+    bool number_float(number_float_t, const string_t& token) { return put(numberToken(token)); }
+    bool string(string_t& v) { return put(std::move(v)); }
+    bool binary(binary_t&) { return fail("holds binary data"); }
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(string_t& k)
+    {
+        if (containers_.back()->contains(k)) {
+            path_.push_back({k});
+            return fail("is given twice");
+        }
+        pendingKey_ = k;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex)
+    {
+        std::string what = ex.what();
+        if (const auto cut = what.find("; last read"); cut != std::string::npos)
+            what.erase(cut);
+        if (const auto start = what.find("] "); start != std::string::npos)
+            what.erase(0, start + 2);
+        return fail("is not valid JSON at byte " + std::to_string(position) + " (" + printable(what) + ")");
+    }
+
+private:
+    std::vector<json*> containers_;
+    std::vector<Step> path_; // one per container below the root, plus the value being read
+    std::string pendingKey_;
+
+    bool fail(const std::string& what)
+    {
+        if (!error) {
+            std::vector<Step> at = path_;
+            if (!containers_.empty() && containers_.back()->is_object() && !pendingKey_.empty() &&
+                at.size() < containers_.size())
+                at.push_back({pendingKey_});
+            const auto [number, fieldName] = place(at);
+            error.emplace(number, fieldName, "Refused: " + describe(number, "", fieldName) + " " + what + ".");
+        }
+        return false;
+    }
+
+    // Where the next value goes, with its step on the path.
+    json* slot(Step& step)
+    {
+        if (containers_.empty())
+            return &root;
+        json& parent = *containers_.back();
+        if (parent.is_array()) {
+            step = {"", parent.size(), true};
+            parent.push_back(nullptr);
+            return &parent.back();
+        }
+        step = {pendingKey_, 0, false};
+        return &parent[pendingKey_];
+    }
+
+    bool put(json v)
+    {
+        Step step;
+        json* at = slot(step);
+        *at = std::move(v);
+        pendingKey_.clear();
+        return true;
+    }
+
+    bool open(json v)
+    {
+        if (containers_.size() >= kMaxNesting) {
+            return fail("is nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        }
+        Step step;
+        json* at = slot(step);
+        *at = std::move(v);
+        if (!containers_.empty())
+            path_.push_back(step);
+        containers_.push_back(at);
+        pendingKey_.clear();
+        return true;
+    }
+
+    bool close()
+    {
+        containers_.pop_back();
+        if (!path_.empty() && containers_.size() == path_.size())
+            path_.pop_back();
+        pendingKey_.clear();
+        return true;
+    }
+};
+
+// value * 10^scale as a whole number if the decimal token is exactly that;
+// otherwise what is wrong.
+struct Scaled {
+    std::optional<std::int64_t> value;
+    std::string problem;
+};
+
+Scaled scaledExact(std::string_view t, int scale)
+{
+    std::size_t i = 0;
+    const bool negative = i < t.size() && t[i] == '-';
+    if (negative)
+        ++i;
+    std::string digits;
+    long exponent = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        digits += t[i++];
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            digits += t[i++];
+            --exponent;
+        }
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        const bool negExp = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        long e = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            if (e < 100000)
+                e = e * 10 + (t[i] - '0');
+            ++i;
+        }
+        exponent += negExp ? -e : e;
+    }
+    const auto nonzero = digits.find_first_not_of('0');
+    if (nonzero == std::string::npos)
+        return {0, ""};
+    digits.erase(0, nonzero);
+    exponent += scale;
+    while (exponent < 0 && !digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (exponent < 0)
+        return {std::nullopt, scale == 0 ? "is not a whole number" : "has more than one decimal"};
+    if (static_cast<long>(digits.size()) + exponent > 12)
+        return {std::nullopt, "is out of range"};
+    std::int64_t v = 0;
+    for (char c : digits)
+        v = v * 10 + (c - '0');
+    for (long k = 0; k < exponent; ++k)
+        v *= 10;
+    return {negative ? -v : v, ""};
+}
+
+std::string typeName(const json& v)
+{
+    if (v.is_binary())
+        return "a number";
+    if (v.is_string())
+        return "a text";
+    if (v.is_null())
+        return "null";
+    if (v.is_boolean())
+        return "true or false";
+    if (v.is_array())
+        return "a list";
+    return "an object";
+}
+
+class SetupReader {
+public:
+    SetupReader(std::size_t number, const json& object, std::string_view nameForUnnamed)
+        : number_(number), object_(object), nameForUnnamed_(nameForUnnamed)
+    {
+    }
+
+    Setup read()
+    {
+        if (!object_.is_object())
+            throw ShareError(number_, "", "Refused: " + describe(number_, "", "") + " is " + typeName(object_) +
+                                              ", not a setup object.");
+        if (const auto it = object_.find(field::name); it != object_.end())
+            setup_.name = text(field::name, *it);
+        else if (!nameForUnnamed_.empty())
+            setup_.name = nameForUnnamed_;
+        else
+            fail(field::name, "is missing");
+        for (const auto& [key, value] : object_.items()) {
+            if (key == field::name)
+                continue;
+            if (key == field::car)
+                setup_.car = text(key, value);
+            else if (key == field::track)
+                setup_.track = text(key, value);
+            else if (key == field::date)
+                setup_.date = text(key, value);
+            else if (key == field::surface)
+                setup_.surface = text(key, value);
+            else if (key == field::notes)
+                setup_.notes = text(key, value);
+            else if (key == field::temperature)
+                setup_.temperatureTenths = value.is_null() ? std::nullopt
+                                                           : std::optional(number(key, value, 1, "degrees Celsius"));
+            else if (const calc::InputInfo* info = calc::findInput(key); info && info->name == key)
+                setup_.inputs[calc::indexOf(info->input)] = input(*info, value);
+            else
+                fail(key, "is not a setup field");
+        }
+        for (const calc::InputInfo& info : calc::kInputs)
+            if (!object_.contains(info.name))
+                fail(info.name, "is missing");
+        if (auto p = checkSetup(setup_))
+            fail(p->field, p->message);
+        return setup_;
+    }
+
+private:
+    std::size_t number_;
+    const json& object_;
+    std::string_view nameForUnnamed_;
+    Setup setup_;
+
+    [[noreturn]] void fail(std::string_view fieldName, const std::string& what) const
+    {
+        throw ShareError(number_, std::string(fieldName),
+                         "Refused: " + describe(number_, setup_.name, fieldName) + " " + what + ".");
+    }
+
+    std::string text(std::string_view key, const json& v) const
+    {
+        if (!v.is_string())
+            fail(key, "is " + typeName(v) + ", not a text");
+        return v.get<std::string>();
+    }
+
+    std::int32_t number(std::string_view key, const json& v, int scale, std::string_view allowed) const
+    {
+        if (!v.is_binary())
+            fail(key, "is " + typeName(v) + ", not a number");
+        const std::string token = tokenOf(v);
+        const Scaled s = scaledExact(token, scale);
+        if (!s.value || *s.value < INT32_MIN || *s.value > INT32_MAX)
+            fail(key, printable(token.substr(0, 40)) + " " + (s.value ? "is out of range" : s.problem) + "; allowed: " +
+                          std::string(allowed));
+        return static_cast<std::int32_t>(*s.value);
+    }
+
+    std::int32_t input(const calc::InputInfo& info, const json& v) const
+    {
+        const std::string allowed = allowedRange(info);
+        const std::int32_t stored = number(info.name, v, info.kind == calc::InputKind::tyreTenths ? 1 : 0, allowed);
+        if (!info.range.contains(stored))
+            fail(info.name, printable(tokenOf(v).substr(0, 40)) + " is out of range; allowed: " + allowed);
+        return stored;
+    }
+};
+
+const json& member(const json& doc, std::string_view key, std::string_view what)
+{
+    const auto it = doc.find(key);
+    if (it == doc.end())
+        throw ShareError(0, std::string(key), "Refused: field \"" + std::string(key) + "\" is missing" +
+                                                  std::string(what) + ".");
+    return *it;
+}
+
+} // namespace
+
+std::string exportSetups(const std::vector<Setup>& setups)
+{
+    nlohmann::ordered_json doc;
+    doc["format"] = kFormatName;
+    doc["version"] = kFormatVersion;
+    auto& list = doc["setups"] = nlohmann::ordered_json::array();
+    for (const Setup& s : setups) {
+        nlohmann::ordered_json o;
+        o[field::name] = s.name;
+        o[field::car] = s.car;
+        o[field::track] = s.track;
+        o[field::date] = s.date;
+        o[field::surface] = s.surface;
+        // The shortest text that reads back as the double nearest n/10 is
+        // n/10 itself: one decimal at most.
+        if (s.temperatureTenths)
+            o[field::temperature] = *s.temperatureTenths / 10.0;
+        else
+            o[field::temperature] = nullptr;
+        o[field::notes] = s.notes;
+        for (const calc::InputInfo& info : calc::kInputs) {
+            const std::int32_t v = s.inputs[calc::indexOf(info.input)];
+            if (info.kind == calc::InputKind::tyreTenths)
+                o[info.name] = v / 10.0;
+            else
+                o[info.name] = v;
+        }
+        list.push_back(std::move(o));
+    }
+    return doc.dump(2) + "\n";
+}
+
+std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUnnamed)
+{
+    if (text.size() > kMaxShareBytes)
+        throw ShareError(0, "", "Refused: the document is larger than " + std::to_string(kMaxShareBytes >> 20) +
+                                    " MiB.");
+    Builder builder;
+    const bool ok = json::sax_parse(text.begin(), text.end(), &builder);
+    if (!ok || builder.error)
+        throw builder.error ? *builder.error : ShareError(0, "", "Refused: the document is not valid JSON.");
+    const json& doc = builder.root;
+    if (!doc.is_object())
+        throw ShareError(0, "", "Refused: the document is " + typeName(doc) + ", not an object.");
+
+    std::vector<const json*> objects;
+    if (doc.contains("format")) {
+        const json& format = doc["format"];
+        if (!format.is_string() || format.get<std::string>() != kFormatName)
+            throw ShareError(0, "format", "Refused: field \"format\" is not \"" + std::string(kFormatName) + "\".");
+        const json& version = member(doc, "version", "");
+        const Scaled v = version.is_binary() ? scaledExact(tokenOf(version), 0) : Scaled{};
+        if (!v.value || *v.value < 1)
+            throw ShareError(0, "version", "Refused: field \"version\" is not a format version.");
+        if (*v.value > kFormatVersion)
+            throw ShareError(0, "version", "Refused: the document is of format version " + std::to_string(*v.value) +
+                                               ", written by a newer Veltrane; this one reads version " +
+                                               std::to_string(kFormatVersion) + ".");
+        for (const auto& [key, value] : doc.items())
+            if (key != "format" && key != "version" && key != "setups")
+                throw ShareError(0, key, "Refused: field \"" + key + "\" is not part of the format.");
+        const json& list = member(doc, "setups", "");
+        if (!list.is_array())
+            throw ShareError(0, "setups", "Refused: field \"setups\" is " + typeName(list) + ", not a list.");
+        if (list.size() > kMaxSharedSetups)
+            throw ShareError(0, "setups", "Refused: more than " + std::to_string(kMaxSharedSetups) + " setups.");
+        for (const json& s : list)
+            objects.push_back(&s);
+    } else if (doc.contains("command") && doc.contains("setup")) {
+        objects.push_back(&doc["setup"]); // a veltrane-calc document
+    } else {
+        objects.push_back(&doc);
+    }
+
+    std::vector<Setup> setups;
+    std::vector<std::pair<std::string_view, std::size_t>> seen;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        setups.push_back(SetupReader(i + 1, *objects[i], nameForUnnamed).read());
+    std::map<std::string_view, std::size_t> first;
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+        const auto [it, fresh] = first.emplace(setups[i].name, i + 1);
+        if (!fresh)
+            throw ShareError(i + 1, std::string(field::name),
+                             "Refused: " + describe(i + 1, setups[i].name, field::name) + " is the name of setup " +
+                                 std::to_string(it->second) + " too.");
+    }
+    return setups;
+}
+
+std::vector<Setup> readSetupsFile(const std::filesystem::path& file, std::string_view nameForUnnamed)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw ShareError(0, "", "Cannot read \"" + file.string() + "\": " + std::strerror(errno) + ".");
+    std::string text;
+    // Read in pieces up to one byte over the limit: a FIFO or a growing
+    // file has no size to ask for first.
+    char buf[1 << 16];
+    while (in && text.size() <= kMaxShareBytes) {
+        in.read(buf, sizeof buf);
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad())
+        throw ShareError(0, "", "Cannot read \"" + file.string() + "\".");
+    if (text.size() > kMaxShareBytes)
+        throw ShareError(0, "", "Refused: \"" + file.string() + "\" is larger than " +
+                                    std::to_string(kMaxShareBytes >> 20) + " MiB.");
+    return parseSetups(text, nameForUnnamed);
+}
+
+} // namespace garage

@@ -1,0 +1,654 @@
+#include "store.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <system_error>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include "db.h"
+
+namespace garage {
+namespace fs = std::filesystem;
+using db::Connection;
+using db::SqliteFailure;
+using db::Statement;
+
+namespace {
+
+// The columns a revision holds beside its key, in this order: the texts,
+// the temperature, then the fourteen inputs by their control names.
+std::string inputColumns(std::string_view prefix = {})
+{
+    std::string s;
+    for (const calc::InputInfo& info : calc::kInputs)
+        s += ", " + std::string(prefix) + std::string(info.name);
+    return s;
+}
+
+const std::string kRevisionColumns =
+    "setup_id, number, saved_at, deleted, name, car, track, date, surface, temperature_tenths, notes" +
+    inputColumns();
+constexpr int kFirstInputColumn = 11;
+
+std::string revisionTable()
+{
+    std::string inputs;
+    for (const calc::InputInfo& info : calc::kInputs)
+        inputs += "    " + std::string(info.name) + " INTEGER NOT NULL,\n";
+    return "CREATE TABLE revisions(\n"
+           "    setup_id INTEGER NOT NULL REFERENCES setups(id),\n"
+           "    number INTEGER NOT NULL CHECK(number >= 1),\n"
+           "    saved_at TEXT NOT NULL,\n"
+           "    deleted INTEGER NOT NULL CHECK(deleted IN (0, 1)),\n"
+           "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL,\n"
+           "    surface TEXT NOT NULL, temperature_tenths INTEGER, notes TEXT NOT NULL,\n" +
+           inputs + "    PRIMARY KEY(setup_id, number)) WITHOUT ROWID;\n";
+}
+
+// Revisions are history: the file itself refuses to change or drop one.
+constexpr std::string_view kKeepRevisions =
+    "CREATE TRIGGER revisions_never_changed BEFORE UPDATE ON revisions\n"
+    "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;\n"
+    "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions\n"
+    "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;\n";
+
+// setups holds each setup's latest revision number and what the list shows
+// and filters by, so that listing never walks the revisions.
+constexpr std::string_view kSetupsTable =
+    "CREATE TABLE setups(\n"
+    "    id INTEGER PRIMARY KEY,\n"
+    "    latest INTEGER NOT NULL,\n"
+    "    deleted INTEGER NOT NULL,\n"
+    "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL);\n"
+    "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n";
+
+std::string currentSchema()
+{
+    return std::string(kSetupsTable) + revisionTable() + std::string(kKeepRevisions);
+}
+
+// Steps from each older layout to the next. Layout 1 had neither the
+// conditions nor the list's car, track and date beside the name.
+struct Migration {
+    int from;
+    std::string_view sql;
+};
+constexpr Migration kMigrations[] = {
+    {1, "ALTER TABLE revisions ADD COLUMN surface TEXT NOT NULL DEFAULT '';\n"
+        "ALTER TABLE revisions ADD COLUMN temperature_tenths INTEGER;\n"
+        "ALTER TABLE setups ADD COLUMN car TEXT NOT NULL DEFAULT '';\n"
+        "ALTER TABLE setups ADD COLUMN track TEXT NOT NULL DEFAULT '';\n"
+        "ALTER TABLE setups ADD COLUMN date TEXT NOT NULL DEFAULT '';\n"
+        "UPDATE setups SET (car, track, date) = (SELECT car, track, date FROM revisions\n"
+        "    WHERE setup_id = setups.id AND number = setups.latest);\n"
+        "DROP INDEX IF EXISTS setups_live_name;\n"
+        "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n"
+        "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
+        "DROP TRIGGER IF EXISTS revisions_never_dropped;\n"},
+};
+
+bool isBusy(int code)
+{
+    return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+}
+
+std::string quoted(const fs::path& p)
+{
+    return "\"" + p.string() + "\"";
+}
+
+std::string secondsText(std::chrono::milliseconds ms)
+{
+    const auto tenths = (ms.count() + 50) / 100;
+    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
+}
+
+// "like" pattern holding text anywhere, with % _ and \ taken literally.
+std::string containing(std::string_view text)
+{
+    std::string p = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            p += '\\';
+        p += c;
+    }
+    return p + "%";
+}
+
+// SQLite does not keep the errno of a failed write; ask the system whether
+// the disk or this process's file size limit has room for much more.
+bool littleRoom(const fs::path& file)
+{
+    constexpr std::uint64_t kSome = 4 * 1024 * 1024;
+    struct statvfs disk{};
+    if (::statvfs(file.parent_path().c_str(), &disk) == 0 &&
+        std::uint64_t{disk.f_bavail} * disk.f_frsize < kSome)
+        return true;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    std::error_code ec;
+    std::uint64_t largest = 0;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        const auto size = fs::file_size(file.string() + suffix, ec);
+        if (!ec)
+            largest = std::max<std::uint64_t>(largest, size);
+    }
+    return largest + kSome > limit.rlim_cur;
+}
+
+} // namespace
+
+struct Garage::Impl {
+    fs::path file;
+    Options options;
+    std::unique_ptr<Connection> c;
+    bool readOnly = false;
+
+    GarageError error(const SqliteFailure& f) const
+    {
+        using K = GarageError::Kind;
+        const int primary = f.code & 0xFF;
+        const std::string name = quoted(file);
+        const std::string detail = " (" + f.message + (f.systemErrno ? ": " + std::string(std::strerror(f.systemErrno)) : "") + ")";
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+            return {K::corrupt, file,
+                    "The garage file " + name + " is damaged or is not a garage" + detail +
+                        ". Veltrane leaves it as it is: move it aside to start a new garage, or put back a copy."};
+        if (isBusy(f.code))
+            return {K::locked, file,
+                    "The garage file " + name + " was kept busy by another program for longer than " +
+                        secondsText(options.busyTimeout) +
+                        ". Nothing was saved; try again once the other program has finished."};
+        const bool noRoom =
+            primary == SQLITE_FULL ||
+            (primary == SQLITE_IOERR && (f.systemErrno == ENOSPC || f.systemErrno == EFBIG || f.systemErrno == EDQUOT ||
+                                         (f.code == SQLITE_IOERR_WRITE && littleRoom(file))));
+        if (noRoom)
+            return {K::full, file,
+                    "There is no room to write the garage file " + name + detail +
+                        ". Nothing was saved; make room on the disk and save again."};
+        if (primary == SQLITE_READONLY || (primary == SQLITE_CANTOPEN &&
+                                           (f.systemErrno == EACCES || f.systemErrno == EROFS || f.systemErrno == EPERM)))
+            return {K::readOnly, file,
+                    "The garage file " + name + " cannot be written" + detail +
+                        ". Make the file and its folder writable to save setups."};
+        return {K::io, file, "The garage file " + name + " cannot be used" + detail + "."};
+    }
+
+    // Runs f as one write transaction, taken at once (BEGIN IMMEDIATE), and
+    // begun again while another program holds the file, up to the timeout.
+    template <class F>
+    auto write(F f)
+    {
+        if (readOnly)
+            throw GarageError(GarageError::Kind::readOnly, file,
+                              "The garage file " + quoted(file) +
+                                  " is read-only. Make it and its folder writable to save setups.");
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            try {
+                c->exec("BEGIN IMMEDIATE");
+                try {
+                    if constexpr (std::is_void_v<decltype(f())>) {
+                        f();
+                        c->exec("COMMIT");
+                        return;
+                    } else {
+                        auto result = f();
+                        c->exec("COMMIT");
+                        return result;
+                    }
+                } catch (...) {
+                    if (!sqlite3_get_autocommit(c->handle()))
+                        sqlite3_exec(c->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+                    throw;
+                }
+            } catch (const SqliteFailure& failure) {
+                if (isBusy(failure.code) && std::chrono::steady_clock::now() - start < options.busyTimeout)
+                    continue;
+                throw error(failure);
+            }
+        }
+    }
+
+    // A read, tried again while the file is busy, up to the timeout.
+    template <class F>
+    auto read(F f)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            try {
+                return f();
+            } catch (const SqliteFailure& failure) {
+                if (isBusy(failure.code) && std::chrono::steady_clock::now() - start < options.busyTimeout)
+                    continue;
+                throw error(failure);
+            }
+        }
+    }
+
+    void open();
+    void migrate(int from);
+    void backUp(int version);
+
+    Revision revisionAt(Statement& st) const
+    {
+        Revision r{st.integer(0), static_cast<int>(st.integer(1)), st.text(2), st.integer(3) != 0, {}};
+        Setup& s = r.setup;
+        s.name = st.text(4);
+        s.car = st.text(5);
+        s.track = st.text(6);
+        s.date = st.text(7);
+        s.surface = st.text(8);
+        s.temperatureTenths = st.optionalInt(9);
+        s.notes = st.text(10);
+        for (int i = 0; i < calc::kInputCount; ++i)
+            s.inputs[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(st.integer(kFirstInputColumn + i));
+        return r;
+    }
+
+    std::optional<Revision> fetch(std::int64_t id, std::optional<int> number)
+    {
+        Statement st(*c, "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 AND number = " +
+                             (number ? "?2" : "(SELECT latest FROM setups WHERE id = ?1)"));
+        st.bind(1, id);
+        if (number)
+            st.bind(2, std::int64_t{*number});
+        if (!st.step())
+            return std::nullopt;
+        return revisionAt(st);
+    }
+
+    Revision mustFetch(std::int64_t id, std::optional<int> number)
+    {
+        if (auto r = fetch(id, number))
+            return *r;
+        throw GarageError(GarageError::Kind::notFound, file,
+                          number ? "The garage has no revision " + std::to_string(*number) + " of that setup."
+                                 : "The garage has no such setup.");
+    }
+
+    std::optional<std::int64_t> liveId(std::string_view name)
+    {
+        Statement st(*c, "SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
+        st.bind(1, name);
+        if (!st.step())
+            return std::nullopt;
+        return st.integer(0);
+    }
+
+    void check(const Setup& s)
+    {
+        if (auto p = checkSetup(s))
+            throw GarageError(GarageError::Kind::invalid, file,
+                              "Setup \"" + s.name + "\": " + p->field + " " + p->message + ".");
+    }
+
+    void nameFree(const Setup& s, std::optional<std::int64_t> self)
+    {
+        const auto other = liveId(s.name);
+        if (other && other != self)
+            throw GarageError(GarageError::Kind::duplicateName, file,
+                              "Setup \"" + s.name + "\": name is taken by another setup in the garage; choose another.");
+    }
+
+    // Appends revision `number` of setup id and points the setup at it.
+    void append(std::int64_t id, int number, bool deleted, const Setup& s)
+    {
+        std::string marks;
+        for (int i = 0; i < calc::kInputCount; ++i)
+            marks += ", ?" + std::to_string(kFirstInputColumn + 1 + i);
+        Statement ins(*c, "INSERT INTO revisions(" + kRevisionColumns +
+                              ") VALUES(?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+                              "?10" + marks + ")");
+        // ?1 setup, ?2 number, ?3 deleted, ?4.. texts; the saved_at column
+        // takes no parameter, so the inputs start at ?12.
+        ins.bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
+        ins.bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).bind(8, s.surface);
+        ins.bind(9, s.temperatureTenths).bind(10, s.notes);
+        for (int i = 0; i < calc::kInputCount; ++i)
+            ins.bind(12 + i, std::int64_t{s.inputs[static_cast<std::size_t>(i)]});
+        ins.run();
+        Statement up(*c, "UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, date = ?7 "
+                         "WHERE id = ?1");
+        up.bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
+        up.bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).run();
+    }
+
+    std::int64_t createRow(const Setup& s)
+    {
+        nameFree(s, std::nullopt);
+        Statement st(*c, "INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, ?3, ?4)");
+        st.bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
+        const std::int64_t id = sqlite3_last_insert_rowid(c->handle());
+        append(id, 1, false, s);
+        return id;
+    }
+
+    int appendNext(std::int64_t id, bool deleted, const Setup& s)
+    {
+        const Revision latest = mustFetch(id, std::nullopt);
+        if (!deleted)
+            nameFree(s, id);
+        append(id, latest.number + 1, deleted, s);
+        return latest.number + 1;
+    }
+};
+
+fs::path Garage::defaultPath()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (data && *data && fs::path(data).is_absolute()) {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home)
+            throw GarageError(GarageError::Kind::folder, {},
+                              "Neither XDG_DATA_HOME nor HOME says where the garage is kept; set one of them.");
+        base = fs::path(home) / ".local" / "share";
+    }
+    return base / "veltrane" / "garage.sqlite";
+}
+
+void Garage::Impl::open()
+{
+    using K = GarageError::Kind;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (!ec)
+            fs::permissions(folder, fs::perms::owner_all, ec);
+        if (ec) {
+            const bool noRoom = ec.value() == ENOSPC || ec.value() == EDQUOT;
+            throw GarageError(noRoom ? K::full : K::folder, file,
+                              "The folder " + quoted(folder) + " for the garage file cannot be made (" + ec.message() +
+                                  "). " + (noRoom ? "Make room on the disk" : "Make its parent writable") +
+                                  ", or set XDG_DATA_HOME to a folder you can write.");
+        }
+    }
+    const bool exists = fs::exists(file, ec);
+    // A FIFO or a device would block or be written over; a folder cannot be opened.
+    if (exists && !fs::is_regular_file(file, ec))
+        throw GarageError(K::corrupt, file,
+                          "The garage file " + quoted(file) +
+                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
+    if (!exists && ::access(folder.c_str(), W_OK) != 0)
+        throw GarageError(K::folder, file,
+                          "The folder " + quoted(folder) + " cannot be written (" + std::strerror(errno) +
+                              "), so the garage file cannot be made there. Make it writable, or set "
+                              "XDG_DATA_HOME to a folder you can write.");
+    readOnly = exists && ::access(file.c_str(), W_OK) != 0;
+    try {
+        c = std::make_unique<Connection>(
+            file, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX);
+    } catch (const SqliteFailure& f) {
+        throw error(f);
+    }
+    sqlite3_busy_timeout(c->handle(), static_cast<int>(options.busyTimeout.count()));
+    if (options.stepHook)
+        sqlite3_progress_handler(
+            c->handle(), 1,
+            [](void* hook) {
+                (*static_cast<std::function<void()>*>(hook))();
+                return 0;
+            },
+            &options.stepHook);
+
+    struct Header {
+        std::int64_t application, version, objects;
+    };
+    const Header h = read([&] {
+        c->exec("PRAGMA foreign_keys = ON");
+        return Header{c->integer("PRAGMA application_id"), c->integer("PRAGMA user_version"),
+                      c->integer("SELECT count(*) FROM sqlite_schema")};
+    });
+    if (h.version > kSchemaVersion)
+        throw GarageError(K::newerSchema, file,
+                          "The garage file " + quoted(file) + " was written by a newer Veltrane (layout " +
+                              std::to_string(h.version) + ", this one knows up to " + std::to_string(kSchemaVersion) +
+                              "). It is left as it is: use the newer Veltrane, or set XDG_DATA_HOME to keep a "
+                              "separate garage.");
+    if ((h.application != 0 && h.application != kApplicationId) || (h.application == 0 && h.objects != 0))
+        throw GarageError(K::corrupt, file,
+                          "The file " + quoted(file) +
+                              " is not a Veltrane garage. It is left as it is: move it aside to start a new garage.");
+    if (readOnly) {
+        if (h.version != kSchemaVersion)
+            throw GarageError(K::readOnly, file,
+                              "The garage file " + quoted(file) +
+                                  " is read-only and needs to be brought up to date. Make it and its folder "
+                                  "writable.");
+        return;
+    }
+    // An older file is checked whole before anything is written to it,
+    // even the switch to WAL: a damaged one is left exactly as it is.
+    if (h.version != 0 && h.version < kSchemaVersion) {
+        const std::string verdict = read([&] {
+            Statement check(*c, "PRAGMA integrity_check(1)");
+            return check.step() ? check.text(0) : std::string();
+        });
+        if (verdict != "ok")
+            throw error(SqliteFailure{SQLITE_CORRUPT, 0, "integrity check: " + verdict});
+    }
+    read([&] {
+        c->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL");
+        return 0;
+    });
+    if (h.version == kSchemaVersion)
+        return;
+    if (h.version == 0) {
+        write([&] {
+            // Another program may have made it meanwhile.
+            if (c->integer("PRAGMA user_version") != 0)
+                return;
+            c->exec(currentSchema());
+            c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
+                    "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
+        });
+        return;
+    }
+    migrate(static_cast<int>(h.version));
+}
+
+void Garage::Impl::backUp(int version)
+{
+    const fs::path copy = file.string() + ".v" + std::to_string(version) + ".bak";
+    const fs::path partial = copy.string() + ".partial";
+    fs::remove(partial);
+    // A second connection reads what was last committed, which nobody can
+    // change while this one holds the write lock.
+    Connection source(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    sqlite3_busy_timeout(source.handle(), static_cast<int>(options.busyTimeout.count()));
+    Connection target(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    sqlite3_backup* b = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!b)
+        target.fail(sqlite3_extended_errcode(target.handle()));
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        target.fail(rc);
+    target.exec("PRAGMA journal_mode = DELETE");
+    std::error_code ec;
+    fs::rename(partial, copy, ec);
+    if (ec)
+        throw SqliteFailure{SQLITE_CANTOPEN, ec.value(), "cannot name the copy " + copy.string()};
+}
+
+void Garage::Impl::migrate(int from)
+{
+    write([&] {
+        const int version = static_cast<int>(c->integer("PRAGMA user_version"));
+        if (version == kSchemaVersion)
+            return; // another program brought it up to date meanwhile
+        backUp(version);
+        for (int v = version; v < kSchemaVersion; ++v) {
+            for (const Migration& m : kMigrations)
+                if (m.from == v)
+                    c->exec(m.sql);
+        }
+        c->exec(kKeepRevisions);
+        c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
+                "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    });
+    (void)from;
+}
+
+Garage::Garage(fs::path file, Options options) : impl_(std::make_unique<Impl>())
+{
+    impl_->file = std::move(file);
+    impl_->options = std::move(options);
+    impl_->open();
+}
+
+Garage::~Garage() = default;
+
+const fs::path& Garage::file() const noexcept
+{
+    return impl_->file;
+}
+
+bool Garage::readOnly() const noexcept
+{
+    return impl_->readOnly;
+}
+
+std::vector<Summary> Garage::list(std::string_view filter)
+{
+    return impl_->read([&] {
+        std::vector<Summary> out;
+        std::string sql = "SELECT id, name, car, track, date, latest FROM setups WHERE deleted = 0";
+        if (!filter.empty())
+            sql += " AND (name LIKE ?1 ESCAPE '\\' OR car LIKE ?1 ESCAPE '\\' OR track LIKE ?1 ESCAPE '\\')";
+        Statement st(*impl_->c, sql + " ORDER BY name");
+        if (!filter.empty())
+            st.bind(1, containing(filter));
+        while (st.step())
+            out.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                           static_cast<int>(st.integer(5))});
+        return out;
+    });
+}
+
+std::vector<Summary> Garage::deleted()
+{
+    return impl_->read([&] {
+        std::vector<Summary> out;
+        Statement st(*impl_->c, "SELECT s.id, s.name, s.car, s.track, s.date, s.latest FROM setups s JOIN revisions r "
+                                "ON r.setup_id = s.id AND r.number = s.latest WHERE s.deleted = 1 "
+                                "ORDER BY r.saved_at DESC, s.id DESC");
+        while (st.step())
+            out.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                           static_cast<int>(st.integer(5))});
+        return out;
+    });
+}
+
+std::optional<std::int64_t> Garage::find(std::string_view name)
+{
+    return impl_->read([&] { return impl_->liveId(name); });
+}
+
+Revision Garage::load(std::int64_t id, std::optional<int> revision)
+{
+    return impl_->read([&] { return impl_->mustFetch(id, revision); });
+}
+
+std::vector<Revision> Garage::history(std::int64_t id)
+{
+    return impl_->read([&] {
+        std::vector<Revision> out;
+        Statement st(*impl_->c, "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number");
+        st.bind(1, id);
+        while (st.step())
+            out.push_back(impl_->revisionAt(st));
+        if (out.empty())
+            throw GarageError(GarageError::Kind::notFound, impl_->file, "The garage has no such setup.");
+        return out;
+    });
+}
+
+std::int64_t Garage::create(const Setup& setup)
+{
+    impl_->check(setup);
+    return impl_->write([&] { return impl_->createRow(setup); });
+}
+
+int Garage::save(std::int64_t id, const Setup& setup)
+{
+    impl_->check(setup);
+    return impl_->write([&] { return impl_->appendNext(id, false, setup); });
+}
+
+std::int64_t Garage::saveByName(const Setup& setup)
+{
+    impl_->check(setup);
+    return impl_->write([&] {
+        if (const auto id = impl_->liveId(setup.name)) {
+            impl_->appendNext(*id, false, setup);
+            return *id;
+        }
+        return impl_->createRow(setup);
+    });
+}
+
+int Garage::remove(std::int64_t id)
+{
+    return impl_->write([&] {
+        const Revision latest = impl_->mustFetch(id, std::nullopt);
+        if (latest.deleted)
+            return latest.number;
+        return impl_->appendNext(id, true, latest.setup);
+    });
+}
+
+int Garage::restore(std::int64_t id, std::optional<int> revision)
+{
+    return impl_->write([&] {
+        std::optional<Revision> from;
+        if (revision) {
+            from = impl_->mustFetch(id, revision);
+        } else {
+            // The latest revision that was not a deletion.
+            Statement st(*impl_->c, "SELECT " + kRevisionColumns +
+                                        " FROM revisions WHERE setup_id = ?1 AND deleted = 0 ORDER BY number DESC LIMIT 1");
+            st.bind(1, id);
+            if (st.step())
+                from = impl_->revisionAt(st);
+            else
+                from = impl_->mustFetch(id, std::nullopt);
+        }
+        return impl_->appendNext(id, false, from->setup);
+    });
+}
+
+void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
+{
+    std::set<std::string_view> names;
+    for (const Setup& s : setups) {
+        impl_->check(s);
+        if (!names.insert(s.name).second)
+            throw GarageError(GarageError::Kind::duplicateName, impl_->file,
+                              "Setup \"" + s.name + "\": name is given to more than one setup of the import.");
+    }
+    impl_->write([&] {
+        for (const Setup& s : setups) {
+            const auto id = impl_->liveId(s.name);
+            if (id && mode == ImportMode::addRevision)
+                impl_->appendNext(*id, false, s);
+            else
+                impl_->createRow(s); // a name taken fails the whole import
+        }
+    });
+}
+
+} // namespace garage

@@ -1,0 +1,106 @@
+#pragma once
+
+// The garage: every setup kept in an SQLite file, each save a new revision.
+// Revisions are only ever added; deleting a setup adds a revision marked
+// deleted, so that it can be brought back.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+#include "setup.h"
+
+namespace garage {
+
+// The layout of the file this library writes (PRAGMA user_version).
+inline constexpr int kSchemaVersion = 2;
+// PRAGMA application_id of a garage: "VELT".
+inline constexpr std::int32_t kApplicationId = 0x56454C54;
+
+struct Options {
+    // How long a save waits for another program writing the same file.
+    std::chrono::milliseconds busyTimeout{5000};
+    // Called every few steps of the database's engine; tests use it to stop
+    // a save at chosen points.
+    std::function<void()> stepHook;
+};
+
+// A setup in the list: its latest revision.
+struct Summary {
+    std::int64_t id;
+    std::string name, car, track, date;
+    int revision;
+};
+
+struct Revision {
+    std::int64_t setupId;
+    int number;          // 1 for the first save
+    std::string savedAt; // UTC, "2026-12-15T19:30:00.000Z"
+    bool deleted;
+    Setup setup;
+};
+
+enum class ImportMode {
+    rejectExisting, // a name already in the garage fails the import
+    addRevision,    // a name already in the garage gets the import as its next revision
+};
+
+class Garage {
+public:
+    // $XDG_DATA_HOME/veltrane/garage.sqlite, or ~/.local/share/veltrane/ when
+    // XDG_DATA_HOME is unset, empty or relative. GarageError (folder) when
+    // neither it nor HOME says where.
+    static std::filesystem::path defaultPath();
+
+    // Opens the file, creating it and its folder or bringing an older layout
+    // up to date (the old file first copied to "<file>.v<N>.bak"). A
+    // read-only garage opens for reading. Throws GarageError.
+    explicit Garage(std::filesystem::path file, Options options = {});
+    ~Garage();
+    Garage(const Garage&) = delete;
+    Garage& operator=(const Garage&) = delete;
+
+    const std::filesystem::path& file() const noexcept;
+    bool readOnly() const noexcept;
+
+    // The setups not deleted, by name; with a filter only those whose name,
+    // car or track holds it (ASCII letters in any case).
+    std::vector<Summary> list(std::string_view filter = {});
+    // The setup of that exact name that is not deleted.
+    std::optional<std::int64_t> find(std::string_view name);
+    // The latest revision, or the one numbered. GarageError (notFound).
+    Revision load(std::int64_t id, std::optional<int> revision = std::nullopt);
+    // Every revision, oldest first.
+    std::vector<Revision> history(std::int64_t id);
+    // Deleted setups, most recently deleted first.
+    std::vector<Summary> deleted();
+
+    // A new setup; returns its id. GarageError (invalid, duplicateName).
+    std::int64_t create(const Setup& setup);
+    // A new revision of a setup (which brings back a deleted one); returns
+    // its number.
+    int save(std::int64_t id, const Setup& setup);
+    // Creates the setup or adds a revision to the one of that name; returns its id.
+    std::int64_t saveByName(const Setup& setup);
+    // Marks a setup deleted with a new revision; returns its number.
+    int remove(std::int64_t id);
+    // Brings back a setup as it was in a revision (its latest by default)
+    // with a new revision; returns its number.
+    int restore(std::int64_t id, std::optional<int> revision = std::nullopt);
+    // All or nothing: every setup checked, then all saved in one transaction.
+    // GarageError naming the first setup and field that is wrong.
+    void importSetups(const std::vector<Setup>& setups, ImportMode mode = ImportMode::rejectExisting);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace garage

@@ -1,0 +1,164 @@
+// A throw-away data folder for each test, set as XDG_DATA_HOME, and setups
+// to fill it with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "garage/setup.h"
+#include "garage/store.h"
+
+namespace garagetest {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "veltrane-garage-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        // Give back whatever a test took away, so that it can be removed.
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path file() const { return garage::Garage::defaultPath(); }
+};
+
+// A setup that differs from sample(name, k') in its inputs for k != k'.
+inline garage::Setup sample(const std::string& name, int k = 0)
+{
+    garage::Setup s;
+    s.name = name;
+    s.car = "Korvell T" + std::to_string(1 + k % 5);
+    s.track = k % 2 ? "Hall 4" : "Outdoor ring";
+    s.date = "2026-0" + std::to_string(1 + k % 9) + "-1" + std::to_string(k % 10);
+    s.surface = k % 2 ? "carpet" : "asphalt";
+    s.temperatureTenths = 100 + k % 300;
+    s.notes = "run " + std::to_string(k) + "\nsecond line";
+    s.inputs = garage::defaultInputs();
+    s.inputs[calc::indexOf(calc::Input::frontpulley)] = 5 + k % 76;
+    s.inputs[calc::indexOf(calc::Input::reartiresize)] = 300 + k % 551;
+    s.inputs[calc::indexOf(calc::Input::enginerpm)] = 10000 + 500 * (k % 101);
+    return s;
+}
+
+inline bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Root writes through permission bits: as root, runs the current test again
+// in this program as "nobody" and takes its outcome. Skips when nobody may
+// not run the program.
+inline void runAsNobody()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            ::execl("/proc/self/exe", "garage_tests", filter.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        GTEST_SKIP() << "nobody cannot run this program here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test failed when run as nobody";
+}
+
+} // namespace garagetest
+
+#include <sqlite3.h>
+
+namespace garagetest {
+
+// Runs SQL on a file with a connection of its own; the text of the first
+// column of the last row, "" when none.
+inline std::string sql(const fs::path& file, const std::string& statements)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::string last;
+    char* message = nullptr;
+    const int rc = sqlite3_exec(
+        db, statements.c_str(),
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &last, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in " << statements;
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return last;
+}
+
+// A garage in the first layout, as the first release wrote it: no conditions,
+// and the list's columns only the name. Each setup gets two revisions, the
+// second with the front pulley one tooth up.
+inline void makeLayout1(const fs::path& file, int setups)
+{
+    fs::create_directories(file.parent_path());
+    std::string inputs, inputColumns;
+    for (const calc::InputInfo& info : calc::kInputs) {
+        inputs += ", " + std::string(info.name) + " INTEGER NOT NULL";
+        inputColumns += ", " + std::string(info.name);
+    }
+    std::string script =
+        "PRAGMA application_id = 1447382100; PRAGMA user_version = 1;"
+        "CREATE TABLE setups(id INTEGER PRIMARY KEY, latest INTEGER NOT NULL, deleted INTEGER NOT NULL, "
+        "name TEXT NOT NULL);"
+        "CREATE TABLE revisions(setup_id INTEGER NOT NULL REFERENCES setups(id), number INTEGER NOT NULL, "
+        "saved_at TEXT NOT NULL, deleted INTEGER NOT NULL, name TEXT NOT NULL, car TEXT NOT NULL, "
+        "track TEXT NOT NULL, date TEXT NOT NULL, notes TEXT NOT NULL" +
+        inputs + ", PRIMARY KEY(setup_id, number)) WITHOUT ROWID; BEGIN;";
+    for (int k = 0; k < setups; ++k) {
+        const garage::Setup s = sample("Old " + std::to_string(k), k);
+        script += "INSERT INTO setups VALUES(" + std::to_string(k + 1) + ", 2, 0, '" + s.name + "');";
+        for (int rev = 1; rev <= 2; ++rev) {
+            std::string values;
+            for (std::size_t i = 0; i < s.inputs.size(); ++i)
+                values += ", " + std::to_string(s.inputs[i] + (i == 0 && rev == 2 ? 1 : 0));
+            script += "INSERT INTO revisions VALUES(" + std::to_string(k + 1) + ", " + std::to_string(rev) +
+                      ", '2025-05-0" + std::to_string(rev) + "T10:00:00.000Z', 0, '" + s.name + "', '" + s.car +
+                      "', '" + s.track + "', '" + s.date + "', 'old notes'" + values + ");";
+        }
+    }
+    sql(file, script + "COMMIT;");
+}
+
+// What makeLayout1 wrote for setup k, revision rev, as the current layout reads it.
+inline garage::Setup layout1Setup(int k, int rev)
+{
+    garage::Setup s = sample("Old " + std::to_string(k), k);
+    s.surface.clear();
+    s.temperatureTenths.reset();
+    s.notes = "old notes";
+    s.inputs[0] += rev == 2 ? 1 : 0;
+    return s;
+}
+
+} // namespace garagetest

@@ -1,0 +1,436 @@
+// The store against a throw-away data folder: revisions, deletion and undo,
+// the layout-1 migration, and every way the file can be unusable.
+#include "scratch.h"
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace garagetest {
+namespace {
+
+using garage::Garage;
+using garage::GarageError;
+using Kind = garage::GarageError::Kind;
+
+std::string bytes(const fs::path& p)
+{
+    if (!fs::is_regular_file(p)) // a FIFO would block the reading
+        return fs::is_fifo(p) ? "<fifo>" : "<other>";
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The error an action throws; fails the test when it throws none.
+GarageError errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const GarageError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no GarageError";
+    return GarageError(Kind::io, {}, "");
+}
+
+using GarageStore = ScratchFolder;
+
+TEST_F(GarageStore, LivesInTheDataFolderAndSavingAgainKeepsEveryRevision)
+{
+    EXPECT_EQ(file(), dir / "veltrane" / "garage.sqlite");
+    Garage g(file());
+    const garage::Setup first = sample("Race 1", 1);
+    garage::Setup second = first;
+    second.notes = "softer rear";
+    second.inputs[calc::indexOf(calc::Input::klokgear1)] = 21;
+    garage::Setup third = second;
+    third.name = "Race 1 final";
+
+    const std::int64_t id = g.create(first);
+    EXPECT_EQ(g.save(id, second), 2);
+    EXPECT_EQ(g.save(id, third), 3);
+
+    const auto history = g.history(id);
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].setup, first);
+    EXPECT_EQ(history[1].setup, second);
+    EXPECT_EQ(history[2].setup, third);
+    EXPECT_EQ(g.load(id, 1).setup, first);
+    EXPECT_EQ(g.load(id).setup, third);
+    EXPECT_FALSE(history[2].deleted);
+    EXPECT_EQ(history[0].savedAt.size(), std::string("2026-12-15T19:30:00.000Z").size());
+
+    const auto listed = g.list();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "Race 1 final");
+    EXPECT_EQ(listed[0].revision, 3);
+    EXPECT_EQ(g.find("Race 1 final"), id);
+    EXPECT_EQ(g.find("Race 1"), std::nullopt);
+    EXPECT_EQ(errorOf([&] { g.load(id, 4); }).kind(), Kind::notFound);
+    EXPECT_EQ(errorOf([&] { g.load(id + 1); }).kind(), Kind::notFound);
+
+    // A second program sees the same file.
+    Garage other(file());
+    EXPECT_EQ(other.load(id).setup, third);
+}
+
+TEST_F(GarageStore, TheFileItselfRefusesToChangeOrDropARevision)
+{
+    {
+        Garage g(file());
+        g.create(sample("Kept"));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    for (const char* statement : {"UPDATE revisions SET notes = 'x'", "DELETE FROM revisions"}) {
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, &message), SQLITE_CONSTRAINT) << statement;
+        EXPECT_STREQ(message, "revisions are kept as saved");
+        sqlite3_free(message);
+    }
+    sqlite3_close(db);
+    EXPECT_EQ(sql(file(), "PRAGMA foreign_key_check"), "");
+    EXPECT_EQ(sql(file(), "PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(GarageStore, DeleteIsARevisionThatRestoreUndoes)
+{
+    Garage g(file());
+    const std::int64_t id = g.create(sample("Wet day", 3));
+    const std::int64_t keep = g.create(sample("Dry day", 4));
+    EXPECT_EQ(g.remove(id), 2);
+    EXPECT_EQ(g.remove(id), 2); // deleting twice adds nothing
+
+    ASSERT_EQ(g.list().size(), 1u);
+    EXPECT_EQ(g.list()[0].id, keep);
+    ASSERT_EQ(g.deleted().size(), 1u);
+    EXPECT_EQ(g.deleted()[0].name, "Wet day");
+    EXPECT_TRUE(g.load(id).deleted);
+    EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
+
+    // The name is free while deleted; undo then finds it taken.
+    const std::int64_t reuse = g.create(sample("Wet day", 5));
+    const GarageError taken = errorOf([&] { g.restore(id); });
+    EXPECT_EQ(taken.kind(), Kind::duplicateName);
+    EXPECT_NE(std::string(taken.what()).find("\"Wet day\""), std::string::npos) << taken.what();
+    g.remove(reuse);
+
+    EXPECT_EQ(g.restore(id), 3);
+    EXPECT_FALSE(g.load(id).deleted);
+    EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
+    EXPECT_EQ(g.list().size(), 2u);
+
+    // Back to an earlier revision, as a new one.
+    garage::Setup changed = sample("Wet day", 6);
+    g.save(id, changed);
+    EXPECT_EQ(g.restore(id, 1), 5);
+    EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
+    EXPECT_EQ(g.history(id).size(), 5u);
+}
+
+TEST_F(GarageStore, ListFiltersByNameCarOrTrackTakingWildcardsLiterally)
+{
+    Garage g(file());
+    auto add = [&](const std::string& name, const std::string& car, const std::string& track) {
+        garage::Setup s = sample(name);
+        s.car = car;
+        s.track = track;
+        g.create(s);
+    };
+    add("Alpha", "Korvell T1", "Hall");
+    add("beta 50%", "Korvell T2", "Ring");
+    add("Gamma_x", "Other", "Hall");
+    add("Delta", "Other", "Outdoor");
+
+    struct Case {
+        std::string filter;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"", {"Alpha", "Delta", "Gamma_x", "beta 50%"}},
+        {"a", {"Alpha", "Delta", "Gamma_x", "beta 50%"}}, // beta: "Korvell T2"? no: its name holds "a"
+        {"HALL", {"Alpha", "Gamma_x"}},
+        {"korvell", {"Alpha", "beta 50%"}},
+        {"%", {"beta 50%"}},
+        {"_", {"Gamma_x"}},
+        {"t2", {"beta 50%"}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (const auto& s : g.list(c.filter))
+            names.push_back(s.name);
+        EXPECT_EQ(names, c.names) << "filter \"" << c.filter << "\"";
+    }
+}
+
+TEST_F(GarageStore, RefusesSetupsItCannotKeepNamingTheField)
+{
+    Garage g(file());
+    g.create(sample("Taken"));
+    struct Case {
+        const char* what;
+        std::function<void(garage::Setup&)> change;
+        Kind kind;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"empty name", [](garage::Setup& s) { s.name.clear(); }, Kind::invalid, "name"},
+        {"taken name", [](garage::Setup& s) { s.name = "Taken"; }, Kind::duplicateName, "name"},
+        {"line end in the car", [](garage::Setup& s) { s.car = "a\nb"; }, Kind::invalid, "car"},
+        {"bad UTF-8 in the track", [](garage::Setup& s) { s.track = "\xC3("; }, Kind::invalid, "track"},
+        {"no such date", [](garage::Setup& s) { s.date = "2026-02-29"; }, Kind::invalid, "date"},
+        {"too hot", [](garage::Setup& s) { s.temperatureTenths = 701; }, Kind::invalid, "temperature"},
+        {"long notes", [](garage::Setup& s) { s.notes.assign(20001, 'x'); }, Kind::invalid, "notes"},
+        {"rpm off its step", [](garage::Setup& s) { s.inputs[calc::indexOf(calc::Input::enginerpm)] = 40001; },
+         Kind::invalid, "enginerpm"},
+        {"tyre too small", [](garage::Setup& s) { s.inputs[calc::indexOf(calc::Input::fronttiresize)] = 299; },
+         Kind::invalid, "fronttiresize"},
+    };
+    for (const Case& c : cases) {
+        garage::Setup s = sample("New");
+        c.change(s);
+        const GarageError e = errorOf([&] { g.create(s); });
+        EXPECT_EQ(e.kind(), c.kind) << c.what;
+        EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << c.what << ": " << e.what();
+    }
+    EXPECT_EQ(g.list().size(), 1u);
+    garage::Setup leapDay = sample("Leap");
+    leapDay.date = "2028-02-29";
+    EXPECT_NO_THROW(g.create(leapDay));
+}
+
+TEST_F(GarageStore, BringsALayout1FileUpToDateKeepingACopyOfIt)
+{
+    makeLayout1(file(), 3);
+    const fs::path copy = file().string() + ".v1.bak";
+    {
+        Garage g(file());
+        const auto listed = g.list();
+        ASSERT_EQ(listed.size(), 3u);
+        EXPECT_EQ(listed[1].car, sample("Old 1", 1).car);
+        EXPECT_EQ(listed[1].track, sample("Old 1", 1).track);
+        EXPECT_EQ(listed[1].revision, 2);
+        const auto history = g.history(listed[1].id);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_EQ(history[0].setup, layout1Setup(1, 1));
+        EXPECT_EQ(history[1].setup, layout1Setup(1, 2));
+        EXPECT_EQ(history[0].savedAt, "2025-05-01T10:00:00.000Z");
+        // Usable at once, with the revisions now kept by the file itself.
+        garage::Setup next = layout1Setup(1, 2);
+        next.surface = "carpet";
+        EXPECT_EQ(g.save(listed[1].id, next), 3);
+    }
+    EXPECT_EQ(sql(file(), "PRAGMA user_version"), "2");
+    EXPECT_NE(sql(file(), "SELECT count(*) FROM sqlite_schema WHERE name = 'revisions_never_changed'"), "0");
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(sql(copy, "PRAGMA user_version"), "1");
+    EXPECT_EQ(sql(copy, "SELECT count(*) FROM revisions"), "6");
+    EXPECT_EQ(sql(copy, "PRAGMA integrity_check"), "ok");
+    EXPECT_FALSE(fs::exists(copy.string() + ".partial"));
+    // Opened again: nothing left to migrate, the copy stays as it was.
+    const auto copied = bytes(copy);
+    Garage again(file());
+    EXPECT_TRUE(bytes(copy) == copied) << "the copy was written";
+}
+
+// Each unusable file: the right kind, a message with the file's name, and the
+// file never written.
+TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        Kind kind;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(8192, '\x5a'); },
+         Kind::corrupt, "move it aside"},
+        {"another program's database",
+         [](const fs::path& f) { sql(f, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);"); }, Kind::corrupt,
+         "is not a Veltrane garage"},
+        {"newer layout",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Future")); }
+             sql(f, "PRAGMA user_version = 7");
+         },
+         Kind::newerSchema, "newer Veltrane"},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, Kind::corrupt,
+         "is not a regular file"},
+        {"damaged layout-1 file",
+         [](const fs::path& f) {
+             makeLayout1(f, 200);
+             std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(3 * 4096);
+             io << std::string(4096, '\xff');
+         },
+         Kind::corrupt, "damaged"},
+    };
+    for (const Case& c : cases) {
+        const fs::path f = dir / c.what / "garage.sqlite";
+        SCOPED_TRACE(c.what);
+        fs::create_directories(f.parent_path());
+        c.make(f);
+        const std::string before = bytes(f);
+        const GarageError e = errorOf([&] { Garage g(f); });
+        EXPECT_EQ(e.kind(), c.kind) << c.what << ": " << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"" + f.string() + "\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        EXPECT_TRUE(bytes(f) == before) << c.what << ": the file was written";
+        EXPECT_FALSE(fs::exists(f.string() + ".v1.bak")) << c.what;
+    }
+}
+
+TEST_F(GarageStore, ADamagedGarageSaysSoOnUse)
+{
+    {
+        Garage g(file());
+        for (int k = 0; k < 300; ++k)
+            g.create(sample("Setup " + std::to_string(k), k));
+    }
+    ASSERT_FALSE(fs::exists(file().string() + "-wal")); // the last close folded it in
+    const auto size = fs::file_size(file());
+    ASSERT_GT(size, 20 * 4096u);
+    {
+        std::fstream io(file(), std::ios::binary | std::ios::in | std::ios::out);
+        for (std::uintmax_t at = 4096; at < size; at += 4 * 4096) {
+            io.seekp(static_cast<std::streamoff>(at));
+            io << std::string(4096, '\x33');
+        }
+    }
+    const GarageError e = errorOf([&] {
+        Garage g(file());
+        for (const auto& s : g.list())
+            g.history(s.id);
+    });
+    EXPECT_EQ(e.kind(), Kind::corrupt) << e.what();
+    EXPECT_NE(std::string(e.what()).find(file().string()), std::string::npos);
+}
+
+TEST_F(GarageStore, AReadOnlyGarageIsReadButNotWritten)
+{
+    if (isRoot())
+        return runAsNobody();
+    std::int64_t id;
+    {
+        Garage g(file());
+        id = g.create(sample("Fixed"));
+    }
+    fs::permissions(file(), fs::perms::owner_read);
+    const std::string before = bytes(file());
+    Garage g(file());
+    EXPECT_TRUE(g.readOnly());
+    ASSERT_EQ(g.list().size(), 1u);
+    EXPECT_EQ(g.load(id).setup, sample("Fixed"));
+    for (const auto& action : std::vector<std::function<void()>>{[&] { g.save(id, sample("Fixed", 1)); },
+                                                                  [&] { g.remove(id); },
+                                                                  [&] { g.create(sample("New")); }}) {
+        const GarageError e = errorOf(action);
+        EXPECT_EQ(e.kind(), Kind::readOnly);
+        EXPECT_NE(std::string(e.what()).find("\"" + file().string() + "\" is read-only"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(bytes(file()) == before) << "the file was written";
+}
+
+TEST_F(GarageStore, AFolderThatCannotBeWrittenIsNamed)
+{
+    if (isRoot())
+        return runAsNobody();
+    // No veltrane folder and a data folder that cannot take one; then a
+    // veltrane folder that cannot take the file.
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    GarageError e = errorOf([&] { Garage g(file()); });
+    EXPECT_EQ(e.kind(), Kind::folder) << e.what();
+    EXPECT_NE(std::string(e.what()).find("\"" + (dir / "veltrane").string() + "\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("XDG_DATA_HOME"), std::string::npos) << e.what();
+
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::create_directory(dir / "veltrane");
+    fs::permissions(dir / "veltrane", fs::perms::owner_read | fs::perms::owner_exec);
+    e = errorOf([&] { Garage g(file()); });
+    EXPECT_EQ(e.kind(), Kind::folder) << e.what();
+    EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
+    EXPECT_TRUE(fs::is_empty(dir / "veltrane"));
+}
+
+TEST_F(GarageStore, ADiskWithoutRoomFailsTheSaveAndKeepsWhatWasSaved)
+{
+    {
+        Garage g(file());
+        g.create(sample("Before"));
+    }
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        std::string result = "no failure";
+        try {
+            Garage g(file());
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{256 * 1024, 256 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            garage::Setup big = sample("Big");
+            big.notes.assign(19000, 'n');
+            for (int k = 0; k < 1000; ++k) {
+                big.name = "Big " + std::to_string(k);
+                g.create(big);
+            }
+        } catch (const GarageError& e) {
+            result = std::string(e.kind() == Kind::full ? "full: " : "other: ") + e.what();
+        } catch (const std::exception& e) {
+            result = std::string("exception: ") + e.what();
+        }
+        [[maybe_unused]] auto n = ::write(report[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string result;
+    char buf[512];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
+        result.append(buf, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(result.rfind("full: ", 0), 0u) << result;
+    EXPECT_NE(result.find("no room"), std::string::npos) << result;
+    EXPECT_NE(result.find(file().string()), std::string::npos) << result;
+
+    Garage g(file());
+    EXPECT_EQ(sql(file(), "PRAGMA integrity_check"), "ok");
+    ASSERT_TRUE(g.find("Before"));
+    EXPECT_EQ(g.load(*g.find("Before")).setup, sample("Before"));
+    for (const auto& s : g.list())
+        EXPECT_EQ(g.load(s.id).setup.notes.size(), s.name == "Before" ? sample("Before").notes.size() : 19000u);
+}
+
+TEST_F(GarageStore, AFileHeldBusyPastTheTimeoutFailsTheSaveAndSaysSo)
+{
+    Garage g(file(), {.busyTimeout = std::chrono::milliseconds(200), .stepHook = {}});
+    const std::int64_t id = g.create(sample("Busy"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const GarageError e = errorOf([&] { g.save(id, sample("Busy", 1)); });
+    EXPECT_EQ(e.kind(), Kind::locked) << e.what();
+    EXPECT_NE(std::string(e.what()).find("\"" + file().string() + "\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("0.2 s"), std::string::npos) << e.what();
+    EXPECT_EQ(g.load(id).setup, sample("Busy")); // reading goes on meanwhile
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(g.save(id, sample("Busy", 1)), 2);
+}
+
+} // namespace
+} // namespace garagetest
