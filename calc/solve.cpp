@@ -23,7 +23,7 @@ namespace {
 // the tolerance t / 100 when |X| <= t * D, and two distances compare by
 // cross-multiplying. Everything stays in whole numbers.
 
-constexpr int kPulleys = 6; // the first six inputs, in DriveInputs order
+constexpr int kPulleys = indexOf(Input::pulley_rear) + 1; // the first inputs, in DriveInputs order
 
 std::int32_t DriveInputs::*const kPulleyField[kPulleys] = {
     &DriveInputs::frontpulley,      &DriveInputs::innercrossover,  &DriveInputs::outercrossover,
@@ -405,9 +405,9 @@ void check(const DriveInputs& in, const SolveRequest& request)
         throw std::invalid_argument("the tolerance must be 0 or more");
     bool seen[kPulleys] = {};
     for (const PulleyChoice& c : request.vary) {
-        const auto p = static_cast<std::size_t>(c.pulley);
-        if (p >= kPulleys)
+        if (!isPulley(c.pulley))
             throw std::invalid_argument("only pulleys can be varied");
+        const std::size_t p = indexOf(c.pulley);
         if (seen[p])
             throw std::invalid_argument("a pulley is varied twice");
         seen[p] = true;

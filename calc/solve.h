@@ -18,6 +18,10 @@
 namespace calc {
 
 inline constexpr std::size_t kMaxVaried = 4;
+// What a request holds when nobody chose: a quarter point either way, the
+// best twenty rows.
+inline constexpr std::int32_t kDefaultToleranceHundredths = 25;
+inline constexpr std::size_t kDefaultSolveLimit = 20;
 
 struct PulleyChoice {
     Input pulley;                       // one of the six pulleys
@@ -26,9 +30,9 @@ struct PulleyChoice {
 
 struct SolveRequest {
     std::int32_t wantHundredths = 0;       // hundredths of a percent, positive for more rear drive
-    std::int32_t toleranceHundredths = 25; // hundredths of a percentage point, 0 or more, inclusive
+    std::int32_t toleranceHundredths = kDefaultToleranceHundredths; // hundredths of a percentage point, 0 or more, inclusive
     std::vector<PulleyChoice> vary;        // 1 to kMaxVaried distinct pulleys
-    std::size_t limit = 20;                // at least 1
+    std::size_t limit = kDefaultSolveLimit; // at least 1
 };
 
 // The drive ratio exactly: front travel over rear travel as whole products of

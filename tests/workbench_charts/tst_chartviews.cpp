@@ -17,12 +17,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -177,8 +179,14 @@ private slots:
         QVERIFY(view.status().startsWith(QStringLiteral("Shift at %1 rpm").arg(shiftRpm)));
         // The chart is the one the command line draws, but for the setup's
         // name in the title.
-        const Run svg = calcRun(args + QStringList{QStringLiteral("--svg"), QStringLiteral("/dev/stdout"),
-                                                   QStringLiteral("--format"), QStringLiteral("csv")});
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString svgPath = dir.filePath(QStringLiteral("shift.svg"));
+        const Run drawn = calcRun(args + QStringList{QStringLiteral("--svg"), svgPath});
+        QCOMPARE(drawn.exitCode, 0);
+        QFile svgFile(svgPath);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        const Run svg{0, QString::fromUtf8(svgFile.readAll()), {}};
         const auto title = QRegularExpression(QStringLiteral("<title>(.*)</title>")).match(svg.out);
         QVERIFY(title.hasMatch());
         chart::Chart c = view.chart();

@@ -219,7 +219,7 @@ void GearTableView::refresh()
         if (!column.empty()) {
             if (column == "top_speed")
                 column += "_" + std::string(calc::unitSuffix(r.unit));
-            calc::sortNear(sheet, column, static_cast<long double>(nearValue_->value()) / 100.0L);
+            calc::sortTableNear(sheet, calc::driveInputs(s), r, column, nearValue_->value(), 2);
             status += QStringLiteral("; nearest to %1 %2 first").arg(nearValue_->text(), near_->currentText().toLower());
         }
         table_->setSheet(std::move(sheet));
