@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/numfmt.h"
 #include "calc/solve.h"
 #include "commands.h"
 #include "help.h"
@@ -16,6 +17,13 @@
 namespace tools {
 
 namespace {
+
+// Points for reading: two decimals, or every digit where two would say 0.00.
+std::string readableDistance(long double points)
+{
+    const std::string two = calc::fixedText(points, 2);
+    return two == "0.00" ? calc::numberText(points) : two;
+}
 
 struct SolveArgs {
     SetupOptions setup;
@@ -113,7 +121,7 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
     if (result.nearest && !result.rows.empty())
         doc.notes.push_back("none of the " + std::to_string(result.combinations) + " combinations lies within " +
                             decimalJson(tolerance, 2).dump() + " points of " + decimalJson(want, 2).dump() +
-                            " %; the nearest shown come within " + calc::numberText(result.rows.front().distance) +
+                            " %; the nearest shown come within " + readableDistance(result.rows.front().distance) +
                             " points");
     nlohmann::ordered_json request;
     request["want"] = decimalJson(want, 2);
