@@ -495,7 +495,9 @@ void writeInPlace(const std::string& path, int fd, std::string_view content)
     }
     if (length > size && !reserve(fd, size, length)) {
         const int err = errno;
-        ::ftruncate(fd, size);
+        // Best effort: give back what the failed reservation added; the
+        // error said is the reservation's.
+        [[maybe_unused]] const int cut = ::ftruncate(fd, size);
         failCreate(path, err);
     }
     if (!writeAt(fd, content.substr(from, to - from), static_cast<off_t>(from))
