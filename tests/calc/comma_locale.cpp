@@ -1,11 +1,16 @@
 #include "comma_locale.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace testlocale {
 namespace {
@@ -22,14 +27,21 @@ bool hasCommaDecimalPoint(const char* name)
     return comma;
 }
 
-struct TempDir {
-    std::string path;
-    ~TempDir()
+// Every test is a process of its own, so the built locale is kept in the
+// build tree and shared: the first process builds it under a lock, the rest
+// find it there.
+struct Lock {
+    int fd = -1;
+    explicit Lock(const std::string& path) : fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
-        if (!path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
+        if (fd >= 0)
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~Lock()
+    {
+        if (fd >= 0)
+            close(fd); // releases the lock
     }
 };
 
@@ -40,21 +52,25 @@ std::optional<CommaLocale> find(std::string& why)
             return CommaLocale{name, ""};
     }
 
-    static TempDir dir;
-    char pattern[] = "/tmp/veltrane-locale-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        why = "no comma locale installed and no temporary directory for localedef";
-        return std::nullopt;
+    namespace fs = std::filesystem;
+    const std::string dir = VELTRANE_TEST_LOCALE_DIR;
+    std::error_code ec;
+    fs::create_directories(fs::path(dir).parent_path(), ec);
+    const Lock lock(dir + ".lock");
+    int status = 0;
+    // Looked for on disk before glibc is asked, which remembers a miss.
+    if (!fs::exists(dir + "/de_DE.UTF-8/LC_NUMERIC", ec)) {
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir, ec);
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        status = std::system(command.c_str());
     }
-    dir.path = pattern;
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path + "/de_DE.UTF-8' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    setenv("LOCPATH", dir.path.c_str(), 1);
+    setenv("LOCPATH", dir.c_str(), 1);
     if (hasCommaDecimalPoint("de_DE.UTF-8"))
-        return CommaLocale{"de_DE.UTF-8", dir.path};
+        return CommaLocale{"de_DE.UTF-8", dir};
     unsetenv("LOCPATH");
-    why = "no comma locale installed and localedef could not build de_DE.UTF-8 (status " + std::to_string(status) +
-          "; the Debian package 'locales' provides its sources)";
+    why = "no comma locale installed and localedef could not build de_DE.UTF-8 in " + dir + " (status " +
+          std::to_string(status) + "; the Debian package 'locales' provides its sources)";
     return std::nullopt;
 }
 

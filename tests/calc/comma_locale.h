@@ -11,8 +11,8 @@ struct CommaLocale {
 };
 
 // A locale whose decimal point is a comma: an installed one if there is
-// one, else one built with localedef into a temporary directory (removed at
-// exit) with LOCPATH set for this process and its children. On failure
+// one, else one built with localedef into the build tree (once, shared by
+// every test process) with LOCPATH set for this process and its children. On failure
 // returns nullopt and says why.
 std::optional<CommaLocale> commaLocale(std::string& why);
 

@@ -6,10 +6,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QTimer>
 #include <QLineEdit>
 #include <QWheelEvent>
 
 namespace {
+
+// Long enough for a machine with every core busy; a pass takes far less.
+constexpr int kGenerous = 30000;
 
 struct Host {
     QWidget window;
@@ -35,16 +39,22 @@ struct Host {
         return QTest::qWaitForWindowActive(&window);
     }
 
-    // Opens the list with a click on the closed box, as a user does.
+    // Opens the list with a click on the closed box, as a user does, and
+    // waits until the opened list takes a click.
     bool openByMouse()
     {
         QTest::mouseClick(list, Qt::LeftButton, {}, list->rect().center());
-        if (!QTest::qWaitFor([&] { return list->view()->isVisible(); }))
-            return false;
-        // The list ignores a release that comes within a double-click time of
-        // opening it, so that the opening click cannot choose.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        return true;
+        // The list ignores a release for a double-click time after it
+        // opened, so that the opening click cannot choose; the end of that
+        // time is its own timer event, which on a busy machine comes late,
+        // and a click before it is lost. A timer started now and due later
+        // runs out only after the list's has been handled.
+        const int interval = QApplication::doubleClickInterval();
+        QObject context;
+        bool ready = false;
+        // A tenth more: the list's timer is a coarse one, which may run late.
+        QTimer::singleShot(interval + interval / 10 + 1, Qt::PreciseTimer, &context, [&] { ready = true; });
+        return QTest::qWaitFor([&] { return ready && list->view()->isVisible(); }, kGenerous);
     }
 };
 
@@ -104,7 +114,7 @@ void TestModelList::mouseChoiceInTheOpenList()
     const QPoint at = view->visualRect(host.list->model()->index(item, 0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
 
-    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), kGenerous);
     QCOMPARE(host.list->currentIndex(), item);
     QCOMPARE(host.chosen, QList<int>{item});
 }
@@ -133,7 +143,7 @@ void TestModelList::openingAndClosingChoosesNothing()
         QWidget* popup = view->window();
         QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(popup->width() + 40, popup->height() + 40));
     }
-    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), kGenerous);
     QCOMPARE(host.list->currentIndex(), 1);
     QVERIFY(host.chosen.isEmpty());
 }
@@ -224,7 +234,7 @@ void TestModelList::itemsTakeTheSetHeight()
     }
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(host.list->model()->index(3, 0)).center());
-    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), kGenerous);
     QCOMPARE(host.list->currentIndex(), 3);
     QCOMPARE(host.chosen, QList<int>{3});
 }

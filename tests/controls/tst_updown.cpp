@@ -1,6 +1,7 @@
 // Up-downs: step by one per click or repeat, stop silently at the ends,
 // raise their signal after the value is in place, never take the focus.
 #include "guitest.h"
+#include "ui/controls/arrowbutton.h"
 #include "ui/controls/updown.h"
 
 #include <QAbstractButton>
@@ -9,7 +10,57 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <optional>
+
 namespace {
+
+// While it lives, arrow buttons made from then on time their repeat by this
+// clock, which moves only when advanced: a held arrow is checked at exact
+// moments instead of by waiting out its delays.
+class SteppedClock {
+public:
+    SteppedClock()
+    {
+        ui::ArrowButton::setRepeatTimerFactory([this] { return std::make_unique<Timer>(*this); });
+    }
+    ~SteppedClock() { ui::ArrowButton::setRepeatTimerFactory({}); }
+    SteppedClock(const SteppedClock&) = delete;
+    SteppedClock& operator=(const SteppedClock&) = delete;
+
+    // Moves on by `milliseconds`, running out each timer whose time comes,
+    // earliest first, at its own moment.
+    void advance(int milliseconds)
+    {
+        const qint64 end = now_ + milliseconds;
+        for (;;) {
+            Timer* next = nullptr;
+            for (Timer* t : timers_)
+                if (t->due && *t->due <= end && (!next || *t->due < *next->due))
+                    next = t;
+            if (!next)
+                break;
+            now_ = *next->due;
+            next->due.reset();
+            if (next->timeout)
+                next->timeout();
+        }
+        now_ = end;
+    }
+
+private:
+    struct Timer final : ui::RepeatTimer {
+        explicit Timer(SteppedClock& c) : clock(c) { clock.timers_.append(this); }
+        ~Timer() override { clock.timers_.removeOne(this); }
+        void start(int milliseconds) override { due = clock.now_ + milliseconds; }
+        void stop() override { due.reset(); }
+
+        SteppedClock& clock;
+        std::optional<qint64> due;
+    };
+
+    qint64 now_ = 0;
+    QList<Timer*> timers_;
+};
 
 enum class Arrow { Up, Down };
 
@@ -141,6 +192,7 @@ void TestUpDown::heldArrowRepeatsUntilTheEnd()
     QFETCH(Arrow, arrow);
     QFETCH(QList<int>, expected);
 
+    SteppedClock clock; // before the host, so that its arrows use it
     Host host(minimum, maximum, start);
     QVERIFY(host.showActive());
     QWidget* target = host.arrow(arrow);
@@ -148,15 +200,23 @@ void TestUpDown::heldArrowRepeatsUntilTheEnd()
     const QStyle* style = target->style();
     const int delay = style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, target);
     const int interval = style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, target);
+    QVERIFY(delay > 1 && interval > 1);
 
-    // Hold until the end is reached, then on for the first delay and a few
-    // more repeats: the end must stop it silently. Then let go.
+    // The press steps at once, the first repeat comes after the first delay,
+    // each further one after the interval, and not a millisecond earlier.
+    // Held on for a few repeats past the end: the end stops it silently.
     QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
-    QTRY_COMPARE_WITH_TIMEOUT(host.seen, expected, 10000);
-    QTest::qWait(delay + 4 * interval);
+    QCOMPARE(host.seen, expected.mid(0, 1));
+    for (qsizetype repeats = 1; repeats <= expected.size() + 3; ++repeats) {
+        clock.advance((repeats == 1 ? delay : interval) - 1);
+        QCOMPARE(host.seen, expected.mid(0, repeats));
+        clock.advance(1);
+        QCOMPARE(host.seen, expected.mid(0, repeats + 1));
+    }
     QVERIFY(static_cast<QAbstractButton*>(target)->isDown());
+    // Let go: nothing more, however long the wait.
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
-    QTest::qWait(2 * interval);
+    clock.advance(delay + 10 * interval);
 
     QCOMPARE(host.seen, expected);
     QCOMPARE(host.upDown->position(), expected.isEmpty() ? start : expected.last());

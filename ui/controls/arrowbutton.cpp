@@ -2,19 +2,86 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <qdrawutil.h>
 
 #include <algorithm>
 
 namespace ui {
 
+namespace {
+
+class EventLoopRepeatTimer final : public RepeatTimer {
+public:
+    EventLoopRepeatTimer()
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (timeout)
+                timeout();
+        });
+    }
+    void start(int milliseconds) override { timer_.start(milliseconds); }
+    void stop() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+};
+
+ArrowButton::RepeatTimerFactory& repeatTimerFactory()
+{
+    static ArrowButton::RepeatTimerFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void ArrowButton::setRepeatTimerFactory(RepeatTimerFactory factory)
+{
+    repeatTimerFactory() = std::move(factory);
+}
+
 ArrowButton::ArrowButton(Direction direction, QWidget* parent)
-    : QAbstractButton(parent), direction_(direction)
+    : QAbstractButton(parent),
+      direction_(direction),
+      repeatTimer_(repeatTimerFactory() ? repeatTimerFactory()() : std::make_unique<EventLoopRepeatTimer>())
 {
     setFocusPolicy(Qt::NoFocus);
-    setAutoRepeat(true);
+    // The repeat is this button's own, so that its timer can be handed in;
+    // it keeps the delays and the signals of the button's built-in one:
+    // pressed() starts the first delay, each repeat while down sends
+    // released(), clicked() and pressed(), and any release stops it.
+    setAutoRepeat(false);
     applyRepeatTiming();
+    repeatTimer_->timeout = [this] { repeat(); };
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        if (!repeating_)
+            repeatTimer_->start(autoRepeatDelay());
+    });
+    connect(this, &QAbstractButton::released, this, [this] {
+        if (!repeating_)
+            repeatTimer_->stop();
+    });
+}
+
+ArrowButton::~ArrowButton() = default;
+
+void ArrowButton::repeat()
+{
+    if (!isDown())
+        return;
+    repeatTimer_->start(autoRepeatInterval());
+    QPointer<ArrowButton> guard(this);
+    repeating_ = true;
+    emit released();
+    if (guard)
+        emit clicked(false);
+    if (guard)
+        emit pressed();
+    if (guard)
+        repeating_ = false;
 }
 
 QSize ArrowButton::sizeHint() const
@@ -24,7 +91,8 @@ QSize ArrowButton::sizeHint() const
 
 void ArrowButton::applyRepeatTiming()
 {
-    // The same first delay and rate as a held spin-box arrow of this style.
+    // The same first delay and rate as a held spin-box arrow of this style,
+    // kept in the button's own repeat properties.
     setAutoRepeatDelay(style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, this));
     setAutoRepeatInterval(style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, this));
 }
