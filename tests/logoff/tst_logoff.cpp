@@ -97,7 +97,10 @@ public:
         static const QRegularExpression supp(QStringLiteral("suppressions=([^:]*)"));
         const QRegularExpressionMatch m = supp.match(lsan);
         if (m.hasMatch() && QFile::exists(m.captured(1))) {
-            const QString copy = work + QStringLiteral("/lsan.supp");
+            // Options are split at blanks, and the work folder may hold one.
+            const QString copy = QDir::tempPath() + QStringLiteral("/veltrane-logoff-%1.supp")
+                                                        .arg(QCoreApplication::applicationPid());
+            QFile::remove(copy);
             QFile::copy(m.captured(1), copy);
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
             lsan.replace(m.capturedStart(1), m.capturedLength(1), copy);
@@ -274,7 +277,7 @@ void LogOffTest::closesOnceWritable(Program& program, int model)
     closeMainWindow();
     QVERIFY2(ended(program), qPrintable(program.output()));
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.process().exitCode(), 0);
+    QVERIFY2(program.process().exitCode() == 0, qPrintable(program.output()));
     QCOMPARE(readText(program.settingsPath()), written(model));
 }
 
