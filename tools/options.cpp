@@ -10,7 +10,7 @@
 
 #include "calc/presets.h"
 #include "output.h"
-#include "valuelists.h"
+#include "calc/valuelists.h"
 
 namespace tools {
 
@@ -79,7 +79,7 @@ CLI::Validator wholeIn(calc::Range range, std::string allowed)
     return checked(
         [range, allowed](std::string& s) {
             std::int64_t v = 0;
-            std::string problem = parseDecimal(s, 0, ".", v);
+            std::string problem = calc::parseDecimal(s, 0, ".", v);
             if (problem.empty() && (v < range.minimum || v > range.maximum))
                 problem = "is out of range";
             else if (problem.empty() && !range.contains(v))
@@ -98,7 +98,7 @@ CLI::Validator decimalIn(int decimals, std::int64_t minimum, std::int64_t maximu
     return checked(
         [=](std::string& s) {
             std::int64_t v = 0;
-            std::string problem = parseDecimal(s, decimals, separator, v);
+            std::string problem = calc::parseDecimal(s, decimals, separator, v);
             if (problem.empty() && (v < minimum || v > maximum))
                 problem = "is out of range";
             if (!problem.empty())
@@ -114,7 +114,7 @@ CLI::Validator listIn(calc::Range range, std::string allowed)
     return checked(
         [range, allowed](std::string& s) {
             std::vector<std::int32_t> values;
-            const std::string problem = parseList(s, range, values);
+            const std::string problem = calc::parseList(s, range, values);
             return problem.empty() ? std::string() : rejected(s, problem, allowed);
         },
         allowed);

@@ -7,7 +7,7 @@
 
 #include "calc/presets.h"
 #include "calc/quote.h"
-#include "valuelists.h"
+#include "calc/valuelists.h"
 
 namespace tools {
 
@@ -33,7 +33,7 @@ std::string parseWhole(std::string_view s, std::int64_t& v)
 // "61", "61.9", "61,9" (with a comma locale): a tyre in tenths.
 std::string parseTyre(std::string_view s, std::string_view localeSeparator, std::int64_t& tenths)
 {
-    const std::string problem = parseDecimal(s, 1, localeSeparator, tenths);
+    const std::string problem = calc::parseDecimal(s, 1, localeSeparator, tenths);
     return problem == "is not a number" ? problem + " of millimetres" : problem;
 }
 

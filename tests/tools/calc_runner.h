@@ -5,6 +5,20 @@
 #include <string>
 #include <vector>
 
+// Under AddressSanitizer, which reserves more address space than any memory
+// limit a test would set.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // Runs the built veltrane-calc as a user would: given arguments, standard
 // input and environment, with the locale variables of the test's own
 // environment dropped.

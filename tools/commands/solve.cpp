@@ -12,7 +12,7 @@
 #include "help.h"
 #include "options.h"
 #include "output.h"
-#include "valuelists.h"
+#include "calc/valuelists.h"
 
 namespace tools {
 
@@ -71,7 +71,7 @@ std::string parseVary(const std::string& given, std::vector<calc::PulleyChoice>&
         const std::string list = eq == std::string::npos ? std::to_string(info->range.minimum) + "-" +
                                                                std::to_string(info->range.maximum)
                                                          : t.substr(eq + 1);
-        const std::string problem = parseList(list, info->range, choice.values);
+        const std::string problem = calc::parseList(list, info->range, choice.values);
         if (!problem.empty())
             return " " + calc::quoted(given) + ": " + std::string(info->name) +
                    rejected(list, problem,

@@ -9,7 +9,7 @@
 #include "help.h"
 #include "options.h"
 #include "output.h"
-#include "valuelists.h"
+#include "calc/valuelists.h"
 
 namespace tools {
 
@@ -81,7 +81,7 @@ int run(const CLI::App& app, TableArgs& a, const std::string& separator)
         const std::size_t eq = a.near.find('=');
         const std::string column = a.near.substr(0, eq);
         checkColumn("--near", a.near, doc.sheet, column);
-        if (!parseDecimal(a.near.substr(eq + 1), kNearDecimals, ".", a.nearMillionths).empty())
+        if (!calc::parseDecimal(a.near.substr(eq + 1), kNearDecimals, ".", a.nearMillionths).empty())
             throw std::logic_error("--near was not checked");
         calc::sortTableNear(doc.sheet, in, r, column, a.nearMillionths, kNearDecimals);
     }
@@ -134,12 +134,12 @@ Runner addTableCommand(CLI::App& top, const std::string& separator)
     const std::string spurAllowed = "spur gears " + std::to_string(spur.minimum) + " to " +
                                     std::to_string(spur.maximum) + " as a list like 44,48 or a range like 44-48";
     a->clutch = app->add_option_function<std::string>(
-                       "--clutch", [a, clutch](const std::string& s) { parseList(s, clutch, a->request.clutchBells); },
+                       "--clutch", [a, clutch](const std::string& s) { calc::parseList(s, clutch, a->request.clutchBells); },
                        clutchAllowed + ", or both (default all)")
                     ->option_text("LIST")
                     ->transform(listIn(clutch, clutchAllowed));
     a->spur = app->add_option_function<std::string>(
-                     "--spur", [a, spur](const std::string& s) { parseList(s, spur, a->request.spurGears); },
+                     "--spur", [a, spur](const std::string& s) { calc::parseList(s, spur, a->request.spurGears); },
                      spurAllowed + " (default all)")
                   ->option_text("LIST")
                   ->transform(listIn(spur, spurAllowed));
@@ -174,7 +174,7 @@ Runner addTableCommand(CLI::App& top, const std::string& separator)
                     if (eq == std::string::npos)
                         return rejected(s, "has no '='", "a column of the table, = and a number");
                     std::int64_t ignored = 0;
-                    const std::string problem = parseDecimal(s.substr(eq + 1), kNearDecimals, ".", ignored);
+                    const std::string problem = calc::parseDecimal(s.substr(eq + 1), kNearDecimals, ".", ignored);
                     return problem.empty() ? std::string()
                                            : rejected(s, "has a value that " + problem,
                                                       "a column of the table, = and a number");
