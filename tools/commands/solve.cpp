@@ -158,18 +158,22 @@ Runner addSolveCommand(CLI::App& top, const std::string& separator)
             },
             kVaryAllowed))
         ->required();
-    const std::string wantAllowed = "-25 to 25 with at most two decimals, positive for more rear drive";
+    // The wanted drive's range, in hundredths; the tolerance spans as far.
+    const calc::Range want = calc::kWantedDriveRange;
+    const std::string wantAllowed = std::to_string(want.minimum) + " to " + std::to_string(want.maximum) +
+                                    " with at most two decimals, positive for more rear drive";
     a->wantOption = app->add_option("--want", a->wantHundredths,
                                     "the wanted drive (default the setup's reardrive_button): " + wantAllowed)
                         ->option_text("PERCENT")
-                        ->transform(decimalIn(2, -2500, 2500, separator, wantAllowed));
-    const std::string toleranceAllowed = "0 to 25 percentage points with at most two decimals";
+                        ->transform(decimalIn(2, want.minimum * 100, want.maximum * 100, separator, wantAllowed));
+    const std::string toleranceAllowed =
+        "0 to " + std::to_string(want.maximum) + " percentage points with at most two decimals";
     a->toleranceOption = app->add_option("--tolerance", a->toleranceHundredths,
                                          "percentage points either side, inclusive (default " +
                                              decimalJson(calc::SolveRequest{}.toleranceHundredths, 2).dump() +
                                              "): " + toleranceAllowed)
                              ->option_text("POINTS")
-                             ->transform(decimalIn(2, 0, 2500, separator, toleranceAllowed));
+                             ->transform(decimalIn(2, 0, want.maximum * 100, separator, toleranceAllowed));
     a->limitOption = app->add_option("--limit", a->limit,
                                      "at most N rows: 1 to 100000 (default " +
                                          std::to_string(calc::SolveRequest{}.limit) + ")")
