@@ -13,7 +13,7 @@
 #include "calc/gearing.h"
 #include "calc/inputs.h"
 #include "calc/solve.h"
-#include "document.h"
+#include "report/document.h"
 #include "output.h"
 
 namespace {
@@ -24,7 +24,7 @@ const calc::DriveInputs kKorvellT1{35, 19, 22, 21, 24, 47, 18, 16, 44, 48,
                                    calc::tyreFromTenths(610), calc::tyreFromTenths(600), 40000, 0};
 
 // The whole gear table with a gear slot (11 number columns), repeated.
-tools::Document gearDocument()
+report::Document gearDocument()
 {
     calc::TableRequest r;
     for (std::int32_t b = calc::kClutchBellRange.minimum; b <= calc::kClutchBellRange.maximum; ++b)
@@ -34,7 +34,7 @@ tools::Document gearDocument()
     r.rpm = 40000;
     r.slot = calc::GearSlot::first;
     r.shiftRpm = 38000;
-    tools::Document doc;
+    report::Document doc;
     doc.command = "table";
     doc.title = "Gear table";
     doc.sheet = calc::gearTable(kKorvellT1, r);
@@ -45,7 +45,7 @@ tools::Document gearDocument()
 }
 
 // Solve rows: tooth counts and the window's drive sentences.
-tools::Document solveDocument()
+report::Document solveDocument()
 {
     calc::SolveRequest r;
     r.toleranceHundredths = 2500; // 25 points: every combination near enough to fill the rows
@@ -57,42 +57,42 @@ tools::Document solveDocument()
             c.values.push_back(v);
         r.vary.push_back(std::move(c));
     }
-    tools::Document doc;
+    report::Document doc;
     doc.command = "solve";
     doc.title = "Pulleys";
     doc.sheet = calc::solveSheet(r, calc::solve(kKorvellT1, r));
     return doc;
 }
 
-void writeAll(benchmark::State& state, const tools::Document& doc, tools::Format format)
+void writeAll(benchmark::State& state, const report::Document& doc, report::Format format)
 {
     const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (auto _ : state) {
         tools::Output out(::dup(fd));
-        tools::writeDocument(out, doc, format);
+        report::writeDocument(out, doc, format);
         out.close();
     }
     ::close(fd);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * doc.sheet.rows.size()));
 }
 
-const tools::Document& gears()
+const report::Document& gears()
 {
-    static const tools::Document doc = gearDocument();
+    static const report::Document doc = gearDocument();
     return doc;
 }
 
-const tools::Document& pulleys()
+const report::Document& pulleys()
 {
-    static const tools::Document doc = solveDocument();
+    static const report::Document doc = solveDocument();
     return doc;
 }
 
-void BM_GearTableText(benchmark::State& s) { writeAll(s, gears(), tools::Format::text); }
-void BM_GearTableCsv(benchmark::State& s) { writeAll(s, gears(), tools::Format::csv); }
-void BM_GearTableJson(benchmark::State& s) { writeAll(s, gears(), tools::Format::json); }
-void BM_SolveText(benchmark::State& s) { writeAll(s, pulleys(), tools::Format::text); }
-void BM_SolveCsv(benchmark::State& s) { writeAll(s, pulleys(), tools::Format::csv); }
+void BM_GearTableText(benchmark::State& s) { writeAll(s, gears(), report::Format::text); }
+void BM_GearTableCsv(benchmark::State& s) { writeAll(s, gears(), report::Format::csv); }
+void BM_GearTableJson(benchmark::State& s) { writeAll(s, gears(), report::Format::json); }
+void BM_SolveText(benchmark::State& s) { writeAll(s, pulleys(), report::Format::text); }
+void BM_SolveCsv(benchmark::State& s) { writeAll(s, pulleys(), report::Format::csv); }
 BENCHMARK(BM_GearTableText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GearTableCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GearTableJson)->Unit(benchmark::kMillisecond);

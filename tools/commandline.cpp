@@ -3,6 +3,7 @@
 #include "help.h"
 #include "options.h"
 #include "output.h"
+#include "report/commands.h"
 #include "setup.h"
 
 namespace tools {
@@ -62,6 +63,9 @@ int CommandLine::run(int argc, char** argv)
                 return runner();
         return lines_();
     } catch (const UsageError& e) {
+        return usageError(given(), e.what());
+    } catch (const report::Refused& e) {
+        // A request the checks refuse is a wrong command line.
         return usageError(given(), e.what());
     }
 }

@@ -324,35 +324,6 @@ bool writeChart(ChartFile& chart, const std::string& svg)
     return false;
 }
 
-std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings)
-{
-    std::vector<std::string> notes;
-    for (const calc::Finding& f : findings) {
-        if (f.error)
-            throw UsageError(f.message);
-        notes.push_back(f.message);
-    }
-    return notes;
-}
-
-nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals)
-{
-    std::int64_t unit = 1;
-    for (int i = 0; i < decimals; ++i)
-        unit *= 10;
-    const std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
-    std::string text = (scaled < 0 ? "-" : "") + std::to_string(magnitude / static_cast<std::uint64_t>(unit));
-    std::string fraction = decimals == 0 ? "" : std::to_string(magnitude % static_cast<std::uint64_t>(unit));
-    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    if (!fraction.empty())
-        text += "." + fraction;
-    // The shortest text that reads back as the same double is this one:
-    // it has at most 15 significant digits.
-    return nlohmann::ordered_json::parse(text);
-}
-
 std::string usageMessage(const CLI::App& constApp, const CLI::ParseError& error)
 {
     CLI::App& app = activeApp(const_cast<CLI::App&>(constApp));

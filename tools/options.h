@@ -18,7 +18,7 @@
 #include "calc/checks.h"
 #include "calc/gearing.h"
 #include "calc/inputs.h"
-#include "document.h"
+#include "report/document.h"
 #include "calc/quote.h"
 #include "setup.h"
 
@@ -108,6 +108,8 @@ struct ChosenSetup {
 };
 ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& options, const std::string& separator);
 
+using Format = report::Format;
+
 // --format and (where speeds are shown) --mph.
 struct OutputOptions {
     Format format = Format::text;
@@ -129,13 +131,6 @@ struct ChartFile {
 ChartFile openChart(const std::string& path);
 // Writes and closes the chart; on failure says so and returns false.
 bool writeChart(ChartFile& file, const std::string& svg);
-
-// The findings of a check: an error is a wrong command line (UsageError),
-// notes go with the answer.
-std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings);
-
-// An exact decimal as a JSON number: 610 with two decimals -> 6.1.
-nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals);
 
 // This tool's message for a parse failure of `app` (the whole command line):
 // the option, the value and what it allows, never the parser's own words.

@@ -95,6 +95,16 @@ void printError(std::string_view message, std::string_view who)
     }
 }
 
+int printDocument(const report::Document& doc, report::Format format)
+{
+    report::writeDocument(standardOutput(), doc, format);
+    // The table stays plain CSV; what is worth noting goes beside it.
+    if (format == report::Format::csv)
+        for (const auto& n : doc.notes)
+            printError(n, "veltrane-calc " + doc.command + ": note");
+    return finishStandardOutput(0);
+}
+
 int finishStandardOutput(int status)
 {
     Output& out = standardOutput();

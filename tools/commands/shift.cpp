@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include "calc/gearing.h"
 #include "chart/drivecharts.h"
 #include "chart/svg.h"
@@ -11,6 +9,7 @@
 #include "help.h"
 #include "options.h"
 #include "output.h"
+#include "report/commands.h"
 
 namespace tools {
 
@@ -30,27 +29,14 @@ int run(const CLI::App& app, ShiftArgs& a, const std::string& separator)
     const calc::DriveInputs in = calc::driveInputs(chosen.setup);
     const std::int32_t engineRpm = chosen.setup[calc::indexOf(calc::Input::enginerpm)];
     const std::int32_t shiftRpm = a.shiftOption->count() > 0 ? a.shiftRpm : engineRpm;
-    std::vector<std::string> notes = notesOf(calc::checkShift(in, shiftRpm));
+    const report::Document doc = report::shiftDocument(chosen.setup, chosen.described, shiftRpm, a.output.unit());
     std::optional<ChartFile> chartFile;
     if (a.svgOption->count() > 0)
         chartFile = openChart(a.svg);
 
-    Document doc;
-    doc.notes = std::move(notes);
-    doc.command = "shift";
-    doc.setup = chosen.setup;
-    doc.sheet = calc::shiftSheet(in, shiftRpm, a.output.unit());
-    doc.title = "Two-speed shift of " + chosen.described + " at " + std::to_string(shiftRpm) + " rpm; top speeds at " +
-                std::to_string(engineRpm) + " rpm";
-    nlohmann::ordered_json request;
-    request["shift_rpm"] = shiftRpm;
-    request["speed_unit"] = std::string(calc::unitSuffix(a.output.unit()));
-    doc.request = request.dump();
-
     if (chartFile && !writeChart(*chartFile, chart::renderSvg(chart::shiftChart(in, shiftRpm, a.output.unit(), chosen.described))))
         return 1;
-    writeDocument(standardOutput(), doc, a.output.format);
-    return finishStandardOutput(0);
+    return printDocument(doc, a.output.format);
 }
 
 } // namespace

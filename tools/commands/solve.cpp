@@ -12,18 +12,12 @@
 #include "help.h"
 #include "options.h"
 #include "output.h"
+#include "report/commands.h"
 #include "calc/valuelists.h"
 
 namespace tools {
 
 namespace {
-
-// Points for reading: two decimals, or every digit where two would say 0.00.
-std::string readableDistance(long double points)
-{
-    const std::string two = calc::fixedText(points, 2);
-    return two == "0.00" ? calc::numberText(points) : two;
-}
 
 struct SolveArgs {
     SetupOptions setup;
@@ -85,7 +79,6 @@ std::string parseVary(const std::string& given, std::vector<calc::PulleyChoice>&
 int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
 {
     const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
-    const calc::DriveInputs in = calc::driveInputs(chosen.setup);
     calc::SolveRequest r;
     for (const std::string& given : a.vary) {
         const std::string problem = parseVary(given, r.vary);
@@ -100,40 +93,9 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
     r.wantHundredths = static_cast<std::int32_t>(want);
     if (a.toleranceOption->count() > 0)
         r.toleranceHundredths = static_cast<std::int32_t>(a.toleranceHundredths);
-    const std::int64_t tolerance = r.toleranceHundredths;
     if (a.limitOption->count() > 0)
         r.limit = a.limit;
-
-    Document doc;
-    doc.notes = notesOf(calc::checkSolve(in, r));
-    const calc::SolveResult result = calc::solve(in, r);
-    doc.command = "solve";
-    doc.setup = chosen.setup;
-    doc.sheet = calc::solveSheet(r, result);
-    doc.extras.push_back({"combinations", "Combinations tried", "",
-                          calc::Cell{std::to_string(result.combinations),
-                                     static_cast<long double>(result.combinations), true}});
-    doc.extras.push_back({"matches", "Within the tolerance", "",
-                          calc::Cell{std::to_string(result.matches), static_cast<long double>(result.matches), true}});
-    doc.title = "Pulleys for " + decimalJson(want, 2).dump() +
-                " % drive difference (positive: more rear drive), within " + decimalJson(tolerance, 2).dump() +
-                " points, on " + chosen.described;
-    if (result.nearest && !result.rows.empty())
-        doc.notes.push_back("none of the " + std::to_string(result.combinations) + " combinations lies within " +
-                            decimalJson(tolerance, 2).dump() + " points of " + decimalJson(want, 2).dump() +
-                            " %; the nearest shown come within " + readableDistance(result.rows.front().distance) +
-                            " points");
-    nlohmann::ordered_json request;
-    request["want"] = decimalJson(want, 2);
-    request["tolerance"] = decimalJson(tolerance, 2);
-    request["vary"] = nlohmann::ordered_json::array();
-    for (const calc::PulleyChoice& c : r.vary)
-        request["vary"].push_back({{"pulley", std::string(calc::inputInfo(c.pulley).name)}, {"values", c.values}});
-    request["limit"] = r.limit;
-    doc.request = request.dump();
-
-    writeDocument(standardOutput(), doc, a.output.format);
-    return finishStandardOutput(0);
+    return printDocument(report::solveDocument(chosen.setup, chosen.described, r), a.output.format);
 }
 
 } // namespace
@@ -170,7 +132,7 @@ Runner addSolveCommand(CLI::App& top, const std::string& separator)
         "0 to " + std::to_string(want.maximum) + " percentage points with at most two decimals";
     a->toleranceOption = app->add_option("--tolerance", a->toleranceHundredths,
                                          "percentage points either side, inclusive (default " +
-                                             decimalJson(calc::SolveRequest{}.toleranceHundredths, 2).dump() +
+                                             report::decimalJson(calc::SolveRequest{}.toleranceHundredths, 2).dump() +
                                              "): " + toleranceAllowed)
                              ->option_text("POINTS")
                              ->transform(decimalIn(2, 0, want.maximum * 100, separator, toleranceAllowed));

@@ -2,13 +2,12 @@
 
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include "calc/gearing.h"
 #include "commands.h"
 #include "help.h"
 #include "options.h"
 #include "output.h"
+#include "report/commands.h"
 #include "calc/valuelists.h"
 
 namespace tools {
@@ -24,97 +23,45 @@ struct TableArgs {
     std::string sort, near;
     bool descending = false;
     std::size_t limit = 0;
-    std::int64_t nearMillionths = 0;
     CLI::Option *clutch, *spur, *gearOption, *shiftOption, *sortOption, *nearOption, *limitOption;
 };
 
 constexpr int kNearDecimals = 6;
 
-std::string columnList(const calc::Sheet& sheet)
-{
-    std::string columns;
-    for (const auto& n : sheet.columns)
-        columns += (columns.empty() ? "" : ", ") + n.name;
-    return columns;
-}
-
-void checkColumn(std::string_view option, std::string_view value, const calc::Sheet& sheet, std::string_view name)
-{
-    if (sheet.column(name) < 0)
-        throw UsageError(std::string(option) + " " + calc::quoted(value) + ": no column " + calc::quoted(name) +
-                         " in table; allowed: " + columnList(sheet));
-}
-
-std::string gearName(calc::GearSlot slot)
-{
-    return slot == calc::GearSlot::first ? "1st" : "2nd";
-}
-
 int run(const CLI::App& app, TableArgs& a, const std::string& separator)
 {
     const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
-    const calc::DriveInputs in = calc::driveInputs(chosen.setup);
-    calc::TableRequest& r = a.request;
-    for (auto [option, input, target] : {std::tuple{a.clutch, calc::Input::klokgear1, &r.clutchBells},
-                                         std::tuple{a.spur, calc::Input::bakgear1, &r.spurGears}}) {
-        if (option->count() > 0)
-            continue;
-        const calc::Range& range = calc::inputInfo(input).range;
-        for (std::int32_t v = range.minimum; v <= range.maximum; v += range.step)
-            target->push_back(v);
-    }
-    r.rpm = chosen.setup[calc::indexOf(calc::Input::enginerpm)];
+    report::TableChoices c;
+    if (a.clutch->count() > 0)
+        c.clutchBells = a.request.clutchBells;
+    if (a.spur->count() > 0)
+        c.spurGears = a.request.spurGears;
     if (a.gearOption->count() > 0) {
-        r.slot = a.gear;
-        r.shiftRpm = a.shiftOption->count() > 0 ? a.shiftRpm : r.rpm;
+        c.slot = a.gear;
+        if (a.shiftOption->count() > 0)
+            c.shiftRpm = a.shiftRpm;
     }
-    r.unit = a.output.unit();
-
-    Document doc;
-    doc.notes = notesOf(calc::checkTable(in, r));
-    doc.sheet = calc::gearTable(in, r);
-    if (a.sortOption->count() > 0) {
-        checkColumn("--sort", a.sort, doc.sheet, a.sort);
-        calc::sortTable(doc.sheet, in, r, a.sort, a.descending);
-    }
+    c.unit = a.output.unit();
+    if (a.sortOption->count() > 0)
+        c.sort = a.sort;
+    c.descending = a.descending;
     if (a.nearOption->count() > 0) {
         const std::size_t eq = a.near.find('=');
-        const std::string column = a.near.substr(0, eq);
-        checkColumn("--near", a.near, doc.sheet, column);
-        if (!calc::parseDecimal(a.near.substr(eq + 1), kNearDecimals, ".", a.nearMillionths).empty())
+        report::TableChoices::Near near{a.near.substr(0, eq), 0, kNearDecimals};
+        if (!calc::parseDecimal(a.near.substr(eq + 1), kNearDecimals, ".", near.scaled).empty())
             throw std::logic_error("--near was not checked");
-        calc::sortTableNear(doc.sheet, in, r, column, a.nearMillionths, kNearDecimals);
+        c.near = std::move(near);
     }
-    if (a.limitOption->count() > 0 && doc.sheet.rows.size() > a.limit)
-        doc.sheet.rows.resize(a.limit);
-
-    doc.command = "table";
-    doc.setup = chosen.setup;
-    doc.title = "Gear table of " + chosen.described + ": " +
-                std::to_string(r.clutchBells.size() * r.spurGears.size()) +
-                " clutch bell and spur gear pairs at " + std::to_string(r.rpm) + " rpm";
-    if (r.slot)
-        doc.title += ", each as " + gearName(*r.slot) + " gear, shift at " + std::to_string(r.shiftRpm) + " rpm";
-
-    nlohmann::ordered_json request;
-    request["clutch"] = r.clutchBells;
-    request["spur"] = r.spurGears;
-    request["rpm"] = r.rpm;
-    request["gear"] = r.slot ? nlohmann::ordered_json(gearName(*r.slot)) : nlohmann::ordered_json();
-    request["shift_rpm"] = r.slot ? nlohmann::ordered_json(r.shiftRpm) : nlohmann::ordered_json();
-    request["sort"] = a.sortOption->count() > 0 ? nlohmann::ordered_json(a.sort) : nlohmann::ordered_json();
-    request["descending"] = a.descending;
-    if (a.nearOption->count() > 0)
-        request["near"] = {{"column", a.near.substr(0, a.near.find('='))},
-                           {"value", decimalJson(a.nearMillionths, kNearDecimals)}};
-    else
-        request["near"] = nullptr;
-    request["limit"] = a.limitOption->count() > 0 ? nlohmann::ordered_json(a.limit) : nlohmann::ordered_json();
-    request["speed_unit"] = std::string(calc::unitSuffix(r.unit));
-    doc.request = request.dump();
-
-    writeDocument(standardOutput(), doc, a.output.format);
-    return finishStandardOutput(0);
+    if (a.limitOption->count() > 0)
+        c.limit = a.limit;
+    try {
+        return printDocument(report::tableDocument(chosen.setup, chosen.described, c), a.output.format);
+    } catch (const report::NoColumn& e) {
+        // --sort and --near exclude each other: the one given names it.
+        const bool sort = a.sortOption->count() > 0;
+        throw UsageError(std::string(sort ? "--sort " : "--near ") + calc::quoted(sort ? a.sort : a.near) +
+                         ": no column " + calc::quoted(e.column) + " in table; allowed: " + e.allowed);
+    }
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include "calc/wear.h"
 #include "chart/drivecharts.h"
 #include "chart/svg.h"
@@ -11,6 +9,7 @@
 #include "help.h"
 #include "options.h"
 #include "output.h"
+#include "report/commands.h"
 
 namespace tools {
 
@@ -43,34 +42,15 @@ int run(const CLI::App& app, WearArgs& a, const std::string& separator)
           std::tuple{"--rear-wear", "rear", r.rearWearTenths, calc::Input::reartiresize}})
         if (wear > chosen.setup[calc::indexOf(input)] - kLeastTyre)
             throw UsageError(option + rejected(tenthsText(wear, "."), "is out of range", wearAllowed(tyre)));
-    std::vector<std::string> notes = notesOf(calc::checkWear(in, r));
+    const report::Document doc = report::wearDocument(chosen.setup, chosen.described, r, a.output.unit());
     std::optional<ChartFile> chartFile;
     if (a.svgOption->count() > 0)
         chartFile = openChart(a.svg);
 
-    const std::vector<calc::WearRow> rows = calc::wearRun(in, r);
-    Document doc;
-    doc.notes = std::move(notes);
-    doc.command = "wear";
-    doc.setup = chosen.setup;
-    doc.sheet = calc::wearSheet(rows, a.output.unit());
-    const calc::FrontTyreToFit fit = calc::frontTyreToFitNew(in, r);
-    doc.extras.push_back({"front_tyre_to_fit_new", "Front tyre to fit new for the wanted drive at half wear", "mm",
-                          calc::Cell{fit.text, fit.value, true}});
-    const std::string wear =
-        "rear " + tenthsText(r.rearWearTenths, ".") + " mm, front " + tenthsText(r.frontWearTenths, ".") + " mm";
-    doc.title = "Tyre wear of " + chosen.described + ": " + wear + " over " + std::to_string(r.steps) + " steps";
-    nlohmann::ordered_json request;
-    request["front_wear"] = decimalJson(r.frontWearTenths, 1);
-    request["rear_wear"] = decimalJson(r.rearWearTenths, 1);
-    request["steps"] = r.steps;
-    request["speed_unit"] = std::string(calc::unitSuffix(a.output.unit()));
-    doc.request = request.dump();
-
-    if (chartFile && !writeChart(*chartFile, chart::renderSvg(chart::wearChart(rows, r, a.output.unit()))))
+    if (chartFile &&
+        !writeChart(*chartFile, chart::renderSvg(chart::wearChart(calc::wearRun(in, r), r, a.output.unit()))))
         return 1;
-    writeDocument(standardOutput(), doc, a.output.format);
-    return finishStandardOutput(0);
+    return printDocument(doc, a.output.format);
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
-#include "output.h"
-#include "setup.h"
+#include "calc/inputs.h"
 #include "calc/sheet.h"
 
-namespace tools {
+namespace report {
 
 enum class Format { text, csv, json };
 
@@ -17,7 +16,7 @@ struct Document {
     std::string command;  // "table", "shift", ...
     std::string title;    // the text form's first line
     std::string request;  // what was asked, as a JSON object (JSON form only)
-    Setup setup{};
+    calc::StoredInputs setup{};
     calc::Sheet sheet;
     // Single values beside the rows (text and JSON forms only), e.g. the
     // front tyre to fit new; each with its unit.
@@ -27,14 +26,27 @@ struct Document {
     };
     std::vector<Extra> extras;
     // Surprising but valid answers: marked lines under the text form's table,
-    // a "notes" array in JSON (only when there are any), lines on standard
-    // error ("veltrane-calc CMD: note: ...") beside CSV.
+    // a "notes" array in JSON (only when there are any). Beside CSV, which
+    // stays a plain table, the one who writes it says them elsewhere.
     std::vector<std::string> notes;
+
+    // The extra of that name; nullptr for none.
+    const calc::Cell* extra(std::string_view name) const;
 };
 
-void writeDocument(Output& out, const Document& doc, Format format);
+// Where a document is written: a file, a pipe, a string.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void write(std::string_view text) = 0;
+    void put(char c) { write(std::string_view(&c, 1)); }
+};
+
+void writeDocument(Sink& out, const Document& doc, Format format);
+// The same bytes as a string.
+std::string documentText(const Document& doc, Format format);
 
 // True for a JSON number token: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
 bool isJsonNumber(std::string_view token);
 
-} // namespace tools
+} // namespace report

@@ -6,8 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/numfmt.h"
+#include "calc/wear.h"
 
-namespace tools {
+namespace report {
 
 namespace {
 
@@ -23,7 +24,7 @@ std::size_t columnsOf(std::string_view s)
         std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-void pad(Output& out, std::size_t n)
+void pad(Sink& out, std::size_t n)
 {
     static const std::string spaces(256, ' ');
     while (n > 0) {
@@ -118,7 +119,7 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width)
 }
 
 // Writes text wrapped to the text width, continuation lines indented.
-void writeWrapped(Output& out, std::string_view text, std::size_t indent)
+void writeWrapped(Sink& out, std::string_view text, std::size_t indent)
 {
     const std::vector<std::string> lines = wrapped(text, kTextWidth, kTextWidth - indent);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -152,7 +153,7 @@ struct Item {
     bool right;
 };
 
-void writeItems(Output& out, const calc::Sheet& sheet, const std::vector<Item>& items,
+void writeItems(Sink& out, const calc::Sheet& sheet, const std::vector<Item>& items,
                 const std::vector<calc::Cell>& row, ShownCell& shown)
 {
     std::string line;
@@ -187,7 +188,7 @@ void writeItems(Output& out, const calc::Sheet& sheet, const std::vector<Item>& 
     endLine();
 }
 
-void writeText(Output& out, const Document& doc)
+void writeText(Sink& out, const Document& doc)
 {
     const calc::Sheet& sheet = doc.sheet;
     const std::size_t columnCount = sheet.columns.size();
@@ -288,7 +289,7 @@ void writeText(Output& out, const Document& doc)
 }
 
 // RFC 4180: one header row, CRLF line ends, fields quoted where needed.
-void writeCsv(Output& out, const Document& doc)
+void writeCsv(Sink& out, const Document& doc)
 {
     auto line = [&out](const auto& fields, auto textOf) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -303,7 +304,7 @@ void writeCsv(Output& out, const Document& doc)
         line(row, [](const calc::Cell& c) -> std::string_view { return c.text; });
 }
 
-void writeJson(Output& out, const Document& doc)
+void writeJson(Sink& out, const Document& doc)
 {
     out.write("{\n  \"command\": ");
     out.write(jsonString(doc.command));
@@ -318,7 +319,7 @@ void writeJson(Output& out, const Document& doc)
         out.write(jsonString(info.name));
         out.write(": ");
         const bool tyre = info.input == calc::Input::reartiresize || info.input == calc::Input::fronttiresize;
-        out.write(jsonNumber(tyre ? tenthsText(doc.setup[i], ".") : std::to_string(doc.setup[i])));
+        out.write(jsonNumber(tyre ? calc::tenthsText(doc.setup[i]) : std::to_string(doc.setup[i])));
     }
     out.write("},\n  \"units\": {");
     // Each name once, with the unit it came with; names without a unit left out.
@@ -403,18 +404,31 @@ bool isJsonNumber(std::string_view t)
     return i == t.size();
 }
 
-void writeDocument(Output& out, const Document& doc, Format format)
+const calc::Cell* Document::extra(std::string_view name) const
+{
+    for (const Extra& e : extras)
+        if (e.name == name)
+            return &e.cell;
+    return nullptr;
+}
+
+void writeDocument(Sink& out, const Document& doc, Format format)
 {
     switch (format) {
     case Format::text: writeText(out, doc); break;
-    case Format::csv:
-        // The table stays plain CSV; what is worth noting goes beside it.
-        writeCsv(out, doc);
-        for (const auto& n : doc.notes)
-            printError(n, "veltrane-calc " + doc.command + ": note");
-        break;
+    case Format::csv: writeCsv(out, doc); break;
     case Format::json: writeJson(out, doc); break;
     }
 }
 
-} // namespace tools
+std::string documentText(const Document& doc, Format format)
+{
+    struct StringSink final : Sink {
+        std::string text;
+        void write(std::string_view s) override { text += s; }
+    } sink;
+    writeDocument(sink, doc, format);
+    return std::move(sink.text);
+}
+
+} // namespace report

@@ -1,0 +1,221 @@
+#include "commands.h"
+
+#include "calc/checks.h"
+#include "calc/numfmt.h"
+#include "calc/valuelists.h"
+
+namespace report {
+
+namespace {
+
+std::string firstOf(const std::vector<std::string>& messages)
+{
+    return messages.empty() ? std::string() : messages.front();
+}
+
+std::string gearName(calc::GearSlot slot)
+{
+    return slot == calc::GearSlot::first ? "1st" : "2nd";
+}
+
+void needColumn(const calc::Sheet& sheet, const std::string& name)
+{
+    if (sheet.column(name) >= 0)
+        return;
+    std::string columns;
+    for (const auto& c : sheet.columns)
+        columns += (columns.empty() ? "" : ", ") + c.name;
+    throw NoColumn(name, columns);
+}
+
+// Points for reading: two decimals, or every digit where two would say 0.00.
+std::string readableDistance(long double points)
+{
+    const std::string two = calc::fixedText(points, 2);
+    return two == "0.00" ? calc::numberText(points) : two;
+}
+
+std::int32_t engineRpm(const calc::StoredInputs& setup)
+{
+    return setup[calc::indexOf(calc::Input::enginerpm)];
+}
+
+} // namespace
+
+Refused::Refused(std::vector<std::string> m) : std::runtime_error(firstOf(m)), messages(std::move(m)) {}
+
+NoColumn::NoColumn(std::string c, std::string a)
+    : std::invalid_argument("no column " + c), column(std::move(c)), allowed(std::move(a))
+{
+}
+
+nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals)
+{
+    std::int64_t unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    const std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    std::string text = (scaled < 0 ? "-" : "") + std::to_string(magnitude / static_cast<std::uint64_t>(unit));
+    std::string fraction = decimals == 0 ? "" : std::to_string(magnitude % static_cast<std::uint64_t>(unit));
+    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    if (!fraction.empty())
+        text += "." + fraction;
+    // The shortest text that reads back as the same double is this one:
+    // it has at most 15 significant digits.
+    return nlohmann::ordered_json::parse(text);
+}
+
+std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings)
+{
+    std::vector<std::string> notes, errors;
+    for (const calc::Finding& f : findings)
+        (f.error ? errors : notes).push_back(f.message);
+    if (!errors.empty())
+        throw Refused(std::move(errors));
+    return notes;
+}
+
+calc::TableRequest tableRequest(const calc::StoredInputs& setup, const TableChoices& c)
+{
+    calc::TableRequest r;
+    for (auto [given, input, target] : {std::tuple{&c.clutchBells, calc::Input::klokgear1, &r.clutchBells},
+                                        std::tuple{&c.spurGears, calc::Input::bakgear1, &r.spurGears}}) {
+        if (*given) {
+            *target = **given;
+            continue;
+        }
+        const calc::Range& range = calc::inputInfo(input).range;
+        for (std::int32_t v = range.minimum; v <= range.maximum; v += range.step)
+            target->push_back(v);
+    }
+    r.rpm = engineRpm(setup);
+    if (c.slot) {
+        r.slot = c.slot;
+        r.shiftRpm = c.shiftRpm.value_or(r.rpm);
+    }
+    r.unit = c.unit;
+    return r;
+}
+
+Document tableDocument(const calc::StoredInputs& setup, const std::string& described, const TableChoices& c)
+{
+    const calc::DriveInputs in = calc::driveInputs(setup);
+    const calc::TableRequest r = tableRequest(setup, c);
+    Document doc;
+    doc.notes = notesOf(calc::checkTable(in, r));
+    doc.sheet = calc::gearTable(in, r);
+    if (c.sort) {
+        needColumn(doc.sheet, *c.sort);
+        calc::sortTable(doc.sheet, in, r, *c.sort, c.descending);
+    }
+    if (c.near) {
+        needColumn(doc.sheet, c.near->column);
+        calc::sortTableNear(doc.sheet, in, r, c.near->column, c.near->scaled, c.near->decimals);
+    }
+    if (c.limit && doc.sheet.rows.size() > *c.limit)
+        doc.sheet.rows.resize(*c.limit);
+
+    doc.command = "table";
+    doc.setup = setup;
+    doc.title = "Gear table of " + described + ": " + std::to_string(r.clutchBells.size() * r.spurGears.size()) +
+                " clutch bell and spur gear pairs at " + std::to_string(r.rpm) + " rpm";
+    if (r.slot)
+        doc.title += ", each as " + gearName(*r.slot) + " gear, shift at " + std::to_string(r.shiftRpm) + " rpm";
+
+    nlohmann::ordered_json request;
+    request["clutch"] = r.clutchBells;
+    request["spur"] = r.spurGears;
+    request["rpm"] = r.rpm;
+    request["gear"] = r.slot ? nlohmann::ordered_json(gearName(*r.slot)) : nlohmann::ordered_json();
+    request["shift_rpm"] = r.slot ? nlohmann::ordered_json(r.shiftRpm) : nlohmann::ordered_json();
+    request["sort"] = c.sort ? nlohmann::ordered_json(*c.sort) : nlohmann::ordered_json();
+    request["descending"] = c.descending;
+    if (c.near)
+        request["near"] = {{"column", c.near->column}, {"value", decimalJson(c.near->scaled, c.near->decimals)}};
+    else
+        request["near"] = nullptr;
+    request["limit"] = c.limit ? nlohmann::ordered_json(*c.limit) : nlohmann::ordered_json();
+    request["speed_unit"] = std::string(calc::unitSuffix(r.unit));
+    doc.request = request.dump();
+    return doc;
+}
+
+Document shiftDocument(const calc::StoredInputs& setup, const std::string& described, std::int32_t shiftRpm,
+                       calc::SpeedUnit unit)
+{
+    const calc::DriveInputs in = calc::driveInputs(setup);
+    Document doc;
+    doc.notes = notesOf(calc::checkShift(in, shiftRpm));
+    doc.command = "shift";
+    doc.setup = setup;
+    doc.sheet = calc::shiftSheet(in, shiftRpm, unit);
+    doc.title = "Two-speed shift of " + described + " at " + std::to_string(shiftRpm) + " rpm; top speeds at " +
+                std::to_string(engineRpm(setup)) + " rpm";
+    nlohmann::ordered_json request;
+    request["shift_rpm"] = shiftRpm;
+    request["speed_unit"] = std::string(calc::unitSuffix(unit));
+    doc.request = request.dump();
+    return doc;
+}
+
+Document wearDocument(const calc::StoredInputs& setup, const std::string& described, const calc::WearRequest& r,
+                      calc::SpeedUnit unit)
+{
+    const calc::DriveInputs in = calc::driveInputs(setup);
+    Document doc;
+    doc.notes = notesOf(calc::checkWear(in, r));
+    doc.command = "wear";
+    doc.setup = setup;
+    doc.sheet = calc::wearSheet(calc::wearRun(in, r), unit);
+    const calc::FrontTyreToFit fit = calc::frontTyreToFitNew(in, r);
+    doc.extras.push_back({"front_tyre_to_fit_new", "Front tyre to fit new for the wanted drive at half wear", "mm",
+                          calc::Cell{fit.text, fit.value, true}});
+    const std::string wear =
+        "rear " + calc::tenthsText(r.rearWearTenths) + " mm, front " + calc::tenthsText(r.frontWearTenths) + " mm";
+    doc.title = "Tyre wear of " + described + ": " + wear + " over " + std::to_string(r.steps) + " steps";
+    nlohmann::ordered_json request;
+    request["front_wear"] = decimalJson(r.frontWearTenths, 1);
+    request["rear_wear"] = decimalJson(r.rearWearTenths, 1);
+    request["steps"] = r.steps;
+    request["speed_unit"] = std::string(calc::unitSuffix(unit));
+    doc.request = request.dump();
+    return doc;
+}
+
+Document solveDocument(const calc::StoredInputs& setup, const std::string& described, const calc::SolveRequest& r)
+{
+    const calc::DriveInputs in = calc::driveInputs(setup);
+    const std::int64_t want = r.wantHundredths, tolerance = r.toleranceHundredths;
+    Document doc;
+    doc.notes = notesOf(calc::checkSolve(in, r));
+    const calc::SolveResult result = calc::solve(in, r);
+    doc.command = "solve";
+    doc.setup = setup;
+    doc.sheet = calc::solveSheet(r, result);
+    doc.extras.push_back({"combinations", "Combinations tried", "",
+                          calc::Cell{std::to_string(result.combinations),
+                                     static_cast<long double>(result.combinations), true}});
+    doc.extras.push_back({"matches", "Within the tolerance", "",
+                          calc::Cell{std::to_string(result.matches), static_cast<long double>(result.matches), true}});
+    doc.title = "Pulleys for " + decimalJson(want, 2).dump() +
+                " % drive difference (positive: more rear drive), within " + decimalJson(tolerance, 2).dump() +
+                " points, on " + described;
+    if (result.nearest && !result.rows.empty())
+        doc.notes.push_back("none of the " + std::to_string(result.combinations) + " combinations lies within " +
+                            decimalJson(tolerance, 2).dump() + " points of " + decimalJson(want, 2).dump() +
+                            " %; the nearest shown come within " + readableDistance(result.rows.front().distance) +
+                            " points");
+    nlohmann::ordered_json request;
+    request["want"] = decimalJson(want, 2);
+    request["tolerance"] = decimalJson(tolerance, 2);
+    request["vary"] = nlohmann::ordered_json::array();
+    for (const calc::PulleyChoice& c : r.vary)
+        request["vary"].push_back({{"pulley", std::string(calc::inputInfo(c.pulley).name)}, {"values", c.values}});
+    request["limit"] = r.limit;
+    doc.request = request.dump();
+    return doc;
+}
+
+} // namespace report

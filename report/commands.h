@@ -1,0 +1,72 @@
+#pragma once
+
+// Each workbench command's document, built from a setup and the command's
+// choices: the one place where its rows, title, request, extras and notes
+// are put together, for veltrane-calc and the window alike.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "calc/checks.h"
+#include "calc/gearing.h"
+#include "calc/solve.h"
+#include "calc/wear.h"
+#include "document.h"
+
+namespace report {
+
+// The question itself is wrong (a check found an error): every error's
+// sentence, the first as what().
+struct Refused : std::runtime_error {
+    explicit Refused(std::vector<std::string> messages);
+    std::vector<std::string> messages;
+};
+
+// A column to sort by or to be near that the table does not have.
+struct NoColumn : std::invalid_argument {
+    NoColumn(std::string column, std::string allowed);
+    std::string column;
+    std::string allowed; // the table's column names, ", " between them
+};
+
+// An exact decimal as a JSON number: 610 with two decimals -> 6.1.
+nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals);
+
+// The findings' notes; Refused when one is an error.
+std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings);
+
+struct TableChoices {
+    std::optional<std::vector<std::int32_t>> clutchBells, spurGears; // none: the whole range
+    std::optional<calc::GearSlot> slot;
+    std::optional<std::int32_t> shiftRpm; // with a slot; none: the setup's engine speed
+    calc::SpeedUnit unit = calc::SpeedUnit::kmh;
+    std::optional<std::string> sort;      // a column, compared exactly (calc::sortTable)
+    bool descending = false;
+    struct Near {
+        std::string column;
+        std::int64_t scaled = 0; // the target in 10^-decimals units
+        int decimals = 0;
+    };
+    std::optional<Near> near;             // not with sort
+    std::optional<std::size_t> limit;
+};
+// The request the choices make for that setup (lists filled, engine speed
+// and shift resolved).
+calc::TableRequest tableRequest(const calc::StoredInputs& setup, const TableChoices& choices);
+
+// `described` names the setup in the text form's title ("Korvell T1 with
+// rpm=38000"). Refused, NoColumn, or std::invalid_argument from calc/.
+Document tableDocument(const calc::StoredInputs& setup, const std::string& described, const TableChoices& choices);
+Document shiftDocument(const calc::StoredInputs& setup, const std::string& described, std::int32_t shiftRpm,
+                       calc::SpeedUnit unit);
+Document wearDocument(const calc::StoredInputs& setup, const std::string& described, const calc::WearRequest& request,
+                      calc::SpeedUnit unit);
+Document solveDocument(const calc::StoredInputs& setup, const std::string& described,
+                       const calc::SolveRequest& request);
+
+} // namespace report
