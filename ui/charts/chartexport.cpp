@@ -16,9 +16,7 @@
 
 namespace ui::charts {
 
-namespace {
-
-QString writeBytes(const QByteArray& bytes, const QString& path)
+QString writeFile(const QByteArray& bytes, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -27,8 +25,6 @@ QString writeBytes(const QByteArray& bytes, const QString& path)
         return file.errorString();
     return {};
 }
-
-} // namespace
 
 QImage renderImage(const chart::Chart& chart, double devicePixelRatio)
 {
@@ -44,7 +40,7 @@ QImage renderImage(const chart::Chart& chart, double devicePixelRatio)
 
 QString writeSvg(const chart::Chart& chart, const QString& path)
 {
-    return writeBytes(QByteArray::fromStdString(chart::renderSvg(chart)), path);
+    return writeFile(QByteArray::fromStdString(chart::renderSvg(chart)), path);
 }
 
 QString writePng(const chart::Chart& chart, const QString& path)
@@ -54,16 +50,17 @@ QString writePng(const chart::Chart& chart, const QString& path)
     buffer.open(QIODevice::WriteOnly);
     if (!renderImage(chart).save(&buffer, "PNG"))
         return QStringLiteral("the image could not be encoded as PNG");
-    return writeBytes(bytes, path);
+    return writeFile(bytes, path);
 }
 
-void exportChart(QWidget* parent, const chart::Chart& chart, const QString& baseName)
+void exportChart(QWidget* parent, const chart::Chart& chart, const QString& baseName, bool asPngFirst)
 {
     const QString svg = QObject::tr("SVG drawing (*.svg)"), png = QObject::tr("PNG image (*.png)");
-    QString filter = svg;
-    QString path = QFileDialog::getSaveFileName(parent, QObject::tr("Export chart"),
-                                                QDir::home().filePath(baseName + QStringLiteral(".svg")),
-                                                svg + QStringLiteral(";;") + png, &filter);
+    QString filter = asPngFirst ? png : svg;
+    QString path = QFileDialog::getSaveFileName(
+        parent, QObject::tr("Export chart"),
+        QDir::home().filePath(baseName + (asPngFirst ? QStringLiteral(".png") : QStringLiteral(".svg"))),
+        asPngFirst ? png + QStringLiteral(";;") + svg : svg + QStringLiteral(";;") + png, &filter);
     if (path.isEmpty())
         return;
     const bool asPng = filter == png || QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;

@@ -13,15 +13,19 @@ namespace ui::charts {
 // painted at a device pixel ratio: 2 gives 1600 x 1000 pixels.
 QImage renderImage(const chart::Chart& chart, double devicePixelRatio = 2);
 
+// Writes bytes to path, replacing a file only once the new one is complete.
+// An empty string when written, else why not.
+QString writeFile(const QByteArray& bytes, const QString& path);
+
 // Write the chart library's SVG document, or the image at twice the size,
 // to path, replacing a file only once the new one is complete. An empty
 // string when written, else why not.
 QString writeSvg(const chart::Chart& chart, const QString& path);
 QString writePng(const chart::Chart& chart, const QString& path);
 
-// Asks where to save the chart, as SVG or PNG by the type chosen, writes it
-// and says so in a box if that fails. baseName is the suggested file name
-// without its ending.
-void exportChart(QWidget* parent, const chart::Chart& chart, const QString& baseName);
+// Asks where to save the chart, as SVG or PNG by the type chosen (PNG
+// offered first when png), writes it and says so in a box if that fails.
+// baseName is the suggested file name without its ending.
+void exportChart(QWidget* parent, const chart::Chart& chart, const QString& baseName, bool png = false);
 
 } // namespace ui::charts

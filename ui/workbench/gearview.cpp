@@ -1,11 +1,13 @@
 #include "gearview.h"
 
 #include "decimalbox.h"
+#include "exports.h"
 #include "sheetmodel.h"
 #include "sheettable.h"
+#include "viewparts.h"
 
 #include "calc/gearing.h"
-#include "calc/valuelists.h"
+#include "report/commands.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,24 +15,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui::workbench {
 
 namespace {
-
-QString utf8(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString wholeRange(const calc::Range& r)
-{
-    return QStringLiteral("%1-%2").arg(r.minimum).arg(r.maximum);
-}
 
 const calc::Range& clutchRange()
 {
@@ -60,13 +53,6 @@ calc::SpeedUnit unitOf(const QComboBox* unit)
     return unit->currentIndex() == 1 ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
 }
 
-QLabel* labelFor(QWidget* control, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(control);
-    return label;
-}
-
 } // namespace
 
 GearTableView::GearTableView(QWidget* parent)
@@ -83,10 +69,10 @@ GearTableView::GearTableView(QWidget* parent)
     , useSecond_(new QPushButton(QStringLiteral("Use for &2nd gear"), this))
 {
     setObjectName(QStringLiteral("GearTable"));
-    const auto listValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, -]*")), this);
+    QValidator* const lists = listValidator(this);
     for (auto [edit, name, range] : {std::tuple{clutch_, "clutch", clutchRange()}, std::tuple{spur_, "spur", spurRange()}}) {
         edit->setObjectName(QLatin1String(name));
-        edit->setValidator(listValidator);
+        edit->setValidator(lists);
         edit->setPlaceholderText(wholeRange(range));
         edit->setToolTip(QStringLiteral("A list like 16,17,19, a range like %1, or both").arg(wholeRange(range)));
         connect(edit, &QLineEdit::textChanged, this, &GearTableView::refresh);
@@ -136,6 +122,17 @@ GearTableView::GearTableView(QWidget* parent)
     connect(useSecond_, &QPushButton::clicked, this, [this] { useFor(false); });
     table_->actions()->insertWidget(0, useFirst_);
     table_->actions()->insertWidget(1, useSecond_);
+    table_->actions()->addWidget(new ExportButton(QStringLiteral("gear-table"), [this] { return document(); }, {}, this));
+    // A header click or "Sort by" asks for the command's own exact order:
+    // the table is made again, sorted as --sort sorts it. Sorting and a near
+    // target exclude each other, as on the command line.
+    table_->model()->setResort([this] {
+        if (!table_->model()->sortName().empty() && near_->currentIndex() != 0) {
+            const QSignalBlocker block(near_);
+            near_->setCurrentIndex(0);
+        }
+        refresh();
+    });
     connect(table_, &SheetTable::chosenRowChanged, this, [this] {
         const bool row = table_->chosenRow() >= 0;
         useFirst_->setEnabled(row);
@@ -186,28 +183,43 @@ void GearTableView::refresh()
     showChoices();
     if (!setup_)
         return;
-    calc::TableRequest r;
+    report::TableChoices c;
     for (auto [edit, range, target, what] :
-         {std::tuple{clutch_, clutchRange(), &r.clutchBells, "Clutch bells"},
-          std::tuple{spur_, spurRange(), &r.spurGears, "Spur gears"}}) {
-        const QString text = edit->text().remove(QLatin1Char(' '));
-        const std::string problem =
-            calc::parseList(text.isEmpty() ? wholeRange(range).toStdString() : text.toStdString(), range, *target);
+         {std::tuple{clutch_, clutchRange(), &c.clutchBells, "Clutch bells"},
+          std::tuple{spur_, spurRange(), &c.spurGears, "Spur gears"}}) {
+        target->emplace();
+        const std::string problem = parseListEdit(*edit, range, **target);
         if (!problem.empty()) {
+            document_.reset();
             table_->setSheet({});
             table_->setStatus(QStringLiteral("%1 %2.").arg(QLatin1String(what), utf8(problem)));
             return;
         }
     }
-    const calc::StoredInputs& s = *setup_;
-    r.rpm = s[calc::indexOf(calc::Input::enginerpm)];
     if (slot_->currentIndex() > 0) {
-        r.slot = slot_->currentIndex() == 1 ? calc::GearSlot::first : calc::GearSlot::second;
-        r.shiftRpm = shiftRpm_->value() == shiftRpm_->minimum() ? r.rpm : shiftRpm_->value();
+        c.slot = slot_->currentIndex() == 1 ? calc::GearSlot::first : calc::GearSlot::second;
+        if (shiftRpm_->value() != shiftRpm_->minimum())
+            c.shiftRpm = shiftRpm_->value();
     }
-    r.unit = unitOf(unit_);
+    c.unit = unitOf(unit_);
+    const SheetModel& model = *table_->model();
+    std::string near = near_->currentData().toString().toStdString();
+    // A sorting by a column this table lacks (the gear slot's, the other
+    // speed unit's) waits for a table that has it.
+    const std::vector<calc::Column> columns = calc::tableColumns(c.slot.has_value(), c.unit);
+    const bool sorted = std::any_of(columns.begin(), columns.end(),
+                                    [&](const calc::Column& column) { return column.name == model.sortName(); });
+    if (sorted) {
+        c.sort = model.sortName();
+        c.descending = model.sortOrder() == Qt::DescendingOrder;
+    } else if (!near.empty()) {
+        if (near == "top_speed")
+            near += "_" + std::string(calc::unitSuffix(c.unit));
+        c.near = report::TableChoices::Near{near, nearValue_->value(), 2};
+    }
     try {
-        calc::Sheet sheet = calc::gearTable(calc::driveInputs(s), r);
+        const calc::TableRequest r = report::tableRequest(*setup_, c);
+        report::Document doc = report::tableDocument(*setup_, setupName(*setup_), c);
         QString status = QStringLiteral("%1 clutch bell and spur gear pairs at %2 rpm")
                              .arg(r.clutchBells.size() * r.spurGears.size())
                              .arg(r.rpm);
@@ -215,16 +227,13 @@ void GearTableView::refresh()
             status += QStringLiteral(", each as %1 gear, shift at %2 rpm")
                           .arg(*r.slot == calc::GearSlot::first ? QStringLiteral("1st") : QStringLiteral("2nd"))
                           .arg(r.shiftRpm);
-        std::string column = near_->currentData().toString().toStdString();
-        if (!column.empty()) {
-            if (column == "top_speed")
-                column += "_" + std::string(calc::unitSuffix(r.unit));
-            calc::sortTableNear(sheet, calc::driveInputs(s), r, column, nearValue_->value(), 2);
+        if (c.near)
             status += QStringLiteral("; nearest to %1 %2 first").arg(nearValue_->text(), near_->currentText().toLower());
-        }
-        table_->setSheet(std::move(sheet));
+        document_ = std::move(doc);
+        table_->setSheet(document_->sheet);
         table_->setStatus(status);
     } catch (const std::exception& e) {
+        document_.reset();
         table_->setSheet({});
         table_->setStatus(QStringLiteral("No table: %1").arg(QString::fromLocal8Bit(e.what())));
     }

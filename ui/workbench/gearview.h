@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "report/document.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +30,9 @@ public:
     void restoreState(QSettings& settings) override;
 
     SheetTable* table() const { return table_; }
+    // What veltrane-calc table prints for this setup and these choices
+    // (the sorting included); nullptr while there is no table.
+    const report::Document* document() const { return document_ ? &*document_ : nullptr; }
 
 private:
     void refresh();
@@ -35,6 +40,7 @@ private:
     void useFor(bool first);
 
     std::optional<calc::StoredInputs> setup_;
+    std::optional<report::Document> document_;
     QLineEdit* clutch_;
     QLineEdit* spur_;
     QComboBox* unit_;

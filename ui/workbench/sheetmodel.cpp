@@ -15,12 +15,55 @@ QString utf8(const std::string& s)
 
 } // namespace
 
+QString readableText(const calc::Column& column, const calc::Cell& cell)
+{
+    if (!cell.number || column.decimals == calc::kAsWritten)
+        return utf8(cell.text);
+    return utf8(calc::fixedText(cell.value, column.decimals));
+}
+
+QString rowsText(const calc::Sheet& sheet, const std::vector<int>& rows)
+{
+    QString text;
+    auto line = [&text](const auto& items, auto textOf) {
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first)
+                text += QLatin1Char('\t');
+            first = false;
+            text += utf8(textOf(item));
+        }
+        text += QLatin1Char('\n');
+    };
+    line(sheet.columns, [](const calc::Column& c) { return c.name; });
+    for (int r : rows)
+        if (r >= 0 && r < static_cast<int>(sheet.rows.size()))
+            line(sheet.rows[static_cast<std::size_t>(r)], [](const calc::Cell& c) { return c.text; });
+    return text;
+}
+
 void SheetModel::setSheet(calc::Sheet sheet)
 {
-    beginResetModel();
+    const bool sameShape =
+        !resorting_ && sheet.names() == given_.names() && sheet.rows.size() == given_.rows.size();
+    if (!sameShape)
+        beginResetModel();
     given_ = std::move(sheet);
     reorder();
-    endResetModel();
+    if (!sameShape) {
+        endResetModel();
+        return;
+    }
+    // Same rows and columns: the selection and scroll place stay.
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void SheetModel::setResort(std::function<void()> resort)
+{
+    resort_ = std::move(resort);
 }
 
 int SheetModel::rowCount(const QModelIndex& parent) const
@@ -33,13 +76,6 @@ int SheetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(shown_.columns.size());
 }
 
-QString SheetModel::shownText(const calc::Column& column, const calc::Cell& cell)
-{
-    if (!cell.number || column.decimals == calc::kAsWritten)
-        return utf8(cell.text);
-    return utf8(calc::fixedText(cell.value, column.decimals));
-}
-
 QVariant SheetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
@@ -48,7 +84,7 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const
     const calc::Cell& cell = shown_.rows[static_cast<std::size_t>(index.row())][c];
     switch (role) {
     case Qt::DisplayRole:
-        return shownText(shown_.columns[c], cell);
+        return readableText(shown_.columns[c], cell);
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         return utf8(cell.text);
@@ -102,6 +138,15 @@ void SheetModel::sort(int column, Qt::SortOrder order)
 
 void SheetModel::sortByName(const std::string& column, Qt::SortOrder order)
 {
+    if (resort_) {
+        sortName_ = column;
+        sortOrder_ = order;
+        // A reset, as below, also when the view's rows keep their shape.
+        resorting_ = true;
+        resort_();
+        resorting_ = false;
+        return;
+    }
     beginResetModel();
     sortName_ = column;
     sortOrder_ = order;
@@ -118,28 +163,13 @@ int SheetModel::sortColumn() const
 void SheetModel::reorder()
 {
     shown_ = given_;
-    if (sortColumn() >= 0)
+    if (!resort_ && sortColumn() >= 0)
         calc::sortRows(shown_, sortName_, sortOrder_ == Qt::DescendingOrder);
 }
 
 QString SheetModel::rowsAsText(const std::vector<int>& rows) const
 {
-    QString text;
-    auto line = [&text](const auto& items, auto textOf) {
-        bool first = true;
-        for (const auto& item : items) {
-            if (!first)
-                text += QLatin1Char('\t');
-            first = false;
-            text += utf8(textOf(item));
-        }
-        text += QLatin1Char('\n');
-    };
-    line(shown_.columns, [](const calc::Column& c) { return c.name; });
-    for (int r : rows)
-        if (r >= 0 && r < rowCount())
-            line(shown_.rows[static_cast<std::size_t>(r)], [](const calc::Cell& c) { return c.text; });
-    return text;
+    return rowsText(shown_, rows);
 }
 
 } // namespace ui::workbench

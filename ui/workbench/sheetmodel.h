@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,21 +10,36 @@
 
 namespace ui::workbench {
 
+// What a cell shows: the number rounded once to its column's decimals (full
+// stop, as the text tables print it), or the text as it is.
+QString readableText(const calc::Column& column, const calc::Cell& cell);
+
+// The column names, then the given rows, every cell's full text, TAB
+// between cells and a line end after each line: for the clipboard.
+QString rowsText(const calc::Sheet& sheet, const std::vector<int>& rows);
+
 // A calc::Sheet as a table: cells rounded for reading (the column's
 // decimals), the full text behind each cell in its tooltip and accessible
 // description, headers with their units. Sorting reorders the rows by a
 // number column exactly as calc::sortRows does, starting each time from the
-// order the sheet came in, so rows that tie keep that order.
+// order the sheet came in, so rows that tie keep that order; a view whose
+// rows have an exact order of their own orders them itself (setResort).
 class SheetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // Shows a new sheet, sorted as before when the sorted column is still
-    // there (by name), in its own order otherwise.
+    // there (by name), in its own order otherwise. A sheet of the same
+    // columns and number of rows keeps the selection and scroll place.
     void setSheet(calc::Sheet sheet);
     // The rows as shown.
     const calc::Sheet& sheet() const { return shown_; }
+
+    // From now on the sheets given are taken as already sorted by the
+    // column asked for: a change of the sorting calls resort, which is to
+    // give the model the rows in the new order (setSheet).
+    void setResort(std::function<void()> resort);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,12 +58,7 @@ public:
     const std::string& sortName() const { return sortName_; }
     Qt::SortOrder sortOrder() const { return sortOrder_; }
 
-    // What a cell shows: the number rounded to its column's decimals (full
-    // stop, as the text tables print it), or the text as it is.
-    static QString shownText(const calc::Column& column, const calc::Cell& cell);
-
-    // The header line (column names) and the given shown rows, every cell's
-    // full text, TAB between cells, a line end after each line.
+    // The header line (column names) and the given shown rows, as rowsText.
     QString rowsAsText(const std::vector<int>& rows) const;
 
 private:
@@ -57,6 +68,8 @@ private:
     calc::Sheet shown_;
     std::string sortName_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    std::function<void()> resort_;
+    bool resorting_ = false;
 };
 
 } // namespace ui::workbench

@@ -129,15 +129,19 @@ void SheetTable::setSheet(calc::Sheet sheet)
     // not on every recalculation.
     if (model_->sheet().names() != columnsBefore)
         view_->resizeColumnsToContents();
-    // The row chosen before stays chosen while the table still has it.
+    // The row chosen before stays chosen while the table still has it;
+    // no other row is chosen in its place.
     if (!chosen.empty()) {
         const calc::Sheet& shown = model_->sheet();
-        for (int r = 0; r < static_cast<int>(shown.rows.size()); ++r)
-            if (keyOf(shown, r) == chosen) {
-                view_->selectionModel()->setCurrentIndex(model_->index(r, 0), QItemSelectionModel::ClearAndSelect |
+        int found = -1;
+        for (int r = 0; r < static_cast<int>(shown.rows.size()) && found < 0; ++r)
+            if (keyOf(shown, r) == chosen)
+                found = r;
+        if (found >= 0)
+            view_->selectionModel()->setCurrentIndex(model_->index(found, 0), QItemSelectionModel::ClearAndSelect |
                                                                                   QItemSelectionModel::Rows);
-                break;
-            }
+        else
+            view_->selectionModel()->clearSelection();
     }
     emit chosenRowChanged();
 }

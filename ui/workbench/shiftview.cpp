@@ -1,14 +1,8 @@
 #include "shiftview.h"
 
-#include <QAction>
-#include <QClipboard>
-#include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -16,10 +10,10 @@
 
 #include <exception>
 
-#include "calc/checks.h"
 #include "chart/drivecharts.h"
-#include "ui/charts/chartexport.h"
+#include "report/commands.h"
 #include "ui/charts/chartview.h"
+#include "sheetmodel.h"
 #include "viewparts.h"
 
 namespace ui::workbench {
@@ -28,17 +22,9 @@ namespace {
 
 const calc::Range kShiftRange = calc::inputInfo(calc::Input::enginerpm).range;
 
-QString sentence(const std::string& message)
-{
-    QString s = QString::fromStdString(message);
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s + QLatin1Char('.');
-}
-
 } // namespace
 
-ShiftView::ShiftView(QWidget* parent) : View(parent)
+ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QStringLiteral("shift"), parent)
 {
     shift_ = new QSpinBox(this);
     shift_->setRange(kShiftRange.minimum, kShiftRange.maximum);
@@ -47,26 +33,11 @@ ShiftView::ShiftView(QWidget* parent) : View(parent)
     shift_->setSuffix(tr(" rpm"));
     shift_->setAccessibleName(tr("Shift at (rpm)"));
     shift_->setValue(kShiftRange.minimum);
-    unit_ = new QComboBox(this);
-    unit_->addItem(tr("km/h"), QStringLiteral("kmh"));
-    unit_->addItem(tr("mph"), QStringLiteral("mph"));
-    unit_->setAccessibleName(tr("Speed unit"));
-    auto* copyButton = new QPushButton(tr("&Copy figures"), this);
-    auto* exportButton = new QPushButton(tr("&Export chart..."), this);
 
     auto* choices = new QHBoxLayout;
-    auto* shiftCaption = new QLabel(tr("Shift a&t:"), this);
-    shiftCaption->setBuddy(shift_);
-    auto* unitCaption = new QLabel(tr("Speed &unit:"), this);
-    unitCaption->setBuddy(unit_);
-    choices->addWidget(shiftCaption);
+    choices->addWidget(labelFor(shift_, tr("Shift a&t:"), this));
     choices->addWidget(shift_);
-    choices->addSpacing(12);
-    choices->addWidget(unitCaption);
-    choices->addWidget(unit_);
-    choices->addStretch();
-    choices->addWidget(copyButton);
-    choices->addWidget(exportButton);
+    addUnitAndButtons(choices);
 
     // Every column but the shift rpm, which the spin box shows: two columns
     // of captioned figures.
@@ -89,9 +60,7 @@ ShiftView::ShiftView(QWidget* parent) : View(parent)
     grid->setColumnMinimumWidth(2, 24);
     grid->setColumnStretch(5, 1);
 
-    status_ = new StatusLine(this);
-    status_->setObjectName(QStringLiteral("shiftStatus"));
-    chartView_ = new charts::ChartView(this);
+    makeStatusAndChart(QStringLiteral("shiftStatus"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choices);
@@ -99,26 +68,11 @@ ShiftView::ShiftView(QWidget* parent) : View(parent)
     layout->addWidget(status_);
     layout->addWidget(chartView_, 1);
 
-    auto* copyAction = new QAction(tr("Copy figures"), this);
-    copyAction->setShortcut(QKeySequence::Copy);
-    copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(copyAction);
-    connect(copyAction, &QAction::triggered, this, &ShiftView::copy);
-    connect(copyButton, &QPushButton::clicked, this, &ShiftView::copy);
-    connect(exportButton, &QPushButton::clicked, this, [this] {
-        charts::exportChart(this, chart_, QStringLiteral("shift-chart"));
-    });
     connect(shift_, &QSpinBox::valueChanged, this, [this] {
         shiftChosen_ = true;
         refresh();
     });
-    connect(unit_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     refresh();
-}
-
-calc::SpeedUnit ShiftView::unit() const
-{
-    return unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
 }
 
 void ShiftView::setSetup(const calc::StoredInputs& setup)
@@ -133,7 +87,7 @@ void ShiftView::setSetup(const calc::StoredInputs& setup)
 
 void ShiftView::saveState(QSettings& settings) const
 {
-    settings.setValue(QStringLiteral("unit"), unit_->currentData());
+    saveUnit(settings);
     if (shiftChosen_)
         settings.setValue(QStringLiteral("shiftRpm"), shift_->value());
     else
@@ -142,9 +96,7 @@ void ShiftView::saveState(QSettings& settings) const
 
 void ShiftView::restoreState(QSettings& settings)
 {
-    const int unit = unit_->findData(settings.value(QStringLiteral("unit")).toString());
-    if (unit >= 0)
-        unit_->setCurrentIndex(unit);
+    restoreUnit(settings);
     bool ok = false;
     const int rpm = settings.value(QStringLiteral("shiftRpm")).toInt(&ok);
     if (ok && kShiftRange.contains(rpm)) {
@@ -152,11 +104,6 @@ void ShiftView::restoreState(QSettings& settings)
         shift_->setValue(rpm);
         refresh();
     }
-}
-
-QString ShiftView::status() const
-{
-    return status_->text();
 }
 
 QLabel* ShiftView::figure(const std::string& column) const
@@ -171,26 +118,12 @@ QString ShiftView::copyText() const
     return sheet_.rows.empty() ? rowsText(sheet_, {}) : rowsText(sheet_, {0});
 }
 
-void ShiftView::copy() const
-{
-    QGuiApplication::clipboard()->setText(copyText());
-}
-
-QString ShiftView::exportSvg(const QString& path) const
-{
-    return charts::writeSvg(chart_, path);
-}
-
-QString ShiftView::exportPng(const QString& path) const
-{
-    return charts::writePng(chart_, path);
-}
-
 void ShiftView::refresh()
 {
     const calc::SpeedUnit u = unit();
     sheet_ = {};
     sheet_.columns = calc::shiftColumns(u);
+    document_.reset();
     QString said;
     if (!setup_) {
         chart_ = {};
@@ -199,15 +132,15 @@ void ShiftView::refresh()
         const std::int32_t shiftRpm = shift_->value();
         const std::string name = setupName(*setup_);
         try {
-            const calc::DriveInputs in = calc::driveInputs(*setup_);
-            const std::vector<calc::Finding> findings = calc::checkShift(in, shiftRpm);
-            chart_ = chart::shiftChart(in, shiftRpm, u, name);
-            if (calc::hasError(findings)) {
-                for (const calc::Finding& f : findings)
-                    if (f.error)
-                        said += (said.isEmpty() ? tr("Refused: ") : QStringLiteral(" ")) + sentence(f.message);
-            } else {
-                sheet_ = calc::shiftSheet(in, shiftRpm, u);
+            chart_ = chart::shiftChart(calc::driveInputs(*setup_), shiftRpm, u, name);
+            try {
+                document_ = report::shiftDocument(*setup_, name, shiftRpm, u);
+            } catch (const report::Refused& refused) {
+                for (const std::string& message : refused.messages)
+                    said += (said.isEmpty() ? tr("Refused: ") : QStringLiteral(" ")) + sentence(message);
+            }
+            if (document_) {
+                sheet_ = document_->sheet;
                 const std::vector<calc::Cell>& row = sheet_.rows.front();
                 const auto shown = [&](const char* stem) {
                     const int i = sheet_.column(stem);
@@ -219,11 +152,12 @@ void ShiftView::refresh()
                            .arg(shiftRpm)
                            .arg(shown(("speed_at_shift" + suffix).c_str()), speedName, shown("rpm_after_shift"),
                                 shown("rpm_drop_percent"));
-                for (const calc::Finding& f : findings)
-                    said += tr(" Note: ") + sentence(f.message);
+                for (const std::string& note : document_->notes)
+                    said += tr(" Note: ") + sentence(note);
             }
         } catch (const std::exception& e) {
             sheet_.rows.clear();
+            document_.reset();
             chart_ = {};
             chart_.title = "Shift at " + std::to_string(shiftRpm) + " rpm: " + name;
             said = tr("Cannot work out the shift: %1").arg(sentence(e.what()));
@@ -247,8 +181,7 @@ void ShiftView::refresh()
         if (value->accessibleDescription() != full)
             value->setAccessibleDescription(full);
     }
-    chartView_->setChart(chart_);
-    status_->say(said);
+    showResult(said);
 }
 
 } // namespace ui::workbench

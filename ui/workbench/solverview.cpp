@@ -1,11 +1,13 @@
 #include "solverview.h"
 
 #include "decimalbox.h"
+#include "exports.h"
 #include "sheetmodel.h"
 #include "sheettable.h"
+#include "viewparts.h"
 
 #include "calc/solve.h"
-#include "calc/valuelists.h"
+#include "report/commands.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -24,23 +25,6 @@
 namespace ui::workbench {
 
 namespace {
-
-QString utf8(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString wholeRange(const calc::Range& r)
-{
-    return QStringLiteral("%1-%2").arg(r.minimum).arg(r.maximum);
-}
-
-QLabel* labelFor(QWidget* control, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(control);
-    return label;
-}
 
 QString hundredths(int v)
 {
@@ -61,7 +45,7 @@ SolverView::SolverView(QWidget* parent)
     setObjectName(QStringLiteral("PulleySolver"));
     auto* pulleyBox = new QGroupBox(QStringLiteral("Pulleys to vary (up to four)"), this);
     auto* grid = new QGridLayout(pulleyBox);
-    const auto listValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, -]*")), this);
+    QValidator* const lists = listValidator(this);
     for (int i = 0; i < kPulleyCount; ++i) {
         const calc::InputInfo& info = calc::kInputs[static_cast<std::size_t>(i)];
         PulleyRow& row = pulleys_[static_cast<std::size_t>(i)];
@@ -73,7 +57,7 @@ SolverView::SolverView(QWidget* parent)
         row.values->setAccessibleName(utf8(info.label) + QStringLiteral(" teeth to try"));
         row.values->setPlaceholderText(QStringLiteral("all: ") + wholeRange(info.range));
         row.values->setToolTip(QStringLiteral("Empty for the whole range, or a list like 30,32 or a range like 30-40"));
-        row.values->setValidator(listValidator);
+        row.values->setValidator(lists);
         row.values->setEnabled(false);
         grid->addWidget(row.vary, i, 0);
         grid->addWidget(row.values, i, 1);
@@ -109,6 +93,8 @@ SolverView::SolverView(QWidget* parent)
     apply_->setEnabled(false);
     connect(apply_, &QPushButton::clicked, this, &SolverView::apply);
     table_->actions()->insertWidget(0, apply_);
+    table_->actions()->addWidget(
+        new ExportButton(QStringLiteral("pulley-solver"), [this] { return document(); }, {}, this));
     connect(table_, &SheetTable::chosenRowChanged, this, [this] { apply_->setEnabled(table_->chosenRow() >= 0); });
 
     auto* wanted = new QGridLayout;
@@ -149,6 +135,7 @@ void SolverView::refresh()
         const QSignalBlocker block(want_);
         want_->setValue((*setup_)[calc::indexOf(calc::Input::reardrive_button)] * 100);
     }
+    document_.reset();
     if (!setup_)
         return;
 
@@ -161,9 +148,7 @@ void SolverView::refresh()
             continue;
         const calc::InputInfo& info = calc::inputInfo(row.pulley);
         calc::PulleyChoice choice{row.pulley, {}};
-        const QString text = row.values->text().remove(QLatin1Char(' '));
-        const std::string problem = calc::parseList(
-            text.isEmpty() ? wholeRange(info.range).toStdString() : text.toStdString(), info.range, choice.values);
+        const std::string problem = parseListEdit(*row.values, info.range, choice.values);
         if (!problem.empty()) {
             table_->setSheet({});
             table_->setStatus(QStringLiteral("%1 %2.").arg(utf8(info.label), utf8(problem)));
@@ -177,22 +162,24 @@ void SolverView::refresh()
         return;
     }
     try {
-        const calc::SolveResult result = calc::solve(calc::driveInputs(*setup_), r);
-        table_->setSheet(calc::solveSheet(r, result));
+        report::Document doc = report::solveDocument(*setup_, setupName(*setup_), r);
+        const QString combinations = utf8(doc.extra("combinations")->text);
+        const QString matches = utf8(doc.extra("matches")->text);
+        const auto shown = static_cast<qulonglong>(doc.sheet.rows.size());
         const QString aim = QStringLiteral("for %1 % drive difference within %2 points")
                                 .arg(hundredths(r.wantHundredths), hundredths(r.toleranceHundredths));
-        if (result.nearest)
+        document_ = std::move(doc);
+        table_->setSheet(document_->sheet);
+        // No match: the rows are the nearest combinations.
+        if (matches == QLatin1String("0"))
             table_->setStatus(QStringLiteral("No combination lies within the tolerance (%1 tried %2); "
                                              "the %3 nearest are shown.")
-                                  .arg(result.combinations)
-                                  .arg(aim)
-                                  .arg(result.rows.size()));
+                                  .arg(combinations, aim)
+                                  .arg(shown));
         else
             table_->setStatus(QStringLiteral("%1 of %2 combinations lie within the tolerance %3; %4 shown.")
-                                  .arg(result.matches)
-                                  .arg(result.combinations)
-                                  .arg(aim)
-                                  .arg(result.rows.size()));
+                                  .arg(matches, combinations, aim)
+                                  .arg(shown));
     } catch (const std::exception& e) {
         table_->setSheet({});
         table_->setStatus(QStringLiteral("No solution: %1").arg(QString::fromLocal8Bit(e.what())));

@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include "report/document.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +30,10 @@ public:
     void restoreState(QSettings& settings) override;
 
     SheetTable* table() const { return table_; }
+    // What veltrane-calc solve prints for this setup and these choices, in
+    // its own order whatever the table is sorted by; nullptr while there
+    // is no answer.
+    const report::Document* document() const { return document_ ? &*document_ : nullptr; }
 
     static constexpr int kPulleyCount = 6;
 
@@ -42,6 +48,7 @@ private:
     };
 
     std::optional<calc::StoredInputs> setup_;
+    std::optional<report::Document> document_;
     std::array<PulleyRow, kPulleyCount> pulleys_;
     QCheckBox* followWant_;
     DecimalBox* want_;

@@ -2,37 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
-#include "calc/numfmt.h"
 #include "calc/presets.h"
+#include "calc/valuelists.h"
 
 namespace ui::workbench {
-
-QString readableText(const calc::Column& column, const calc::Cell& cell)
-{
-    if (!cell.number || column.decimals < 0)
-        return QString::fromStdString(cell.text);
-    return QString::fromStdString(calc::fixedText(cell.value, column.decimals));
-}
-
-QString rowsText(const calc::Sheet& sheet, const std::vector<int>& rows)
-{
-    QStringList line;
-    for (const calc::Column& c : sheet.columns)
-        line << QString::fromStdString(c.name);
-    QString text = line.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    for (const int r : rows) {
-        if (r < 0 || r >= static_cast<int>(sheet.rows.size()))
-            continue;
-        line.clear();
-        for (const calc::Cell& cell : sheet.rows[static_cast<std::size_t>(r)])
-            line << QString::fromStdString(cell.text);
-        text += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    }
-    return text;
-}
 
 std::string setupName(const calc::StoredInputs& setup)
 {
@@ -66,61 +44,6 @@ void StatusLine::say(const QString& text)
     setText(text);
 }
 
-void PlainSheetModel::setSheet(calc::Sheet sheet)
-{
-    const bool sameShape = sheet.columns.size() == sheet_.columns.size() && sheet.rows.size() == sheet_.rows.size();
-    if (!sameShape) {
-        beginResetModel();
-        sheet_ = std::move(sheet);
-        endResetModel();
-        return;
-    }
-    // Same rows and columns: the selection and scroll place stay.
-    sheet_ = std::move(sheet);
-    if (!sheet_.rows.empty() && !sheet_.columns.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-}
-
-int PlainSheetModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(sheet_.rows.size());
-}
-
-int PlainSheetModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(sheet_.columns.size());
-}
-
-QVariant PlainSheetModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-        return {};
-    const calc::Column& column = sheet_.columns[static_cast<std::size_t>(index.column())];
-    const calc::Cell& cell = sheet_.rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
-    switch (role) {
-    case Qt::DisplayRole: return readableText(column, cell);
-    case Qt::ToolTipRole:
-    case Qt::AccessibleDescriptionRole: return QString::fromStdString(cell.text);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue((cell.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    default: return {};
-    }
-}
-
-QVariant PlainSheetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    const calc::Column& column = sheet_.columns[static_cast<std::size_t>(section)];
-    switch (role) {
-    case Qt::DisplayRole: return QString::fromStdString(column.label);
-    case Qt::ToolTipRole:
-        return QString::fromStdString(column.name + (column.unit.empty() ? "" : " (" + column.unit + ")"));
-    default: return {};
-    }
-}
-
 std::vector<int> chosenRows(const QAbstractItemView& view, int rowCount)
 {
     std::vector<int> rows;
@@ -132,6 +55,42 @@ std::vector<int> chosenRows(const QAbstractItemView& view, int rowCount)
         for (int r = 0; r < rowCount; ++r)
             rows.push_back(r);
     return rows;
+}
+
+QString utf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString wholeRange(const calc::Range& r)
+{
+    return QStringLiteral("%1-%2").arg(r.minimum).arg(r.maximum);
+}
+
+QLabel* labelFor(QWidget* control, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(control);
+    return label;
+}
+
+QString sentence(const std::string& message)
+{
+    QString s = QString::fromStdString(message);
+    if (!s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s + QLatin1Char('.');
+}
+
+QValidator* listValidator(QObject* parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, -]*")), parent);
+}
+
+std::string parseListEdit(const QLineEdit& edit, const calc::Range& range, std::vector<std::int32_t>& values)
+{
+    const QString text = edit.text().remove(QLatin1Char(' '));
+    return calc::parseList(text.isEmpty() ? wholeRange(range).toStdString() : text.toStdString(), range, values);
 }
 
 } // namespace ui::workbench

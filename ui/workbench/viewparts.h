@@ -1,26 +1,20 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QLabel>
 #include <QString>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/inputs.h"
-#include "calc/sheet.h"
 
 class QAbstractItemView;
+class QLineEdit;
+class QValidator;
 
 namespace ui::workbench {
-
-// A cell as the text tables print it: a number rounded once to its column's
-// decimals, whole counts and sentences as they are.
-QString readableText(const calc::Column& column, const calc::Cell& cell);
-
-// The column names, then the given rows, every cell's full text, TAB
-// between cells and a line end after each line: for the clipboard.
-QString rowsText(const calc::Sheet& sheet, const std::vector<int>& rows);
 
 // The preset the setup's pulleys, gears and tyres come from, or "this setup".
 std::string setupName(const calc::StoredInputs& setup);
@@ -39,25 +33,20 @@ private:
     int changes_ = 0;
 };
 
-// A sheet in a table view: rounded cells, the full text in each cell's
-// tooltip and accessible description, headers with their units.
-class PlainSheetModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setSheet(calc::Sheet sheet);
-    const calc::Sheet& sheet() const { return sheet_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    calc::Sheet sheet_;
-};
-
 // The rows selected in a view, in order; all rows when none is selected.
 std::vector<int> chosenRows(const QAbstractItemView& view, int rowCount);
+
+QString utf8(std::string_view s);
+// "10-25": a whole range as a list takes it.
+QString wholeRange(const calc::Range& range);
+// A label whose access key moves the focus to control.
+QLabel* labelFor(QWidget* control, const QString& text, QWidget* parent);
+// A finding's message as a sentence: capital first, full stop last.
+QString sentence(const std::string& message);
+// What a list of teeth may be typed as ("16,17,19", "15-19"), for its edit.
+QValidator* listValidator(QObject* parent);
+// The values of a list edit, the whole range when it is empty; what is
+// wrong with it, or an empty text.
+std::string parseListEdit(const QLineEdit& edit, const calc::Range& range, std::vector<std::int32_t>& values);
 
 } // namespace ui::workbench

@@ -1,16 +1,10 @@
 #include "wearview.h"
 
-#include <QAction>
 #include <QButtonGroup>
-#include <QClipboard>
-#include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -21,10 +15,10 @@
 #include <cmath>
 #include <exception>
 
-#include "calc/checks.h"
 #include "calc/inputs.h"
 #include "chart/drivecharts.h"
-#include "ui/charts/chartexport.h"
+#include "report/commands.h"
+#include "sheetmodel.h"
 #include "ui/charts/chartview.h"
 #include "viewparts.h"
 
@@ -53,24 +47,9 @@ std::int32_t tenthsOf(const QDoubleSpinBox* box)
     return static_cast<std::int32_t>(std::lround(box->value() * 10));
 }
 
-QString sentence(const std::string& message)
-{
-    QString s = QString::fromStdString(message);
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s + QLatin1Char('.');
-}
-
-QLabel* captionFor(QWidget* buddy, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
-WearView::WearView(QWidget* parent) : View(parent)
+WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiteral("tyre-wear"), parent)
 {
     byRun_ = new QRadioButton(tr("Wear over the &run"), this);
     byRace_ = new QRadioButton(tr("R&ace length"), this);
@@ -100,22 +79,22 @@ WearView::WearView(QWidget* parent) : View(parent)
     auto* runPage = new QWidget(this);
     auto* runForm = new QHBoxLayout(runPage);
     runForm->setContentsMargins(0, 0, 0, 0);
-    runForm->addWidget(captionFor(frontWear_, tr("&Front wear:"), runPage));
+    runForm->addWidget(labelFor(frontWear_, tr("&Front wear:"), runPage));
     runForm->addWidget(frontWear_);
-    runForm->addWidget(captionFor(rearWear_, tr("R&ear wear:"), runPage));
+    runForm->addWidget(labelFor(rearWear_, tr("R&ear wear:"), runPage));
     runForm->addWidget(rearWear_);
-    runForm->addWidget(captionFor(steps_, tr("S&teps:"), runPage));
+    runForm->addWidget(labelFor(steps_, tr("S&teps:"), runPage));
     runForm->addWidget(steps_);
     runForm->addStretch();
     auto* racePage = new QWidget(this);
     auto* raceForm = new QVBoxLayout(racePage);
     raceForm->setContentsMargins(0, 0, 0, 0);
     auto* raceRow = new QHBoxLayout;
-    raceRow->addWidget(captionFor(minutes_, tr("&Length:"), racePage));
+    raceRow->addWidget(labelFor(minutes_, tr("&Length:"), racePage));
     raceRow->addWidget(minutes_);
-    raceRow->addWidget(captionFor(frontPerMinute_, tr("&Front wear:"), racePage));
+    raceRow->addWidget(labelFor(frontPerMinute_, tr("&Front wear:"), racePage));
     raceRow->addWidget(frontPerMinute_);
-    raceRow->addWidget(captionFor(rearPerMinute_, tr("R&ear wear:"), racePage));
+    raceRow->addWidget(labelFor(rearPerMinute_, tr("R&ear wear:"), racePage));
     raceRow->addWidget(rearPerMinute_);
     raceRow->addStretch();
     raceForm->addLayout(raceRow);
@@ -126,24 +105,12 @@ WearView::WearView(QWidget* parent) : View(parent)
     raceForm->addWidget(how);
     racePage->hide();
 
-    unit_ = new QComboBox(this);
-    unit_->addItem(tr("km/h"), QStringLiteral("kmh"));
-    unit_->addItem(tr("mph"), QStringLiteral("mph"));
-    unit_->setAccessibleName(tr("Speed unit"));
-    auto* copyButton = new QPushButton(tr("&Copy rows"), this);
-    auto* exportButton = new QPushButton(tr("E&xport chart..."), this);
-
     auto* top = new QHBoxLayout;
     top->addWidget(byRun_);
     top->addWidget(byRace_);
-    top->addSpacing(12);
-    top->addWidget(captionFor(unit_, tr("Speed &unit:"), this));
-    top->addWidget(unit_);
-    top->addStretch();
-    top->addWidget(copyButton);
-    top->addWidget(exportButton);
+    addUnitAndButtons(top);
 
-    model_ = new PlainSheetModel(this);
+    model_ = new SheetModel(this);
     table_ = new QTableView(this);
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -154,9 +121,7 @@ WearView::WearView(QWidget* parent) : View(parent)
     fitLabel_ = new QLabel(this);
     fitLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     fitLabel_->setFocusPolicy(Qt::TabFocus);
-    status_ = new StatusLine(this);
-    status_->setObjectName(QStringLiteral("wearStatus"));
-    chartView_ = new charts::ChartView(this);
+    makeStatusAndChart(QStringLiteral("wearStatus"));
 
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(table_);
@@ -173,15 +138,6 @@ WearView::WearView(QWidget* parent) : View(parent)
     layout->addWidget(status_);
     layout->addWidget(split, 1);
 
-    auto* copyAction = new QAction(tr("Copy rows"), this);
-    copyAction->setShortcut(QKeySequence::Copy);
-    copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(copyAction);
-    connect(copyAction, &QAction::triggered, this, &WearView::copy);
-    connect(copyButton, &QPushButton::clicked, this, &WearView::copy);
-    connect(exportButton, &QPushButton::clicked, this, [this] {
-        charts::exportChart(this, chart_, QStringLiteral("wear-chart"));
-    });
     connect(byRace_, &QRadioButton::toggled, this, [this, runPage, racePage](bool race) {
         runPage->setVisible(!race);
         racePage->setVisible(race);
@@ -191,13 +147,7 @@ WearView::WearView(QWidget* parent) : View(parent)
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
     for (QSpinBox* box : {steps_, minutes_})
         connect(box, &QSpinBox::valueChanged, this, [this] { refresh(); });
-    connect(unit_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     refresh();
-}
-
-calc::SpeedUnit WearView::unit() const
-{
-    return unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
 }
 
 calc::WearRequest WearView::request() const
@@ -220,20 +170,9 @@ const calc::Sheet& WearView::sheet() const
     return model_->sheet();
 }
 
-QString WearView::status() const
-{
-    return status_->text();
-}
-
-void WearView::setSetup(const calc::StoredInputs& setup)
-{
-    setup_ = setup;
-    refresh();
-}
-
 void WearView::saveState(QSettings& settings) const
 {
-    settings.setValue(QStringLiteral("unit"), unit_->currentData());
+    saveUnit(settings);
     settings.setValue(QStringLiteral("byRace"), byRace_->isChecked());
     settings.setValue(QStringLiteral("frontWearTenths"), tenthsOf(frontWear_));
     settings.setValue(QStringLiteral("rearWearTenths"), tenthsOf(rearWear_));
@@ -245,9 +184,7 @@ void WearView::saveState(QSettings& settings) const
 
 void WearView::restoreState(QSettings& settings)
 {
-    const int unit = unit_->findData(settings.value(QStringLiteral("unit")).toString());
-    if (unit >= 0)
-        unit_->setCurrentIndex(unit);
+    restoreUnit(settings);
     const auto whole = [&](const char* key, auto apply) {
         bool ok = false;
         const int v = settings.value(QLatin1String(key)).toInt(&ok);
@@ -270,21 +207,6 @@ QString WearView::copyText() const
     return rowsText(model_->sheet(), chosenRows(*table_, model_->rowCount()));
 }
 
-void WearView::copy() const
-{
-    QGuiApplication::clipboard()->setText(copyText());
-}
-
-QString WearView::exportSvg(const QString& path) const
-{
-    return charts::writeSvg(chart_, path);
-}
-
-QString WearView::exportPng(const QString& path) const
-{
-    return charts::writePng(chart_, path);
-}
-
 void WearView::refresh()
 {
     const calc::SpeedUnit u = unit();
@@ -294,6 +216,7 @@ void WearView::refresh()
     QString said;
     fit_.clear();
     chart_ = {};
+    document_.reset();
     const QString run = byRace_->isChecked()
                             ? (r.steps == 1 ? tr("1 minute") : tr("%1 minutes, one step a minute").arg(r.steps))
                             : (r.steps == 1 ? tr("1 step") : tr("%1 steps").arg(r.steps));
@@ -301,32 +224,32 @@ void WearView::refresh()
         said = tr("No setup yet.");
     } else {
         try {
-            const calc::DriveInputs in = calc::driveInputs(*setup_);
-            const std::vector<calc::Finding> findings = calc::checkWear(in, r);
-            if (calc::hasError(findings)) {
-                for (const calc::Finding& f : findings)
-                    if (f.error)
-                        said += (said.isEmpty() ? tr("Refused: ") : QStringLiteral(" ")) + sentence(f.message);
+            try {
+                document_ = report::wearDocument(*setup_, setupName(*setup_), r, u);
+            } catch (const report::Refused& refused) {
+                for (const std::string& message : refused.messages)
+                    said += (said.isEmpty() ? tr("Refused: ") : QStringLiteral(" ")) + sentence(message);
                 chart_.title = "Tyre wear: rear " + calc::tenthsText(r.rearWearTenths) + " mm, front " +
                                calc::tenthsText(r.frontWearTenths) + " mm";
-            } else {
-                const std::vector<calc::WearRow> rows = calc::wearRun(in, r);
-                sheet = calc::wearSheet(rows, u);
-                chart_ = chart::wearChart(rows, r, u);
-                fit_ = QString::fromStdString(calc::frontTyreToFitNew(in, r).text);
-                const calc::WearRow& first = rows.front();
-                const calc::WearRow& last = rows.back();
-                const std::size_t drive = static_cast<std::size_t>(calc::Result::drive);
+            }
+            if (document_) {
+                sheet = document_->sheet;
+                chart_ = chart::wearChart(calc::wearRun(calc::driveInputs(*setup_), r), r, u);
+                fit_ = utf8(document_->extra("front_tyre_to_fit_new")->text);
+                const int drive = sheet.column(calc::resultName(calc::Result::drive));
+                const auto driveAt = [&](const std::vector<calc::Cell>& row) {
+                    return utf8(row[static_cast<std::size_t>(drive)].text);
+                };
                 said = tr("Rear %1 mm, front %2 mm worn over %3: from \"%4\" to \"%5\". Front tyre to fit new: %6 mm.")
                            .arg(QString::fromStdString(calc::tenthsText(r.rearWearTenths)),
                                 QString::fromStdString(calc::tenthsText(r.frontWearTenths)), run,
-                                QString::fromStdString(first.texts[drive]), QString::fromStdString(last.texts[drive]),
-                                fit_);
-                for (const calc::Finding& f : findings)
-                    said += tr(" Note: ") + sentence(f.message);
+                                driveAt(sheet.rows.front()), driveAt(sheet.rows.back()), fit_);
+                for (const std::string& note : document_->notes)
+                    said += tr(" Note: ") + sentence(note);
             }
         } catch (const std::exception& e) {
             sheet.rows.clear();
+            document_.reset();
             fit_.clear();
             said = tr("Cannot work out the wear: %1").arg(sentence(e.what()));
         }
@@ -344,8 +267,7 @@ void WearView::refresh()
         fitLabel_->setToolTip(fit_);
         fitLabel_->setAccessibleDescription(fit_);
     }
-    chartView_->setChart(chart_);
-    status_->say(said);
+    showResult(said);
 }
 
 } // namespace ui::workbench

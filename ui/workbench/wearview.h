@@ -2,29 +2,19 @@
 
 #include <QString>
 
-#include <optional>
-
-#include "calc/gearing.h"
 #include "calc/sheet.h"
 #include "calc/wear.h"
-#include "chart/chart.h"
-#include "view.h"
+#include "chartedview.h"
 
-class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
 class QTableView;
 
-namespace ui::charts {
-class ChartView;
-}
-
 namespace ui::workbench {
 
-class PlainSheetModel;
-class StatusLine;
+class SheetModel;
 
 // Tyres wearing evenly over a run: the window's results at each step (the
 // command line's wear rows), the chart of top speeds and drive difference,
@@ -32,12 +22,11 @@ class StatusLine;
 // each tyre over it and a number of steps, or as a race length in minutes
 // and each tyre's wear per minute: then there is one step per minute, and
 // the wear over the run is the minutes times the wear per minute.
-class WearView : public View {
+class WearView : public ChartedView {
     Q_OBJECT
 public:
     explicit WearView(QWidget* parent = nullptr);
 
-    void setSetup(const calc::StoredInputs& setup) override;
     void saveState(QSettings& settings) const override;
     void restoreState(QSettings& settings) override;
 
@@ -45,11 +34,9 @@ public:
     calc::WearRequest request() const;
 
     const calc::Sheet& sheet() const;
-    const chart::Chart& chart() const { return chart_; }
     // The front tyre to fit new, as its text in millimetres; empty while the
     // run is refused.
     QString frontTyreToFit() const { return fit_; }
-    QString status() const;
 
     QRadioButton* byRaceButton() const { return byRace_; }
     QDoubleSpinBox* frontWearBox() const { return frontWear_; }
@@ -58,26 +45,16 @@ public:
     QSpinBox* minutesBox() const { return minutes_; }
     QDoubleSpinBox* frontPerMinuteBox() const { return frontPerMinute_; }
     QDoubleSpinBox* rearPerMinuteBox() const { return rearPerMinute_; }
-    QComboBox* unitBox() const { return unit_; }
     QTableView* table() const { return table_; }
     QLabel* fitLabel() const { return fitLabel_; }
-    StatusLine* statusLine() const { return status_; }
-    charts::ChartView* chartView() const { return chartView_; }
 
     // The header line and the selected rows (all rows without a selection),
     // every digit, TAB-separated.
-    QString copyText() const;
-    void copy() const;
-    // Empty when written, else why not.
-    QString exportSvg(const QString& path) const;
-    QString exportPng(const QString& path) const;
+    QString copyText() const override;
 
 private:
-    void refresh();
-    calc::SpeedUnit unit() const;
+    void refresh() override;
 
-    std::optional<calc::StoredInputs> setup_;
-    chart::Chart chart_;
     QString fit_;
     QRadioButton* byRun_;
     QRadioButton* byRace_;
@@ -87,12 +64,9 @@ private:
     QSpinBox* minutes_;
     QDoubleSpinBox* frontPerMinute_;
     QDoubleSpinBox* rearPerMinute_;
-    QComboBox* unit_;
-    PlainSheetModel* model_;
+    SheetModel* model_;
     QTableView* table_;
     QLabel* fitLabel_;
-    StatusLine* status_;
-    charts::ChartView* chartView_;
 };
 
 } // namespace ui::workbench

@@ -1,0 +1,107 @@
+#include "chartedview.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+#include "exports.h"
+#include "ui/charts/chartexport.h"
+#include "ui/charts/chartview.h"
+#include "viewparts.h"
+
+namespace ui::workbench {
+
+ChartedView::ChartedView(const QString& copyText, const QString& baseName, QWidget* parent)
+    : View(parent), copyText_(copyText), baseName_(baseName)
+{
+}
+
+void ChartedView::addUnitAndButtons(QHBoxLayout* row)
+{
+    unit_ = new QComboBox(this);
+    unit_->addItem(tr("km/h"), QStringLiteral("kmh"));
+    unit_->addItem(tr("mph"), QStringLiteral("mph"));
+    unit_->setAccessibleName(tr("Speed unit"));
+    connect(unit_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    auto* copyButton = new QPushButton(copyText_, this);
+    copyButton->setObjectName(QStringLiteral("copy"));
+    connect(copyButton, &QPushButton::clicked, this, &ChartedView::copy);
+    auto* exportButton = new ExportButton(baseName_, [this] { return document(); }, [this] { return &chart_; }, this);
+
+    QString actionText = copyText_;
+    auto* copyAction = new QAction(actionText.remove(QLatin1Char('&')), this);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(copyAction);
+    connect(copyAction, &QAction::triggered, this, &ChartedView::copy);
+
+    row->addSpacing(12);
+    row->addWidget(labelFor(unit_, tr("Speed &unit:"), this));
+    row->addWidget(unit_);
+    row->addStretch();
+    row->addWidget(copyButton);
+    row->addWidget(exportButton);
+}
+
+void ChartedView::makeStatusAndChart(const QString& statusName)
+{
+    status_ = new StatusLine(this);
+    status_->setObjectName(statusName);
+    chartView_ = new charts::ChartView(this);
+}
+
+calc::SpeedUnit ChartedView::unit() const
+{
+    return unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
+}
+
+void ChartedView::setSetup(const calc::StoredInputs& setup)
+{
+    setup_ = setup;
+    refresh();
+}
+
+QString ChartedView::status() const
+{
+    return status_->text();
+}
+
+void ChartedView::copy() const
+{
+    QGuiApplication::clipboard()->setText(copyText());
+}
+
+QString ChartedView::exportSvg(const QString& path) const
+{
+    return charts::writeSvg(chart_, path);
+}
+
+QString ChartedView::exportPng(const QString& path) const
+{
+    return charts::writePng(chart_, path);
+}
+
+void ChartedView::saveUnit(QSettings& settings) const
+{
+    settings.setValue(QStringLiteral("unit"), unit_->currentData());
+}
+
+void ChartedView::restoreUnit(QSettings& settings)
+{
+    const int unit = unit_->findData(settings.value(QStringLiteral("unit")).toString());
+    if (unit >= 0)
+        unit_->setCurrentIndex(unit);
+}
+
+void ChartedView::showResult(const QString& said)
+{
+    chartView_->setChart(chart_);
+    status_->say(said);
+}
+
+} // namespace ui::workbench
