@@ -5,11 +5,14 @@
 #include "../window/windowfixture.h"
 
 #include "calc/inputs.h"
+#include "calc/sheet.h"
+#include "report/document.h"
 #include "ui/controls/modellist.h"
 #include "ui/controls/resultlabel.h"
 #include "ui/controls/spinedit.h"
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
+#include "ui/workbench/exports.h"
 #include "ui/workbench/gearview.h"
 #include "ui/workbench/sheetmodel.h"
 #include "ui/workbench/sheettable.h"
@@ -21,6 +24,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <functional>
 #include <optional>
 
 using ui::workbench::GearTableView;
@@ -139,6 +146,52 @@ T* child(QWidget* parent, const char* name)
     return parent->findChild<T*>(QLatin1String(name));
 }
 
+// What veltrane-calc prints on standard output, byte for byte; its exit
+// status through `status`.
+QByteArray calcBytes(const QStringList& args, int& status)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELTRANE_CALC_BINARY), args);
+    status = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+// Sets a view's control by its object name as a user would: "unit=mph"
+// picks the item with that data (or text, or index), "clutch=16,18" types a
+// list, "steps=7" or "frontWear=2.1" a number, "byRace=1" checks a box.
+void choose(QWidget* view, const QString& choice)
+{
+    const QString name = choice.section(QLatin1Char('='), 0, 0), value = choice.section(QLatin1Char('='), 1);
+    QWidget* w = view->findChild<QWidget*>(name);
+    QVERIFY2(w != nullptr, qPrintable(name));
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(value);
+    } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+        int i = box->findData(value);
+        if (i < 0)
+            i = box->findText(value);
+        box->setCurrentIndex(i >= 0 ? i : value.toInt());
+    } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(w)) {
+        spin->setValue(value.toDouble());
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        spin->setValue(value.toInt());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setChecked(value == QLatin1String("1"));
+    } else {
+        QFAIL(qPrintable(QStringLiteral("cannot set ") + name));
+    }
+}
+
+// The CSV's header and the given rows, TAB between fields: what a copy of
+// those rows holds.
+QString tabbed(const Rows& csv, const std::vector<int>& rows)
+{
+    QString text = csv.value(0).join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (int r : rows)
+        text += csv.value(r + 1).join(QLatin1Char('\t')) + QLatin1Char('\n');
+    return text;
+}
+
 // A setup change made through the main window's own apply path.
 using Changes = std::vector<ui::workbench::InputChange>;
 
@@ -164,6 +217,11 @@ private slots:
     void useForGearActsAsClicks();
     void solverApplyActsAsClicks();
     void copiedRowsHaveEveryDigit();
+    void exportsAreTheCommandsDocuments_data();
+    void exportsAreTheCommandsDocuments();
+    void exportAsksForAFileAndSaysWhatFailed();
+    void headerSortIsExact_data();
+    void headerSortIsExact();
     void choicesRemembered();
     void closesWithTheMainWindow();
     void everyControlNamedAndReachable();
@@ -674,6 +732,234 @@ void WorkbenchTest::copiedRowsHaveEveryDigit()
                             "36.6281143475355\t40000\t88.07154213553\n"));
 }
 
+void WorkbenchTest::exportsAreTheCommandsDocuments_data()
+{
+    QTest::addColumn<QString>("view");       // its object name
+    QTest::addColumn<Changes>("changes");    // to the main window first
+    QTest::addColumn<QStringList>("choices"); // the view's controls, see choose()
+    QTest::addColumn<QStringList>("command"); // veltrane-calc's command and options for the same
+
+    using calc::Input;
+    QTest::newRow("gear table, every pair")
+        << "GearTable" << Changes{} << QStringList{} << QStringList{"table"};
+    QTest::newRow("gear table, lists, mph, as 2nd gear with a shift")
+        << "GearTable" << Changes{{Input::enginerpm, 45500}, {Input::reartiresize, 623}}
+        << QStringList{"clutch=16,18,20-22", "spur=44-48", "unit=1", "slot=2", "shiftRpm=38000"}
+        << QStringList{"table", "--clutch", "16,18,20-22", "--spur", "44-48", "--mph", "--gear", "2nd", "--shift-rpm",
+                       "38000"};
+    QTest::newRow("gear table, near a rear rollout, a 2nd gear shorter than the 1st (notes)")
+        << "GearTable" << Changes{{Input::fronttiresize, 587}}
+        << QStringList{"clutch=12-20", "spur=40-52", "slot=1", "near=rear_rollout_mm", "nearValue=4025"}
+        << QStringList{"table", "--clutch", "12-20", "--spur", "40-52", "--gear", "1st", "--near",
+                       "rear_rollout_mm=40.25"};
+    QTest::newRow("shift, following the engine speed")
+        << "Shift" << Changes{{Input::enginerpm, 42500}} << QStringList{} << QStringList{"shift"};
+    QTest::newRow("shift, chosen, mph")
+        << "Shift" << Changes{{Input::frontpulley, 33}} << QStringList{"shiftRpm=37500", "unit=mph"}
+        << QStringList{"shift", "--shift-rpm", "37500", "--mph"};
+    QTest::newRow("shift, a 2nd gear shorter than the 1st (a note)")
+        << "Shift" << Changes{{Input::klokgear1, 10}, {Input::bakgear1, 60}} << QStringList{"shiftRpm=39000"}
+        << QStringList{"shift", "--shift-rpm", "39000"};
+    QTest::newRow("shift above the engine speed: refused, nothing to export")
+        << "Shift" << Changes{} << QStringList{"shiftRpm=45000"} << QStringList{"shift", "--shift-rpm", "45000"};
+    QTest::newRow("tyre wear over a run")
+        << "TyreWear" << Changes{{Input::reardrive_button, 3}}
+        << QStringList{"frontWear=2.1", "rearWear=3.4", "steps=7"}
+        << QStringList{"wear", "--front-wear", "2.1", "--rear-wear", "3.4", "--steps", "7"};
+    QTest::newRow("tyre wear by race length, mph")
+        << "TyreWear" << Changes{}
+        << QStringList{"byRace=1", "minutes=6", "frontPerMinute=0.3", "rearPerMinute=0.2", "unit=mph"}
+        << QStringList{"wear", "--front-wear", "1.8", "--rear-wear", "1.2", "--steps", "6", "--mph"};
+    QTest::newRow("tyre wear, none (a note)")
+        << "TyreWear" << Changes{} << QStringList{"frontWear=0", "rearWear=0"}
+        << QStringList{"wear", "--front-wear", "0", "--rear-wear", "0"};
+    QTest::newRow("pulley solver, two pulleys")
+        << "PulleySolver" << Changes{}
+        << QStringList{"vary_frontpulley=1", "values_frontpulley=30-40", "vary_pulley_rear=1", "followWant=0",
+                       "want=100", "limit=3"}
+        << QStringList{"solve", "--vary", "frontpulley=30-40,pulley_rear", "--want", "1", "--limit", "3"};
+    QTest::newRow("pulley solver, the main window's want, nothing within (the nearest, a note)")
+        << "PulleySolver" << Changes{{Input::reardrive_button, 12}}
+        << QStringList{"vary_side_pulley_rear=1", "values_side_pulley_rear=20,21", "tolerance=0", "limit=5"}
+        << QStringList{"solve", "--vary", "side_pulley_rear=20,21", "--tolerance", "0", "--limit", "5"};
+}
+
+// Each view's CSV and JSON exports are the bytes veltrane-calc prints for
+// the same setup and choices, also as written to a file; a copy of rows is
+// the CSV's header and those rows with every digit, TAB-separated.
+void WorkbenchTest::exportsAreTheCommandsDocuments()
+{
+    QFETCH(QString, view);
+    QFETCH(Changes, changes);
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, command);
+
+    WorkbenchWindow& window = open();
+    ui::workbench::View* shown = window.findChild<ui::workbench::View*>(view);
+    QVERIFY(shown != nullptr);
+    window.tabs()->setCurrentWidget(shown);
+    session_->form().applyInputChanges(changes);
+    for (const QString& c : choices) {
+        choose(shown, c);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QStringList args = command + setupArgs(session_->form().storedInputs());
+    const report::Document* doc = shown->document();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const auto& [format, name] : {std::pair{report::Format::csv, "csv"}, std::pair{report::Format::json, "json"}}) {
+        int status = 0;
+        const QByteArray want = calcBytes(args + QStringList{"--format", name}, status);
+        if (status != 0) {
+            // The command refuses it (exit status 2): so does the view.
+            QCOMPARE(status, 2);
+            QVERIFY(doc == nullptr);
+            continue;
+        }
+        QVERIFY2(doc != nullptr, qPrintable(args.join(' ')));
+        QCOMPARE(ui::workbench::documentBytes(*doc, format), want);
+        const QString path = dir.filePath(QStringLiteral("export.") + name);
+        QCOMPARE(ui::workbench::writeDocument(*doc, format, path), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), want);
+    }
+    if (doc == nullptr)
+        return;
+
+    // The copy: the selected rows of a table (the first and the last), the
+    // shift's one row of figures, all the wear rows when none is selected.
+    int status = 0;
+    const Rows csv = parseCsv(QString::fromUtf8(calcBytes(args + QStringList{"--format", "csv"}, status)));
+    QVERIFY(csv.size() >= 2);
+    QApplication::clipboard()->clear();
+    if (auto* table = shown->findChild<SheetTable*>()) {
+        QTRY_VERIFY(window.isActiveWindow());
+        QTableView* rows = table->view();
+        rows->setFocus();
+        rows->selectRow(0);
+        const int last = static_cast<int>(csv.size()) - 2;
+        rows->selectionModel()->select(rows->model()->index(last, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), tabbed(csv, last == 0 ? std::vector<int>{0} : std::vector<int>{0, last}));
+    } else {
+        std::vector<int> all;
+        for (int r = 0; r + 1 < static_cast<int>(csv.size()); ++r)
+            all.push_back(r);
+        QPushButton* copy = child<QPushButton>(shown, "copy");
+        QVERIFY(copy != nullptr);
+        copy->click();
+        QCOMPARE(QApplication::clipboard()->text(), tabbed(csv, all));
+    }
+}
+
+// The menu's CSV item asks for a file and writes the document there; a file
+// that cannot be written is said in a box, and the view goes on.
+void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
+{
+    GearTableView& view = gearView();
+    child<QLineEdit>(&view, "clutch")->setText(QStringLiteral("16,18"));
+    child<QLineEdit>(&view, "spur")->setText(QStringLiteral("44,48"));
+    auto* button = child<QPushButton>(&view, "export");
+    QVERIFY(button != nullptr && button->menu() != nullptr);
+    QAction* csv = button->menu()->findChild<QAction*>(QStringLiteral("exportCsv"));
+    QVERIFY(csv != nullptr);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pairs.csv"));
+
+    session_->watchdog().expectModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        QVERIFY(dialog != nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
+    });
+    csv->trigger();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    int status = 0;
+    QCOMPARE(written.readAll(),
+             calcBytes(QStringList{"table", "--clutch", "16,18", "--spur", "44,48", "--format", "csv"} +
+                           setupArgs(session_->form().storedInputs()),
+                       status));
+
+    // A folder where no file can be made, not even by root: the write fails.
+    const QString unwritable = QStringLiteral("/proc/veltrane-export-test.csv");
+    QString said;
+    session_->watchdog().expectModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        QVERIFY(dialog != nullptr);
+        dialog->selectFile(unwritable);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
+    });
+    session_->watchdog().expectMessageBox([&](QMessageBox* box) { said = box->text(); });
+    csv->trigger();
+    QVERIFY2(said.startsWith(QStringLiteral("The document could not be written to ")), qPrintable(said));
+    QVERIFY(!QFile::exists(unwritable));
+    QVERIFY(view.document() != nullptr);
+}
+
+void WorkbenchTest::headerSortIsExact_data()
+{
+    QTest::addColumn<QString>("clutch");
+    QTest::addColumn<QString>("spur");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("pairs"); // clutch bell/spur gear, as shown
+    // Pairs of one gearbox ratio roll out equally far, though the extended
+    // values of their rollouts differ in the last digit: 12/48 and 13/52
+    // (4), 21/35 and 24/40 (5/3).
+    QTest::newRow("ascending") << "12,13" << "48,52" << 1 << QStringList{"12/52", "12/48", "13/52", "13/48"};
+    QTest::newRow("descending") << "21,24" << "35,40" << 2 << QStringList{"24/35", "21/35", "24/40", "21/40"};
+}
+
+// A header click sorts as --sort does: mathematically equal values tie and
+// keep the table's order, in both directions, where sorting by the cells'
+// values would not.
+void WorkbenchTest::headerSortIsExact()
+{
+    QFETCH(QString, clutch);
+    QFETCH(QString, spur);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, pairs);
+
+    GearTableView& view = gearView();
+    child<QLineEdit>(&view, "clutch")->setText(clutch);
+    child<QLineEdit>(&view, "spur")->setText(spur);
+    SheetTable& table = *view.table();
+    const auto pairsOf = [](const calc::Sheet& sheet) {
+        QStringList shown;
+        for (const auto& row : sheet.rows)
+            shown << QString::fromStdString(row.at(0).text + "/" + row.at(1).text);
+        return shown;
+    };
+    const int rollout = table.model()->sheet().column("rear_rollout_mm");
+    // The fixture bites: by value, the tie is broken.
+    calc::Sheet byValue = table.model()->sheet();
+    calc::sortRows(byValue, "rear_rollout_mm", clicks == 2);
+    QVERIFY(pairsOf(byValue) != pairs);
+
+    QHeaderView* header = table.view()->horizontalHeader();
+    table.view()->scrollTo(table.model()->index(0, rollout));
+    for (int i = 0; i < clicks; ++i)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(rollout) + header->sectionSize(rollout) / 2,
+                                 header->height() / 2));
+    QCOMPARE(pairsOf(table.model()->sheet()), pairs);
+    QCOMPARE(header->sortIndicatorSection(), rollout);
+
+    // The export is --sort's document, its request naming the sorting.
+    QStringList args{"table", "--clutch", clutch, "--spur", spur, "--sort", "rear_rollout_mm", "--format", "json"};
+    if (clicks == 2)
+        args << "--descending";
+    int status = 0;
+    const QByteArray json = calcBytes(args + setupArgs(session_->form().storedInputs()), status);
+    QCOMPARE(status, 0);
+    QVERIFY(view.document() != nullptr);
+    QCOMPARE(ui::workbench::documentBytes(*view.document(), report::Format::json), json);
+}
+
 void WorkbenchTest::choicesRemembered()
 {
     TForm1& form = session_->form();
@@ -688,6 +974,9 @@ void WorkbenchTest::choicesRemembered()
     child<QLineEdit>(&solver, "values_mid_pulley_rear")->setText(QStringLiteral("20-30"));
     child<QCheckBox>(&solver, "followWant")->setChecked(false);
     child<QSpinBox>(&solver, "want")->setValue(-725);
+    // The shift and the wear views each keep their own speed unit.
+    child<QComboBox>(window.findChild<QWidget*>(QStringLiteral("Shift")), "unit")->setCurrentIndex(1);
+    child<QComboBox>(window.findChild<QWidget*>(QStringLiteral("TyreWear")), "unit")->setCurrentIndex(0);
     window.tabs()->setCurrentWidget(&solver);
     window.resize(1000, 700);
     const QByteArray iniBefore = wt::readFile(wt::kSettingsFile);
@@ -721,6 +1010,8 @@ void WorkbenchTest::choicesRemembered()
     QVERIFY(!child<QCheckBox>(&solver2, "followWant")->isChecked());
     QCOMPARE(child<QSpinBox>(&solver2, "want")->value(), -725);
     QCOMPARE(solver2.table()->model()->rowCount(), 11);
+    QCOMPARE(child<QComboBox>(again.findChild<QWidget*>(QStringLiteral("Shift")), "unit")->currentIndex(), 1);
+    QCOMPARE(child<QComboBox>(again.findChild<QWidget*>(QStringLiteral("TyreWear")), "unit")->currentIndex(), 0);
     (void)form;
 }
 

@@ -24,6 +24,7 @@ ChartedView::ChartedView(const QString& copyText, const QString& baseName, QWidg
 void ChartedView::addUnitAndButtons(QHBoxLayout* row)
 {
     unit_ = new QComboBox(this);
+    unit_->setObjectName(QStringLiteral("unit"));
     unit_->addItem(tr("km/h"), QStringLiteral("kmh"));
     unit_->addItem(tr("mph"), QStringLiteral("mph"));
     unit_->setAccessibleName(tr("Speed unit"));

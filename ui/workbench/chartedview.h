@@ -35,9 +35,7 @@ public:
     StatusLine* statusLine() const { return status_; }
     charts::ChartView* chartView() const { return chartView_; }
 
-    // What veltrane-calc prints for this setup and these choices; nullptr
-    // while the request is refused.
-    const report::Document* document() const { return document_ ? &*document_ : nullptr; }
+    const report::Document* document() const override { return document_ ? &*document_ : nullptr; }
 
     // The header line and the rows to copy, every digit, TAB-separated.
     virtual QString copyText() const = 0;

@@ -32,7 +32,7 @@ public:
     SheetTable* table() const { return table_; }
     // What veltrane-calc table prints for this setup and these choices
     // (the sorting included); nullptr while there is no table.
-    const report::Document* document() const { return document_ ? &*document_ : nullptr; }
+    const report::Document* document() const override { return document_ ? &*document_ : nullptr; }
 
 private:
     void refresh();

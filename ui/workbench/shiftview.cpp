@@ -26,7 +26,9 @@ const calc::Range kShiftRange = calc::inputInfo(calc::Input::enginerpm).range;
 
 ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QStringLiteral("shift"), parent)
 {
+    setObjectName(QStringLiteral("Shift"));
     shift_ = new QSpinBox(this);
+    shift_->setObjectName(QStringLiteral("shiftRpm"));
     shift_->setRange(kShiftRange.minimum, kShiftRange.maximum);
     shift_->setSingleStep(kShiftRange.step);
     shift_->setStepType(QAbstractSpinBox::DefaultStepType);

@@ -33,7 +33,7 @@ public:
     // What veltrane-calc solve prints for this setup and these choices, in
     // its own order whatever the table is sorted by; nullptr while there
     // is no answer.
-    const report::Document* document() const { return document_ ? &*document_ : nullptr; }
+    const report::Document* document() const override { return document_ ? &*document_ : nullptr; }
 
     static constexpr int kPulleyCount = 6;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/inputs.h"
+#include "report/document.h"
 
 class QSettings;
 
@@ -29,6 +30,11 @@ public:
     // The view's own choices, under the group the window opens for it.
     virtual void saveState(QSettings& settings) const = 0;
     virtual void restoreState(QSettings& settings) = 0;
+
+    // What the view shows as its command's document, byte for byte what
+    // veltrane-calc prints for this setup and these choices; nullptr while
+    // there is none (a refused request, lists that cannot be read).
+    virtual const report::Document* document() const = 0;
 
 signals:
     // Asks the main window to change inputs, one change after the other,

@@ -51,6 +51,7 @@ std::int32_t tenthsOf(const QDoubleSpinBox* box)
 
 WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiteral("tyre-wear"), parent)
 {
+    setObjectName(QStringLiteral("TyreWear"));
     byRun_ = new QRadioButton(tr("Wear over the &run"), this);
     byRace_ = new QRadioButton(tr("R&ace length"), this);
     byRun_->setChecked(true);
@@ -74,6 +75,10 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     frontPerMinute_ = tenthsBox(this, kMostWearMm, tr(" mm/min"), tr("Front tyre wear per minute (mm)"));
     rearPerMinute_ = tenthsBox(this, kMostWearMm, tr(" mm/min"), tr("Rear tyre wear per minute (mm)"));
     frontPerMinute_->setValue(0.2);
+    for (auto [box, name] : {std::pair<QWidget*, const char*>{byRace_, "byRace"}, {frontWear_, "frontWear"},
+                             {rearWear_, "rearWear"}, {steps_, "steps"}, {minutes_, "minutes"},
+                             {frontPerMinute_, "frontPerMinute"}, {rearPerMinute_, "rearPerMinute"}})
+        box->setObjectName(QLatin1String(name));
     rearPerMinute_->setValue(0.3);
 
     auto* runPage = new QWidget(this);
