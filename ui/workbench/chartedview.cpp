@@ -61,12 +61,6 @@ calc::SpeedUnit ChartedView::unit() const
     return unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
 }
 
-void ChartedView::setSetup(const calc::StoredInputs& setup)
-{
-    setup_ = setup;
-    refresh();
-}
-
 QString ChartedView::status() const
 {
     return status_->text();

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <optional>
 
 #include "calc/gearing.h"
 #include "chart/chart.h"
@@ -27,15 +26,12 @@ class StatusLine;
 class ChartedView : public View {
     Q_OBJECT
 public:
-    void setSetup(const calc::StoredInputs& setup) override;
-
     const chart::Chart& chart() const { return chart_; }
     QString status() const;
     QComboBox* unitBox() const { return unit_; }
     StatusLine* statusLine() const { return status_; }
     charts::ChartView* chartView() const { return chartView_; }
 
-    const report::Document* document() const override { return document_ ? &*document_ : nullptr; }
 
     // The header line and the rows to copy, every digit, TAB-separated.
     virtual QString copyText() const = 0;
@@ -49,8 +45,6 @@ protected:
     // exports' file name stem.
     ChartedView(const QString& copyText, const QString& baseName, QWidget* parent);
 
-    // Shows the setup's answer to the view's choices.
-    virtual void refresh() = 0;
     calc::SpeedUnit unit() const;
     // The shared controls are made where the view's layout needs them, so
     // that Tab reaches them in the order they are seen. To a row of choices:
@@ -64,8 +58,6 @@ protected:
     // Ends a refresh: the chart drawn, the result said.
     void showResult(const QString& said);
 
-    std::optional<calc::StoredInputs> setup_;
-    std::optional<report::Document> document_;
     chart::Chart chart_;
     QComboBox* unit_ = nullptr;
     StatusLine* status_ = nullptr;

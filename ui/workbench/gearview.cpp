@@ -162,12 +162,6 @@ GearTableView::GearTableView(QWidget* parent)
     showChoices();
 }
 
-void GearTableView::setSetup(const calc::StoredInputs& setup)
-{
-    setup_ = setup;
-    refresh();
-}
-
 void GearTableView::showChoices()
 {
     shiftRpm_->setEnabled(slot_->currentIndex() > 0);

@@ -2,9 +2,6 @@
 
 #include "view.h"
 
-#include <optional>
-
-#include "report/document.h"
 
 class QComboBox;
 class QLineEdit;
@@ -25,22 +22,16 @@ class GearTableView : public View {
 public:
     explicit GearTableView(QWidget* parent = nullptr);
 
-    void setSetup(const calc::StoredInputs& setup) override;
     void saveState(QSettings& settings) const override;
     void restoreState(QSettings& settings) override;
 
     SheetTable* table() const { return table_; }
-    // What veltrane-calc table prints for this setup and these choices
-    // (the sorting included); nullptr while there is no table.
-    const report::Document* document() const override { return document_ ? &*document_ : nullptr; }
 
 private:
-    void refresh();
+    void refresh() override;
     void showChoices();
     void useFor(bool first);
 
-    std::optional<calc::StoredInputs> setup_;
-    std::optional<report::Document> document_;
     QLineEdit* clutch_;
     QLineEdit* spur_;
     QComboBox* unit_;

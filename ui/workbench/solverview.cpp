@@ -115,12 +115,6 @@ SolverView::SolverView(QWidget* parent)
     refresh();
 }
 
-void SolverView::setSetup(const calc::StoredInputs& setup)
-{
-    setup_ = setup;
-    refresh();
-}
-
 void SolverView::refresh()
 {
     int chosen = 0;

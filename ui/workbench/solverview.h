@@ -3,9 +3,6 @@
 #include "view.h"
 
 #include <array>
-#include <optional>
-
-#include "report/document.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -25,20 +22,15 @@ class SolverView : public View {
 public:
     explicit SolverView(QWidget* parent = nullptr);
 
-    void setSetup(const calc::StoredInputs& setup) override;
     void saveState(QSettings& settings) const override;
     void restoreState(QSettings& settings) override;
 
     SheetTable* table() const { return table_; }
-    // What veltrane-calc solve prints for this setup and these choices, in
-    // its own order whatever the table is sorted by; nullptr while there
-    // is no answer.
-    const report::Document* document() const override { return document_ ? &*document_ : nullptr; }
 
     static constexpr int kPulleyCount = 6;
 
 private:
-    void refresh();
+    void refresh() override;
     void apply();
 
     struct PulleyRow {
@@ -47,8 +39,6 @@ private:
         QLineEdit* values;
     };
 
-    std::optional<calc::StoredInputs> setup_;
-    std::optional<report::Document> document_;
     std::array<PulleyRow, kPulleyCount> pulleys_;
     QCheckBox* followWant_;
     DecimalBox* want_;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
 
     // Shows the setup at once (before the next frame); called on every
     // recalculation of the main window.
-    virtual void setSetup(const calc::StoredInputs& setup) = 0;
+    virtual void setSetup(const calc::StoredInputs& setup);
 
     // The view's own choices, under the group the window opens for it.
     virtual void saveState(QSettings& settings) const = 0;
@@ -34,7 +35,15 @@ public:
     // What the view shows as its command's document, byte for byte what
     // veltrane-calc prints for this setup and these choices; nullptr while
     // there is none (a refused request, lists that cannot be read).
-    virtual const report::Document* document() const = 0;
+    const report::Document* document() const { return document_ ? &*document_ : nullptr; }
+
+protected:
+    // Shows the setup's answer to the view's choices: the document and what
+    // the view draws of it.
+    virtual void refresh() = 0;
+
+    std::optional<calc::StoredInputs> setup_; // none until the main window's first
+    std::optional<report::Document> document_;
 
 signals:
     // Asks the main window to change inputs, one change after the other,
