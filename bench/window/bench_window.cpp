@@ -33,7 +33,7 @@ double microsecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void report(const char* what, const std::vector<double>& times)
+void printTimes(const char* what, const std::vector<double>& times)
 {
     const double m = median(times);
     std::printf("%-28s median %8.2f us over %zu runs = %6.3f %% of a 60 Hz frame (16.67 ms)\n", what, m,
@@ -82,8 +82,8 @@ int main(int argc, char* argv[])
             withPaint.push_back(painted);
         }
     }
-    report("Recalculate", call);
-    report("Recalculate and repaint", withPaint);
+    printTimes("Recalculate", call);
+    printTimes("Recalculate and repaint", withPaint);
     std::printf("goal: one Recalculate under 1 %% of a frame: %s\n",
                 100.0 * median(call) / kFrameMicroseconds < 1.0 ? "met" : "NOT met");
     return 0;

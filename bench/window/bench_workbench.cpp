@@ -33,7 +33,7 @@ double microsecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void report(const QString& what, std::vector<double> times)
+void printTimes(const QString& what, std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
@@ -105,8 +105,8 @@ int main(int argc, char* argv[])
             const calc::SolveResult result = calc::solve(in, solve);
             solveTimes.push_back(microsecondsSince(start));
         }
-        report(QStringLiteral("calc::gearTable, 416 rows"), tableTimes);
-        report(QStringLiteral("calc::solve, four whole ranges"), solveTimes);
+        printTimes(QStringLiteral("calc::gearTable, 416 rows"), tableTimes);
+        printTimes(QStringLiteral("calc::solve, four whole ranges"), solveTimes);
     }
 
     for (int tab = 0; tab < workbench.tabs()->count(); ++tab) {
@@ -126,8 +126,8 @@ int main(int argc, char* argv[])
             }
         }
         const QString name = workbench.tabs()->tabText(tab).remove(QLatin1Char('&'));
-        report(QStringLiteral("%1: every view updated").arg(name), updated);
-        report(QStringLiteral("%1: and repainted").arg(name), painted);
+        printTimes(QStringLiteral("%1: every view updated").arg(name), updated);
+        printTimes(QStringLiteral("%1: and repainted").arg(name), painted);
     }
     return 0;
 }

@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -869,6 +870,9 @@ void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("pairs.csv"));
+    // Qt's own dialog, whatever platform theme the desktop has.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    const auto nativeAgain = qScopeGuard([] { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
 
     session_->watchdog().expectModal([&](QWidget* window) {
         auto* dialog = qobject_cast<QFileDialog*>(window);
