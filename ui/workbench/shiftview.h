@@ -15,6 +15,10 @@ class QComboBox;
 class QLabel;
 class QSpinBox;
 
+namespace ui {
+class FigureLabel;
+}
+
 namespace ui::charts {
 class ChartView;
 }
@@ -63,7 +67,7 @@ private:
     chart::Chart chart_;
     QSpinBox* shift_;
     QComboBox* unit_;
-    std::map<std::string, QLabel*> figures_;
+    std::map<std::string, FigureLabel*> figures_;
     std::map<std::string, QLabel*> captions_;
     StatusLine* status_;
     charts::ChartView* chartView_;

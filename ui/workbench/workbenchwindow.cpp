@@ -2,6 +2,7 @@
 
 #include "views.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -18,12 +19,23 @@ namespace {
 
 const QString kWindowGroup = QStringLiteral("Window");
 
+// A window of a plain widget is a filler to screen readers; this one is a
+// window of its own, announced by its title when it comes to the front.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(WorkbenchWindow::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 } // namespace
 
 WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , tabs_(new QTabWidget(this))
 {
+    static const bool accessible = (QAccessible::installFactory(windowAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("WorkbenchWindow"));
     setWindowTitle(QStringLiteral("Veltrane Workbench"));
     // Only the main window's close ends the program.
