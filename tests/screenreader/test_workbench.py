@@ -177,7 +177,8 @@ class WorkbenchOverTheBus(unittest.TestCase):
         setup[RPM] += 500
         after_shift = csv_rows("shift", setup)[1][SHIFT_FIGURES.index("After shift (rpm)") + 1]
         figure = self.find("label", "After shift (rpm)")
-        cell = lambda: self.find("table", "Gear table").queryTable().getAccessibleAt(0, 8).description
+        table = self.find("table", "Gear table")
+        cell = lambda: table.queryTable().getAccessibleAt(0, 8).description
         arrow = self.find("push button", "Increase Engine RPM", self.main)
 
         heard = []
@@ -203,8 +204,8 @@ class WorkbenchOverTheBus(unittest.TestCase):
         try:
             action = arrow.queryAction()
             action.doAction([action.getName(k) for k in range(action.nActions)].index("Press"))
-            changed = lambda: drain() or (figure.description == after_shift
-                                          and cell() == csv_rows("table", setup)[1][8])
+            top_speed = csv_rows("table", setup)[1][8]
+            changed = lambda: drain() or (figure.description == after_shift and cell() == top_speed)
             self.assertTrue(busclient.wait(changed, 20), "the workbench never showed the new engine speed")
             # The views are updated within the click, so its events were
             # sent before the program answers a later call: one more round
