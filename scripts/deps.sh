@@ -11,7 +11,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev libxml2-utils libsqlite3-dev
     locales
     libsm-dev libice-dev libxcb1-dev libxcb-xtest0-dev
-    xvfb openbox x11-utils x11-xserver-utils
+    xvfb openbox x11-utils x11-xserver-utils xdotool
     dbus at-spi2-core python3-pyatspi
 )
 # Extra packages for the CI-only stages (sanitizers, fuzzing, packaging).

@@ -12,6 +12,8 @@ import tempfile
 import time
 import unittest
 
+import busclient
+
 PROGRAM = None
 CALCULATOR = None
 
@@ -74,10 +76,6 @@ def as_input(value, step):
     return "%.1f" % value if step < 1 else "%d" % round(value)
 
 
-def start(args, env):
-    return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-
-
 # Chooses Help, About through the bus. Qt answers the call only when the
 # About window has closed again, so it runs in a process of its own.
 OPEN_ABOUT = """
@@ -102,18 +100,8 @@ sys.exit(1)
 class ScreenReaderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.processes = []
-        env = dict(os.environ)
-        bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env)
-        cls.processes.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("the session bus did not start")
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
-        # As on a desktop with a screen reader: accessibility on, bus up now.
-        cls.processes.append(start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1",
-                                    "--screen-reader=1"], env))
+        cls.buses = busclient.Buses()
+        env = cls.buses.env
         cls.work = tempfile.TemporaryDirectory()
         # The desktop's opener, standing in for the mail program: it notes
         # each link it is handed.
@@ -123,44 +111,21 @@ class ScreenReaderTest(unittest.TestCase):
         with open(os.path.join(opener_dir, "xdg-open"), "w") as f:
             f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % cls.opened)
         os.chmod(os.path.join(opener_dir, "xdg-open"), 0o755)
-        env.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=cls.work.name, HOME=cls.work.name,
+        env.update(XDG_RUNTIME_DIR=cls.work.name, HOME=cls.work.name,
                    PATH=opener_dir + os.pathsep + env.get("PATH", ""))
-        env.pop("QT_ACCESSIBILITY", None)
-        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
-        env.pop("SESSION_MANAGER", None)
         time.sleep(0.5)
-        cls.program = subprocess.Popen([PROGRAM], cwd=cls.work.name, env=env)
-        cls.processes.append(cls.program)
+        cls.program = cls.buses.add(subprocess.Popen([PROGRAM], cwd=cls.work.name, env=env))
 
         import pyatspi  # after the bus address is known
         cls.pyatspi = pyatspi
-        cls.window = None
-        deadline = time.time() + 30
-        while time.time() < deadline and cls.window is None:
-            desktop = pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                try:
-                    if app is not None and app.get_process_id() == cls.program.pid:
-                        for j in range(app.childCount):
-                            frame = app.getChildAtIndex(j)
-                            if frame.name == "Veltrane v1.1":
-                                cls.window = frame
-                except Exception:  # an application that went away meanwhile
-                    pass
-            time.sleep(0.2)
+        cls.window = busclient.frame(pyatspi, cls.program.pid, "Veltrane v1.1")
         if cls.window is None:
+            cls.buses.stop()
             raise RuntimeError("the main window never appeared on the accessibility bus")
 
     @classmethod
     def tearDownClass(cls):
-        for p in reversed(cls.processes):
-            p.terminate()
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
+        cls.buses.stop()
         cls.work.cleanup()
 
     def objects(self):

@@ -1,15 +1,18 @@
 #!/bin/sh
 # Runs a program on a private X display: Xvfb on a free display number, the
 # resolution given by --dpi (96 unless told) announced as Xft.dpi as a desktop
-# does, and with --wm a real window manager (openbox). Everything started here
-# ends with the program; the program's exit status is the script's.
+# does, a screen of --size pixels (1280x1024 unless told), and with --wm a
+# real window manager (openbox). Everything started here ends with the
+# program; the program's exit status is the script's.
 set -eu
 wm=no
 dpi=96
+size=1280x1024
 while [ $# -gt 0 ]; do
     case $1 in
         --wm) wm=yes ;;
         --dpi) dpi=$2; shift ;;
+        --size) size=$2; shift ;;
         *) break ;;
     esac
     shift
@@ -29,7 +32,7 @@ trap cleanup EXIT INT TERM
 # -displayfd picks a free display and writes its number: parallel suites
 # never race for one. -noreset keeps it from resetting, and refusing clients
 # for a moment, whenever its last client leaves.
-Xvfb -displayfd 3 -noreset -nolisten tcp -dpi "$dpi" -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -dpi "$dpi" -screen 0 "${size}x24" 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
 tries=0
 until [ -s "$work/display" ]; do

@@ -1,6 +1,7 @@
 #include "accessible.h"
 
 #include "arrowbutton.h"
+#include "figurelabel.h"
 #include "modellist.h"
 #include "picturebox.h"
 #include "resultlabel.h"
@@ -122,13 +123,15 @@ private:
     }
 };
 
-// A result: named by its caption (the label whose buddy it is) or its own
-// name, read through the text interface. (A polite live region would be
-// said through object attributes, which Qt 6.4's bridge does not pass on:
-// readers hear a result change as the text change announced by setText.)
-class ResultLabelAccessible final : public ReadOnlyTextAccessible {
+// A result label or a figure label: named by its caption (the label whose
+// buddy it is) or its own name, read through the text interface. (A polite
+// live region would be said through object attributes, which Qt 6.4's
+// bridge does not pass on: readers hear a result change as the text change
+// announced by setText.)
+template <class Label>
+class ShownTextAccessible final : public ReadOnlyTextAccessible {
 public:
-    explicit ResultLabelAccessible(QWidget* w)
+    explicit ShownTextAccessible(QWidget* w)
         : ReadOnlyTextAccessible(w, QAccessible::StaticText)
     {
     }
@@ -146,7 +149,7 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
 private:
-    QString shown() const override { return static_cast<const ResultLabel*>(widget())->text(); }
+    QString shown() const override { return static_cast<const Label*>(widget())->text(); }
 };
 
 // A number within a range. Increase, Decrease and a value set through an
@@ -425,7 +428,9 @@ QAccessibleInterface* controlAccessible(const QString& className, QObject* objec
     if (!w)
         return nullptr;
     if (is<ResultLabel>(className))
-        return new ResultLabelAccessible(w);
+        return new ShownTextAccessible<ResultLabel>(w);
+    if (is<FigureLabel>(className))
+        return new ShownTextAccessible<FigureLabel>(w);
     if (is<UpDown>(className))
         return new UpDownAccessible(w);
     if (is<SpinEdit>(className))

@@ -12,6 +12,7 @@
 
 #include "chart/drivecharts.h"
 #include "report/commands.h"
+#include "ui/controls/figurelabel.h"
 #include "ui/charts/chartview.h"
 #include "sheetmodel.h"
 #include "viewparts.h"
@@ -47,9 +48,7 @@ ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QString
     const std::vector<calc::Column> columns = calc::shiftColumns(calc::SpeedUnit::kmh);
     for (std::size_t i = 1; i < columns.size(); ++i) {
         auto* caption = new QLabel(this);
-        auto* value = new QLabel(this);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        value->setFocusPolicy(Qt::TabFocus);
+        auto* value = new FigureLabel(QString::fromStdString(columns[i].label), this);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("000000.0000")));
         caption->setBuddy(value);
@@ -169,19 +168,13 @@ void ShiftView::refresh()
     for (std::size_t i = 1; i < sheet_.columns.size(); ++i) {
         const calc::Column& c = sheet_.columns[i];
         QLabel* caption = captions_.at(std::to_string(i));
-        QLabel* value = figures_.at(std::to_string(i));
+        FigureLabel* value = figures_.at(std::to_string(i));
         caption->setText(QString::fromStdString(c.label) + QLatin1Char(':'));
-        const QString full = sheet_.rows.empty() ? tr("none") : QString::fromStdString(sheet_.rows.front()[i].text);
-        const QString shown = sheet_.rows.empty() ? QStringLiteral("\u2013") : readableText(c, sheet_.rows.front()[i]);
-        if (value->text() != shown)
-            value->setText(shown);
-        if (value->toolTip() != full)
-            value->setToolTip(full);
         const QString name = QString::fromStdString(c.label);
         if (value->accessibleName() != name)
             value->setAccessibleName(name);
-        if (value->accessibleDescription() != full)
-            value->setAccessibleDescription(full);
+        const QString full = sheet_.rows.empty() ? tr("none") : QString::fromStdString(sheet_.rows.front()[i].text);
+        value->setFigure(sheet_.rows.empty() ? QStringLiteral("\u2013") : readableText(c, sheet_.rows.front()[i]), full);
     }
     showResult(said);
 }

@@ -9,6 +9,10 @@
 class QLabel;
 class QSpinBox;
 
+namespace ui {
+class FigureLabel;
+}
+
 namespace ui::workbench {
 
 // The shift from 1st to 2nd gear at a chosen engine speed: the figures of
@@ -37,7 +41,7 @@ private:
 
     calc::Sheet sheet_;
     QSpinBox* shift_;
-    std::map<std::string, QLabel*> figures_;
+    std::map<std::string, FigureLabel*> figures_;
     std::map<std::string, QLabel*> captions_;
     bool shiftChosen_ = false; // else the shift follows the setup's engine speed
 };

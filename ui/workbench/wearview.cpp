@@ -133,6 +133,9 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     split->addWidget(chartView_);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    // The chart's size hint alone would leave the table a row or two at the
+    // window's first size: a third for the table, the rest for the chart.
+    split->setSizes({1, 2});
     split->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "views.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -9,6 +10,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStackedWidget>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,12 +22,56 @@ namespace {
 
 const QString kWindowGroup = QStringLiteral("Window");
 
+// A window of a plain widget is a filler to screen readers; this one is a
+// window of its own, announced by its title when it comes to the front.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(WorkbenchWindow::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+// QTabWidget answers every layout request from inside a page by placing
+// its bar and pages again and repainting all of itself: a new text in any
+// view's label, shown or not, would repaint every control of the shown tab,
+// once or twice per click. Only a request that moves the bar or the pages
+// needs that; for the others the window is told of the new size hints, as
+// QTabWidget would tell it, and nothing is repainted.
+class ViewTabs final : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && isVisible() && placesHold()) {
+            updateGeometry();
+            return QWidget::event(event);
+        }
+        return QTabWidget::event(event);
+    }
+
+private:
+    bool placesHold() const
+    {
+        const auto* pages = findChild<const QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!pages || cornerWidget(Qt::TopLeftCorner) || cornerWidget(Qt::TopRightCorner))
+            return false;
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        return tabBar()->geometry() == style()->subElementRect(QStyle::SE_TabWidgetTabBar, &option, this) &&
+               pages->geometry() == style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+    }
+};
+
 } // namespace
 
 WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , tabs_(new QTabWidget(this))
+    , tabs_(new ViewTabs(this))
 {
+    static const bool accessible = (QAccessible::installFactory(windowAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("WorkbenchWindow"));
     setWindowTitle(QStringLiteral("Veltrane Workbench"));
     // Only the main window's close ends the program.

@@ -1,0 +1,246 @@
+"""The workbench as a screen reader's user meets it, under a real window
+manager: opened from the keyboard (Alt+T, W, typed on the X display), its
+gear table read cell by cell through the table interface and its shift
+figures read as text, both equal to what veltrane-calc gives for the same
+setup; an arrow pressed in the main window changes them, and each changed
+result is announced once.
+
+Run as: test_workbench.py <veltrane> <veltrane-calc>
+"""
+import csv
+import io
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import busclient
+
+PROGRAM = None
+CALCULATOR = None
+
+# Korvell T1, as the main window starts: the fourteen inputs in
+# veltrane-calc's order, engine speed second last.
+T1 = [35, 19, 22, 21, 24, 47, 18, 16, 44, 48, "61.0", "60.0", 40000, 0]
+RPM = 12
+
+# The shift's figures, by their names on the bus, in the order of the
+# command's columns after the shift rpm.
+SHIFT_FIGURES = ["1st rear final ratio", "2nd rear final ratio", "Ratio gap", "After shift (rpm)", "Rpm drop (%)",
+                 "Speed at shift (km/h)", "1st top speed (km/h)", "2nd top speed (km/h)"]
+
+# Gear table rows read cell by cell: first, one inside, last.
+SAMPLE_ROWS = [0, 137, 415]
+
+
+def calc(command, setup, fmt):
+    line = " ".join(str(v) for v in setup)
+    return subprocess.run([CALCULATOR, command, "--line", line, "--format", fmt], capture_output=True, text=True,
+                          check=True, env=dict(os.environ, LC_ALL="C")).stdout
+
+
+def csv_rows(command, setup):
+    return list(csv.reader(io.StringIO(calc(command, setup, "csv"))))
+
+
+def text_rows(command, setup):
+    """The rows of the command's text table, split into fields, and the
+    values it prints on lines of their own ("Engine speed (rpm): 40000")."""
+    rows, lines = [], {}
+    for line in calc(command, setup, "text").splitlines():
+        fields = line.split()
+        if fields and all(f.replace(".", "", 1).lstrip("-").isdigit() for f in fields):
+            rows.append(fields)
+        elif ": " in line:
+            key, value = line.rsplit(": ", 1)
+            lines[key] = value
+    return rows, lines
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool"] + list(args), check=True, timeout=30)
+
+
+class WorkbenchOverTheBus(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.buses = busclient.Buses()
+        try:
+            cls.work = tempfile.TemporaryDirectory()
+            env = dict(cls.buses.env, XDG_RUNTIME_DIR=cls.work.name, HOME=cls.work.name,
+                       XDG_CONFIG_HOME=os.path.join(cls.work.name, "config"))
+            cls.program = cls.buses.add(subprocess.Popen([PROGRAM], cwd=cls.work.name, env=env))
+            import pyatspi  # after the bus address is known
+            cls.pyatspi = pyatspi
+            cls.main = busclient.frame(pyatspi, cls.program.pid, "Veltrane v1.1")
+            if cls.main is None:
+                raise RuntimeError("the main window never appeared on the accessibility bus")
+            cls.workbench = cls.open_by_keyboard()
+        except BaseException:
+            cls.buses.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.buses.stop()
+        cls.work.cleanup()
+
+    @classmethod
+    def open_by_keyboard(cls):
+        """Alt+T, then W, as keys on the X display, into the main window once
+        the window manager has made it the active one."""
+        pyatspi = cls.pyatspi
+        xdotool("search", "--sync", "--onlyvisible", "--name", "^Veltrane v1\\.1$", "windowactivate", "--sync")
+        if not busclient.wait(lambda: cls.main.getState().contains(pyatspi.STATE_ACTIVE)):
+            raise RuntimeError("the main window never became active")
+        xdotool("key", "--clearmodifiers", "alt+t")
+        items = [n for n in busclient.walk(cls.main) if n.getRoleName() == "menu item" and n.name == "Workbench"]
+        if len(items) != 1:
+            raise RuntimeError("no one Workbench item in the menus: %r" % items)
+        # W goes to the menu once it is up, not to the window under it.
+        if not busclient.wait(lambda: items[0].getState().contains(pyatspi.STATE_SHOWING)):
+            raise RuntimeError("Alt+T did not open the Tools menu")
+        xdotool("key", "w")
+        workbench = busclient.frame(pyatspi, cls.program.pid, "Veltrane Workbench")
+        if workbench is None:
+            raise RuntimeError("Alt+T, W did not open the workbench")
+        return workbench
+
+    def find(self, role, name, root=None):
+        nodes = [n for n in busclient.walk(root or self.workbench, into_tables=False)
+                 if n.getRoleName() == role and n.name == name]
+        self.assertEqual(len(nodes), 1, "%s named %r: %d" % (role, name, len(nodes)))
+        return nodes[0]
+
+    def text_of(self, node):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+
+    def show_tab(self, name):
+        tab = self.find("page tab", name)
+        tab.queryAction().doAction(0)
+        self.assertTrue(busclient.wait(lambda: tab.getState().contains(self.pyatspi.STATE_FOCUSED)
+                                       or tab.getState().contains(self.pyatspi.STATE_SELECTED)), name)
+
+    def check_gear_table(self, setup):
+        table = self.find("table", "Gear table").queryTable()
+        full = csv_rows("table", setup)
+        header, rows = full[0], full[1:]
+        shown, lines = text_rows("table", setup)
+        self.assertEqual((table.nRows, table.nColumns), (len(rows), len(header)))
+        for c, name in enumerate(header):
+            # The header says the command's column name and its unit.
+            self.assertTrue(table.getColumnHeader(c).description.startswith(name),
+                            (c, table.getColumnHeader(c).description, name))
+        # The text table prints the engine speed once, above the rows.
+        rpm = header.index("engine_rpm")
+        for r in SAMPLE_ROWS:
+            readable = shown[r][:rpm] + [lines["Engine speed (rpm)"]] + shown[r][rpm:]
+            for c in range(len(header)):
+                with self.subTest(row=r, column=header[c]):
+                    cell = table.getAccessibleAt(r, c)
+                    self.assertEqual(cell.getRoleName(), "table cell")
+                    self.assertEqual(cell.name, readable[c])
+                    self.assertEqual(cell.description, rows[r][c])
+
+    def check_shift(self, setup):
+        header, row = csv_rows("shift", setup)
+        shown, _ = text_rows("shift", setup)
+        self.assertEqual(len(shown), 1, shown)
+        for k, name in enumerate(SHIFT_FIGURES):
+            with self.subTest(figure=name):
+                node = self.find("label", name)
+                self.assertEqual(self.text_of(node), shown[0][k + 1])
+                self.assertEqual(node.description, row[k + 1])
+
+    def test_0_a_window_of_its_own(self):
+        self.assertEqual(self.workbench.getRoleName(), "frame")
+        self.assertTrue(busclient.wait(lambda: self.workbench.getState().contains(self.pyatspi.STATE_ACTIVE)),
+                        "the workbench did not come to the front")
+
+    def test_1_cells_and_figures_as_the_command_gives_them(self):
+        self.check_gear_table(T1)
+        self.show_tab("Shift")
+        self.check_shift(T1)
+
+    def test_2_a_click_changes_them_and_is_heard_once(self):
+        """Increase Engine RPM in the main window, through the bus: the gear
+        table's speeds and the shift (it follows the engine speed) change.
+        Each changed object says so once; nothing unchanged speaks, and no
+        cell of the 416-row table sends a word."""
+        from gi.repository import GLib
+        pyatspi = self.pyatspi
+        self.show_tab("Shift")
+        setup = list(T1)
+        setup[RPM] += 500
+        after_shift = csv_rows("shift", setup)[1][SHIFT_FIGURES.index("After shift (rpm)") + 1]
+        figure = self.find("label", "After shift (rpm)")
+        table = self.find("table", "Gear table")
+        cell = lambda: table.queryTable().getAccessibleAt(0, 8).description
+        arrow = self.find("push button", "Increase Engine RPM", self.main)
+
+        heard = []
+
+        def listener(event):
+            try:
+                source = (event.source.getRoleName(), event.source.name)
+                window = event.source
+                while window.getRoleName() not in ("frame", "application"):
+                    window = window.parent
+                window = window.name
+            except Exception:  # gone meanwhile
+                source, window = ("gone", ""), ""
+            heard.append((event.type, source, str(event.any_data), window))
+
+        pyatspi.Registry.registerEventListener(listener, "object:")
+        context = GLib.MainContext.default()
+
+        def drain():
+            while context.pending():
+                context.iteration(False)
+
+        try:
+            action = arrow.queryAction()
+            action.doAction([action.getName(k) for k in range(action.nActions)].index("Press"))
+            top_speed = csv_rows("table", setup)[1][8]
+            changed = lambda: drain() or (figure.description == after_shift and cell() == top_speed)
+            self.assertTrue(busclient.wait(changed, 20), "the workbench never showed the new engine speed")
+            # The views are updated within the click, so its events were
+            # sent before the program answers a later call: one more round
+            # trip, and all of them are here.
+            self.workbench.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            drain()
+        finally:
+            pyatspi.Registry.deregisterEventListener(listener, "object:")
+
+        self.check_gear_table(setup)
+        self.check_shift(setup)
+        ours = [h[:3] for h in heard if h[3] == "Veltrane Workbench"]
+        self.assertFalse([h for h in heard if h[3] not in ("Veltrane Workbench", "Veltrane v1.1")], heard)
+        sys.stderr.write("\nHeard from the workbench for one click (%d):\n" % len(ours))
+        for kind, (role, name), data in ours:
+            sys.stderr.write("  %s  %s %r  %r\n" % (kind, role, name, data[:60]))
+        # Each object says each kind of change once. (A spin box's text box
+        # moves its caret before and after a new text: Qt's own doing.)
+        kinds = [(kind, source) for kind, source, _ in ours if kind != "object:text-caret-moved"]
+        self.assertEqual(len(kinds), len(set(kinds)), ours)
+        self.assertFalse([h for h in ours if h[1][0] in ("table", "table cell", "column header")], ours)
+        # The figure that changed, once, with its new text; the ratio gap,
+        # which an engine speed leaves alone, not at all.
+        inserted = [d for k, s, d in ours if k == "object:text-changed:insert" and s == ("label", "After shift (rpm)")]
+        self.assertEqual(inserted, [figure.queryText().getText(0, -1)])
+        self.assertFalse([h for h in ours if h[1][1] == "Ratio gap"], ours)
+        # Each view's summary once when it changed: the gear table's and the
+        # shift's; the wear's speaks of drive differences, which an engine
+        # speed leaves alone, and says nothing.
+        summaries = [s[1] for k, s, _ in ours if k == "object:property-change:accessible-name" and s[0] == "label"]
+        self.assertEqual(len(summaries), 2, summaries)
+        self.assertIn("416 clutch bell and spur gear pairs at 40500 rpm", summaries)
+        self.assertEqual(len([s for s in summaries if s.startswith("Shift at 40500 rpm")]), 1, summaries)
+
+
+if __name__ == "__main__":
+    PROGRAM, CALCULATOR = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
