@@ -13,6 +13,7 @@
 #include "ui/controls/accessible.h"
 #include "ui/controls/banner.h"
 #include "ui/controls/bevel.h"
+#include "ui/controls/liveregion.h"
 #include "ui/controls/modellist.h"
 #include "ui/controls/picturebox.h"
 #include "ui/controls/resultlabel.h"
@@ -486,6 +487,7 @@ TForm1::TForm1(QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     ui::installAccessibility();
+    ui::announceResultsPolitely();
     buildMenu();
     buildPictureArea(client);
     buildRightColumn(client);
