@@ -45,7 +45,6 @@ Windows createWindows()
 {
     Windows windows;
     windows.form1 = std::make_unique<TForm1>(); // the main window: closing it ends the program
-    windows.form2 = std::make_unique<TForm2>(); // the About window, hidden until asked for
     endWithSession(*windows.form1);
     return windows;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/windows/form1.h"
-#include "ui/windows/form2.h"
 
 #include <QApplication>
 #include <memory>
@@ -20,12 +19,11 @@ public:
 // its first window, and SIGXFSZ ignored. Needs the application object.
 void prepareApplication();
 
-// The two windows, created in start-up order: the main window first, which
-// opens the settings store, then the hidden About window. The main window
-// also closes with the desktop session. The About window goes first.
+// The main window, which opens the settings store and also closes with the
+// desktop session. It makes the About window when that is first asked for,
+// and takes it down before itself.
 struct Windows {
     std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
 };
 Windows createWindows();
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Where the embedded pictures live in the Qt resource system.
+// Where the picture files live in the Qt resource system (veltrane_resources).
 namespace resources {
 
 inline const QString chassisJpeg = QStringLiteral(":/veltrane/chassis.jpg");

@@ -5,7 +5,8 @@
 #  - the time from process start to the first drawn frame and the peak
 #    memory of the program's start-up, each against a bare Qt window with a
 #    menu bar started the same way, medians under Xvfb (goals: at most 1.25
-#    and 1.2).
+#    and 1.2); beside them the processor time of each start, which a busy
+#    machine disturbs far less than the time to the frame.
 # VELTRANE_BUILD_DIR picks the build directory (default: build), RUNS the
 # number of starts of each program (default: 10).
 set -euo pipefail

@@ -1,8 +1,10 @@
 // Starts programs that print "first-frame <CLOCK_MONOTONIC ns>" when their
 // window is first drawn, many times each and interleaved, each in a fresh
 // empty working directory. Prints the median time from the fork to that
-// frame and the median peak memory (max RSS), and each program's ratios
-// against the first one named.
+// frame, the median processor time (user and system, the whole run, which
+// ends at that frame) and the median peak memory (max RSS), and each
+// program's ratios against the first one named. The processor time is what
+// a busy machine disturbs least.
 //
 //   window_launch [--runs N] baseline program...
 #include <algorithm>
@@ -25,6 +27,7 @@ namespace {
 
 struct Sample {
     double startupMs;
+    double cpuMs;
     double maxRssKiB;
 };
 
@@ -98,6 +101,8 @@ bool runOnce(const char* program, Sample& sample)
     if (frame < 0)
         return false;
     sample.startupMs = (frame - start) / 1e6;
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    sample.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     sample.maxRssKiB = static_cast<double>(usage.ru_maxrss);
     return true;
 }
@@ -129,7 +134,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    std::vector<std::vector<double>> startup(programs.size()), memory(programs.size());
+    std::vector<std::vector<double>> startup(programs.size()), cpu(programs.size()), memory(programs.size());
     // One start of each first, not counted: it fills the file-system cache
     // for all of them alike.
     for (const char* program : programs) {
@@ -147,22 +152,26 @@ int main(int argc, char* argv[])
                 return 1;
             }
             startup[p].push_back(s.startupMs);
+            cpu[p].push_back(s.cpuMs);
             memory[p].push_back(s.maxRssKiB);
         }
     }
 
     std::printf("%d runs of each, interleaved; medians\n", runs);
-    std::printf("%-24s %22s %22s\n", "program", "start to first frame", "peak memory (max RSS)");
+    std::printf("%-24s %22s %16s %22s\n", "program", "start to first frame", "processor time",
+                "peak memory (max RSS)");
     for (std::size_t p = 0; p < programs.size(); ++p)
-        std::printf("%-24s %19.1f ms %18.1f MiB\n", baseName(programs[p]), median(startup[p]),
-                    median(memory[p]) / 1024.0);
+        std::printf("%-24s %19.1f ms %13.1f ms %18.1f MiB\n", baseName(programs[p]), median(startup[p]),
+                    median(cpu[p]), median(memory[p]) / 1024.0);
     const double baseStart = median(startup[0]);
+    const double baseCpu = median(cpu[0]);
     const double baseMemory = median(memory[0]);
     for (std::size_t p = 1; p < programs.size(); ++p) {
         const double t = median(startup[p]) / baseStart;
+        const double c = median(cpu[p]) / baseCpu;
         const double m = median(memory[p]) / baseMemory;
-        std::printf("%-24s %19.3f    %18.3f      (goals: at most 1.25 and 1.2: %s, %s)\n",
-                    (std::string(baseName(programs[p])) + " ratio").c_str(), t, m, t <= 1.25 ? "met" : "NOT met",
+        std::printf("%-24s %19.3f    %13.3f    %18.3f      (goals: at most 1.25 and 1.2: %s, %s)\n",
+                    (std::string(baseName(programs[p])) + " ratio").c_str(), t, c, m, t <= 1.25 ? "met" : "NOT met",
                     m <= 1.2 ? "met" : "NOT met");
     }
     return 0;

@@ -439,7 +439,7 @@ void TestAbout::mainWindowTakesNoInputWhileShown()
     QVERIFY(scratch.isValid());
     guitest::ModalWatchdog dog;
     TForm1 main;
-    TForm2 about;
+    TForm2& about = main.aboutWindow();
     QVERIFY(showMain(main));
 
     QAbstractButton* arrow = main.frontpulley->upButton();

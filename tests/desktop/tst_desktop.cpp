@@ -213,7 +213,7 @@ private slots:
             after = about->frameGeometry().topLeft();
         });
         QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
-        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
+        QCOMPARE(main.aboutWindow().ShowModal(), int(TForm2::mrCancel));
         QCOMPARE(session_->watchdog().pendingExpectations(), 0);
         QVERIFY(!Form2->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -234,7 +234,7 @@ private slots:
             static_cast<TForm2*>(about)->FormClick();
         });
         QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
-        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
+        QCOMPARE(main.aboutWindow().ShowModal(), int(TForm2::mrCancel));
     }
 
     // The window manager's own keys and drags, as a user gives them: Alt+drag
@@ -278,7 +278,7 @@ private slots:
             closed = xdesktop::waitFor([&] { return !about->isVisible(); });
         });
         QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
-        QCOMPARE(Form2->ShowModal(), int(TForm2::mrCancel));
+        QCOMPARE(main.aboutWindow().ShowModal(), int(TForm2::mrCancel));
         QCOMPARE(session_->watchdog().pendingExpectations(), 0);
         QVERIFY2(mainMoved, "the window manager never moved the main window: no proof it took the input");
         QCOMPARE(after, before);

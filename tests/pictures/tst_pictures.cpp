@@ -13,10 +13,13 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include "resources/resourcepaths.h"
+#include "ui/pictures/jpeg.h"
 #include "ui/pictures/pictures.h"
 
 namespace {
@@ -220,6 +223,9 @@ private slots:
     void embeddedJpegsAreBaselineWithTheirComponents_data();
     void embeddedJpegsAreBaselineWithTheirComponents();
     void decodedPicturesHaveTheirSizeAndFormat();
+    void builtPicturesAreTheFilesDecoded();
+    void builtIconIsTheFilesDecoded_data();
+    void builtIconIsTheFilesDecoded();
     void chassisPartsLieUnderTheirBoxes_data();
     void chassisPartsLieUnderTheirBoxes();
     void chassisMarginsArePlain();
@@ -296,6 +302,41 @@ void PicturesTest::decodedPicturesHaveTheirSizeAndFormat()
     const QImage about = ui::aboutPicture();
     QCOMPARE(about.size(), QSize(350, 260));
     QCOMPARE(about.format(), QImage::Format_Grayscale8);
+}
+
+// The program shows the pictures as the build decoded them: pixel for pixel
+// what decoding the files at start-up gives.
+void PicturesTest::builtPicturesAreTheFilesDecoded()
+{
+    const QImage chassis = ui::decodeJpeg(resourceBytes(resources::chassisJpeg));
+    QVERIFY(!chassis.isNull());
+    QVERIFY(ui::chassisPicture() == chassis);
+    const QImage about = ui::decodeJpeg(resourceBytes(resources::aboutJpeg));
+    QVERIFY(!about.isNull());
+    QVERIFY(ui::aboutPicture() == about);
+    const QImage banner = QImageReader(resources::bannerGif, "gif").read().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!banner.isNull());
+    const QImage built = ui::bannerPicture();
+    QCOMPARE(built.format(), QImage::Format_ARGB32);
+    QVERIFY(built == banner);
+}
+
+void PicturesTest::builtIconIsTheFilesDecoded_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : resources::iconSizes)
+        QTest::addRow("%d px", size) << size;
+}
+
+void PicturesTest::builtIconIsTheFilesDecoded()
+{
+    QFETCH(int, size);
+    // Compared premultiplied, as a pixmap keeps it.
+    const QImage file = QImage(resources::iconPath(size)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(file.size(), QSize(size, size));
+    const QImage shown = ui::applicationIcon().pixmap(QSize(size, size)).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(shown == file);
 }
 
 void PicturesTest::chassisPartsLieUnderTheirBoxes_data()

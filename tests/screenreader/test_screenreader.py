@@ -165,6 +165,18 @@ class ScreenReaderTest(unittest.TestCase):
                 first = node.queryText().getTextAtOffset(0, self.pyatspi.TEXT_BOUNDARY_WORD_START)
                 self.assertTrue(expected[field].startswith(first[0]), first)
 
+    def test_results_are_polite_live_regions(self):
+        """Each result is a polite live region, read when the reader is
+        idle; nothing else in the window claims any attribute."""
+        polite = sorted(["live:polite", "container-live:polite"])
+        objects = self.objects()
+        for name, _ in RESULTS:
+            with self.subTest(result=name):
+                self.assertEqual(sorted(self.result(objects, name).getAttributes()), polite)
+        with_attributes = sorted((node.getRoleName(), node.name, sorted(node.getAttributes()))
+                                 for nodes in objects.values() for node in nodes if node.getAttributes())
+        self.assertEqual(with_attributes, sorted(("label", name, polite) for name, _ in RESULTS))
+
     def test_inputs_keep_their_names(self):
         objects = self.objects()
         # The model list: its name, and the chosen model to read.

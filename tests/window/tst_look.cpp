@@ -266,7 +266,8 @@ void WindowLookTest::shades()
     QVERIFY2(step(QPalette::Shadow) > step(QPalette::Dark) + 40, qPrintable(p.color(QPalette::Shadow).name()));
     QVERIFY(step(QPalette::Light) < 0);
 
-    QWidget* w = control == QLatin1String("Form2") ? static_cast<QWidget*>(Form2) : session.widget(control);
+    QWidget* w = control == QLatin1String("Form2") ? static_cast<QWidget*>(&session.form().aboutWindow())
+                                                   : session.widget(control);
     QVERIFY(w);
     if (w == Form2)
         w->ensurePolished();
@@ -402,6 +403,7 @@ void WindowLookTest::aboutLabelsOnTheirBaselines()
 {
     wt::Session session;
     QVERIFY2(session.isUp(), qPrintable(session.problem()));
+    session.form().aboutWindow();
     QVERIFY(Form2);
     QWidget* client = Form2->findChild<QWidget*>(QStringLiteral("ClientArea"));
     QVERIFY(client);

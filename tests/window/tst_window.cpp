@@ -13,6 +13,7 @@
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
 #include "ui/windows/errorbox.h"
+#include "ui/windows/form2.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/pictures/pictures.h"
+#include "ui/pictures/jpeg.h"
 
 #include <csetjmp>
 #include <cstddef>

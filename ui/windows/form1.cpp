@@ -13,6 +13,7 @@
 #include "ui/controls/accessible.h"
 #include "ui/controls/banner.h"
 #include "ui/controls/bevel.h"
+#include "ui/controls/liveregion.h"
 #include "ui/controls/modellist.h"
 #include "ui/controls/picturebox.h"
 #include "ui/controls/resultlabel.h"
@@ -486,6 +487,7 @@ TForm1::TForm1(QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     ui::installAccessibility();
+    ui::announceResultsPolitely();
     buildMenu();
     buildPictureArea(client);
     buildRightColumn(client);
@@ -497,6 +499,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    about_.reset();
     workbench_.reset();
     if (Form1 == this)
         Form1 = nullptr;
@@ -687,9 +690,16 @@ void TForm1::applyInputChanges(const std::vector<ui::workbench::InputChange>& ch
             kInputControls[calc::indexOf(input)].control);
 }
 
+TForm2& TForm1::aboutWindow()
+{
+    if (!about_)
+        about_ = std::make_unique<TForm2>();
+    return *about_;
+}
+
 void TForm1::About2Click()
 {
-    ui::reportingErrors([] { Form2->ShowModal(); }, this);
+    ui::reportingErrors([this] { aboutWindow().ShowModal(); }, this);
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QAction;
+class TForm2;
 
 namespace settings {
 class IniFile;
@@ -131,6 +132,9 @@ public:
     void applyInputChanges(const std::vector<ui::workbench::InputChange>& changes);
     // The workbench window once Tools, Workbench has opened it; else nullptr.
     ui::workbench::WorkbenchWindow* workbench() const { return workbench_.get(); }
+    // The About window, made when first asked for: it is not on the first
+    // frame, so the start does not wait for it.
+    TForm2& aboutWindow();
 
 signals:
     // Raised at the end of every recalculation with the inputs it used; a
@@ -162,6 +166,7 @@ private:
     bool retryClose_ = false;
 
     std::unique_ptr<ui::workbench::WorkbenchWindow> workbench_;
+    std::unique_ptr<TForm2> about_;
 };
 
 extern TForm1* Form1;
