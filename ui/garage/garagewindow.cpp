@@ -115,7 +115,7 @@ void GarageWindow::build()
 
     list_ = makeTable(model_, QStringLiteral("Setups"), this);
     list_->setObjectName(QStringLiteral("setups"));
-    const int widths[] = {240, 130, 150, 90};
+    const int widths[] = {210, 110, 130, 90};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
         list_->horizontalHeader()->resizeSection(c, widths[c]);
     auto* listCaption = new QLabel(QStringLiteral("Sa&ved setups:"), this);
