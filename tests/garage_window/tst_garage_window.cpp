@@ -326,14 +326,17 @@ void GarageWindowTest::savingAnExistingNameAsksFirst()
         buttonText = dialog->saveButton()->text();
         QCOMPARE(garage::Garage(garageFile()).load(id).number, 1);
         // Typing another name takes the question back.
-        QTest::keyClick(child<QLineEdit>(dialog, "name"), Qt::Key_X);
+        auto* name = child<QLineEdit>(dialog, "name");
+        name->end(false);
+        QTest::keyClick(name, Qt::Key_X);
+        QCOMPARE(name->text(), QStringLiteral("Club racex"));
         QCOMPARE(dialog->question(), QString());
         QCOMPARE(dialog->saveButton()->text(), QStringLiteral("&Save"));
-        QTest::keyClick(child<QLineEdit>(dialog, "name"), Qt::Key_Backspace);
+        QTest::keyClick(name, Qt::Key_Backspace);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QVERIFY(dialog->isVisible());
+        QVERIFY2(dialog->isVisible() && !dialog->question().isEmpty(), qPrintable(dialog->problem()));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QVERIFY(!dialog->isVisible());
+        QVERIFY2(!dialog->isVisible(), qPrintable(dialog->problem()));
     });
     QTest::mouseClick(buttonOf(&window, "save"), Qt::LeftButton);
     QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);

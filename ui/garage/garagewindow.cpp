@@ -227,9 +227,11 @@ void GarageWindow::showAndRaise()
 
 void GarageWindow::showEvent(QShowEvent* event)
 {
-    if (!opened_)
+    // A garage that could not be opened is tried again each time the
+    // window comes back: the user may have mended what the message said.
+    if (!garage_)
         openGarage();
-    else if (garage_ && !event->spontaneous())
+    else if (!event->spontaneous())
         reload();
     QWidget::showEvent(event);
 }
@@ -323,7 +325,6 @@ bool GarageWindow::guarded(const std::function<void()>& fn)
 
 void GarageWindow::openGarage()
 {
-    opened_ = true;
     garage_.reset();
     say({}, Tone::info);
     try {

@@ -37,7 +37,8 @@ public:
     ~GarageWindow() override;
 
     // Shows the window, or brings it to the front when it is shown; the
-    // first time it opens the garage, later it lists it again.
+    // first time (and while it could not) it opens the garage, later it
+    // lists it again.
     void showAndRaise();
 
     // The main window's inputs, which "Save current setup…" keeps; called on
@@ -101,7 +102,6 @@ private:
 
     std::filesystem::path file_;
     std::unique_ptr<::garage::Garage> garage_;
-    bool opened_ = false; // an open was tried
     std::optional<calc::StoredInputs> current_;
     // The setup the last "Delete" took away, which "Undo" brings back.
     std::optional<std::int64_t> undoable_;
