@@ -299,12 +299,14 @@ void GarageWindow::say(const QString& text, Tone tone)
     undo_->hide();
     retry_->hide();
     message_->setText(text);
+    messageBar_->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        return;
     const QStyle::StandardPixmap icon =
         tone == Tone::error ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
     const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     messageIcon_->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(size, size));
-    messageBar_->setVisible(!text.isEmpty());
-    if (!text.isEmpty() && tone == Tone::error) {
+    if (tone == Tone::error) {
         QAccessibleEvent alert(message_, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
     }
