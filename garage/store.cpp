@@ -122,6 +122,21 @@ std::string containing(std::string_view text)
     return p + "%";
 }
 
+// What LIKE with containing(needle) finds, without the database: ASCII
+// letters in any case, every other byte as it is. For valid UTF-8 without
+// NUL (which every stored name, car and track is) a byte match is a match
+// of whole characters, as LIKE compares them.
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool holds(std::string_view text, std::string_view lowerNeedle)
+{
+    return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
+                       [](char a, char b) { return asciiLower(a) == b; }) != text.end();
+}
+
 // SQLite does not keep the errno of a failed write; ask the system whether
 // the disk or this process's file size limit has room for much more.
 bool littleRoom(const fs::path& file)
@@ -151,6 +166,11 @@ struct Garage::Impl {
     Options options;
     std::unique_ptr<Connection> c;
     bool readOnly = false;
+    // The setups not deleted, by name, as last read, and the file's
+    // data_version then: filtering as the user types reads memory, and
+    // only a change by this or another program reads the file again.
+    std::optional<std::vector<Summary>> live;
+    std::int64_t liveVersion = 0;
 
     GarageError error(const SqliteFailure& f) const
     {
@@ -192,6 +212,8 @@ struct Garage::Impl {
             throw GarageError(GarageError::Kind::readOnly, file,
                               "The garage file " + quoted(file) +
                                   " is read-only. Make it and its folder writable to save setups.");
+        // Whatever the outcome, the list is read again.
+        live.reset();
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
             try {
@@ -525,16 +547,36 @@ bool Garage::readOnly() const noexcept
 std::vector<Summary> Garage::list(std::string_view filter)
 {
     return impl_->read([&] {
+        const auto query = [&](std::string_view like) {
+            std::vector<Summary> out;
+            std::string sql = "SELECT id, name, car, track, date, latest FROM setups WHERE deleted = 0";
+            if (!like.empty())
+                sql += " AND (name LIKE ?1 ESCAPE '\\' OR car LIKE ?1 ESCAPE '\\' OR track LIKE ?1 ESCAPE '\\')";
+            Statement st(*impl_->c, sql + " ORDER BY name");
+            if (!like.empty())
+                st.bind(1, containing(like));
+            while (st.step())
+                out.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                               static_cast<int>(st.integer(5))});
+            return out;
+        };
+        // A filter the memory match might read otherwise goes to the file.
+        if (!isUtf8(filter) || filter.find('\0') != std::string_view::npos)
+            return query(filter);
+        const std::int64_t version = impl_->c->integer("PRAGMA data_version");
+        if (!impl_->live || impl_->liveVersion != version) {
+            impl_->live.reset();
+            impl_->live = query({});
+            impl_->liveVersion = version;
+        }
+        if (filter.empty())
+            return *impl_->live;
+        std::string needle(filter);
+        std::transform(needle.begin(), needle.end(), needle.begin(), asciiLower);
         std::vector<Summary> out;
-        std::string sql = "SELECT id, name, car, track, date, latest FROM setups WHERE deleted = 0";
-        if (!filter.empty())
-            sql += " AND (name LIKE ?1 ESCAPE '\\' OR car LIKE ?1 ESCAPE '\\' OR track LIKE ?1 ESCAPE '\\')";
-        Statement st(*impl_->c, sql + " ORDER BY name");
-        if (!filter.empty())
-            st.bind(1, containing(filter));
-        while (st.step())
-            out.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
-                           static_cast<int>(st.integer(5))});
+        for (const Summary& s : *impl_->live)
+            if (holds(s.name, needle) || holds(s.car, needle) || holds(s.track, needle))
+                out.push_back(s);
         return out;
     });
 }

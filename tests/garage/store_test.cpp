@@ -169,6 +169,39 @@ TEST_F(GarageStore, ListFiltersByNameCarOrTrackTakingWildcardsLiterally)
     }
 }
 
+// The list is kept in memory between reads: what another program saves or
+// deletes, and what this one does, shows at the next listing all the same;
+// letters outside ASCII match only as written, as the database's LIKE has it.
+TEST_F(GarageStore, ListSeesEveryChangeWhoeverMadeIt)
+{
+    Garage mine(file());
+    Garage other(file());
+    const auto names = [&](std::string_view filter = {}) {
+        std::vector<std::string> out;
+        for (const auto& s : mine.list(filter))
+            out.push_back(s.name);
+        return out;
+    };
+    mine.create(sample("Alpha"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha"}));
+    const std::int64_t beta = other.create(sample("Beta"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Beta"}));
+    other.save(beta, sample("Beta", 3));
+    EXPECT_EQ(mine.list().at(1).revision, 2);
+    other.remove(beta);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha"}));
+    mine.restore(beta);
+    EXPECT_EQ(names("BET"), (std::vector<std::string>{"Beta"}));
+
+    garage::Setup accented = sample("\xc3\x89t\xc3\xa9 (summer)"); // "Été"
+    mine.create(accented);
+    EXPECT_EQ(names("\xc3\xa9t\xc3\xa9"), std::vector<std::string>{}) << "only ASCII letters match in any case";
+    EXPECT_EQ(names("\xc3\x89T\xc3\xa9"), (std::vector<std::string>{accented.name}));
+    // Not UTF-8, or holding a NUL: read from the file as before, no match.
+    EXPECT_EQ(names("\xc3"), std::vector<std::string>{});
+    EXPECT_EQ(names(std::string_view("Al\0pha", 6)), std::vector<std::string>{});
+}
+
 TEST_F(GarageStore, RefusesSetupsItCannotKeepNamingTheField)
 {
     Garage g(file());

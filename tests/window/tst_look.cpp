@@ -172,16 +172,19 @@ void WindowLookTest::windowFrame()
     QCOMPARE(form.Tools1->objectName(), QStringLiteral("Tools1"));
     QCOMPARE(form.About1->objectName(), QStringLiteral("About1"));
     QCOMPARE(form.File1->actions(), QList<QAction*>({form.Close1}));
-    QCOMPARE(form.Tools1->actions(), QList<QAction*>({form.Workbench1}));
+    QCOMPARE(form.Tools1->actions(), QList<QAction*>({form.Workbench1, form.Garage1}));
     QCOMPARE(form.About1->actions(), QList<QAction*>({form.About2}));
     QCOMPARE(form.Close1->text(), QStringLiteral("&Close"));
     QCOMPARE(form.Workbench1->text(), QStringLiteral("&Workbench"));
+    QCOMPARE(form.Garage1->text(), QStringLiteral("&Garage"));
     QCOMPARE(form.About2->text(), QStringLiteral("&About"));
     QCOMPARE(form.Close1->objectName(), QStringLiteral("Close1"));
     QCOMPARE(form.Workbench1->objectName(), QStringLiteral("Workbench1"));
+    QCOMPARE(form.Garage1->objectName(), QStringLiteral("Garage1"));
     QCOMPARE(form.About2->objectName(), QStringLiteral("About2"));
     QVERIFY(form.Close1->shortcut().isEmpty());
     QVERIFY(form.Workbench1->shortcut().isEmpty());
+    QVERIFY(form.Garage1->shortcut().isEmpty());
     QVERIFY(form.About2->shortcut().isEmpty());
 }
 

@@ -22,6 +22,7 @@
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
 #include "ui/pictures/pictures.h"
+#include "ui/garage/garagewindow.h"
 #include "ui/workbench/workbenchwindow.h"
 
 #include <QCloseEvent>
@@ -32,9 +33,11 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 
@@ -500,6 +503,7 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1()
 {
     about_.reset();
+    garage_.reset();
     workbench_.reset();
     if (Form1 == this)
         Form1 = nullptr;
@@ -513,6 +517,7 @@ void TForm1::buildMenu()
     Close1 = named(File1->addAction(QStringLiteral("&Close")), "Close1");
     Tools1 = named(MainMenu1->addMenu(QStringLiteral("&Tools")), "Tools1");
     Workbench1 = named(Tools1->addAction(QStringLiteral("&Workbench")), "Workbench1");
+    Garage1 = named(Tools1->addAction(QStringLiteral("&Garage")), "Garage1");
     About1 = named(MainMenu1->addMenu(QStringLiteral("&Help")), "About1");
     About2 = named(About1->addAction(QStringLiteral("&About")), "About2");
     // The drop-downs are windows of their own and take no font from the
@@ -591,6 +596,7 @@ void TForm1::wireEvents()
         connect(upDown, &ui::UpDown::clicked, this, &TForm1::reardrive_buttonClick);
     connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
     connect(Workbench1, &QAction::triggered, this, &TForm1::Workbench1Click);
+    connect(Garage1, &QAction::triggered, this, &TForm1::Garage1Click);
     connect(About2, &QAction::triggered, this, &TForm1::About2Click);
 }
 
@@ -625,12 +631,14 @@ void TForm1::FormCloseQuery(bool& CanClose)
 
 void TForm1::reartiresizeChange()
 {
-    ui::reportingErrors(Recalculate, this);
+    if (!loadingInputs_)
+        ui::reportingErrors(Recalculate, this);
 }
 
 void TForm1::fronttiresizeChange()
 {
-    ui::reportingErrors(Recalculate, this);
+    if (!loadingInputs_)
+        ui::reportingErrors(Recalculate, this);
 }
 
 void TForm1::modelnameChange()
@@ -665,6 +673,23 @@ void TForm1::Workbench1Click()
         this);
 }
 
+void TForm1::Garage1Click()
+{
+    ui::reportingErrors(
+        [this] {
+            // Made when first asked for; the garage file is opened when the
+            // window first shows.
+            if (!garage_) {
+                garage_ = std::make_unique<ui::garage::GarageWindow>();
+                connect(this, &TForm1::recalculated, garage_.get(), &ui::garage::GarageWindow::setCurrentInputs);
+                connect(garage_.get(), &ui::garage::GarageWindow::loadRequested, this, &TForm1::loadInputs);
+                garage_->setCurrentInputs(storedInputs());
+            }
+            garage_->showAndRaise();
+        },
+        this);
+}
+
 calc::StoredInputs TForm1::storedInputs() const
 {
     calc::StoredInputs stored{};
@@ -695,6 +720,26 @@ TForm2& TForm1::aboutWindow()
     if (!about_)
         about_ = std::make_unique<TForm2>();
     return *about_;
+}
+
+void TForm1::loadInputs(const calc::StoredInputs& inputs)
+{
+    ui::reportingErrors(
+        [&] {
+            for (const calc::InputInfo& info : calc::kInputs)
+                if (!info.range.contains(inputs[calc::indexOf(info.input)]))
+                    throw std::invalid_argument("The setup was not loaded: " + std::string(info.label) + " " +
+                                                std::to_string(inputs[calc::indexOf(info.input)]) +
+                                                " is out of range.");
+            {
+                const QScopedValueRollback hold(loadingInputs_, true);
+                for (const InputControl& c : kInputControls)
+                    std::visit([&](auto field) { setStoredValue(this->*field, inputs[calc::indexOf(c.input)]); },
+                               c.control);
+            }
+            Recalculate();
+        },
+        this);
 }
 
 void TForm1::About2Click()
@@ -734,8 +779,10 @@ void TForm1::closeEvent(QCloseEvent* event)
     } while (!closes && retryClose_);
     closing_ = false;
     event->setAccepted(closes);
-    // The workbench goes with the main window; its own close is never
-    // refused.
+    // The workbench and the garage go with the main window; their own
+    // closes are never refused.
     if (closes && workbench_)
         workbench_->close();
+    if (closes && garage_)
+        garage_->close();
 }

@@ -33,6 +33,9 @@ class Banner;
 namespace workbench {
 class WorkbenchWindow;
 }
+namespace garage {
+class GarageWindow;
+}
 }
 
 // The main window. Every control is a named field; the drive logic reaches
@@ -49,6 +52,7 @@ public:
     QAction* Close1;
     QMenu* Tools1;
     QAction* Workbench1;
+    QAction* Garage1;
     QMenu* About1;
     QAction* About2;
 
@@ -130,11 +134,18 @@ public:
     // the value, then one recalculation; a value the control already holds
     // is no click and changes nothing. The model list keeps its choice.
     void applyInputChanges(const std::vector<ui::workbench::InputChange>& changes);
+    // Sets all fourteen inputs at once, as a preset does: one recalculation
+    // when all are in place, whichever changed. The model list keeps its
+    // choice, as when inputs are changed by hand. Values out of their
+    // ranges are refused whole and said in the error box.
+    void loadInputs(const calc::StoredInputs& inputs);
     // The workbench window once Tools, Workbench has opened it; else nullptr.
     ui::workbench::WorkbenchWindow* workbench() const { return workbench_.get(); }
     // The About window, made when first asked for: it is not on the first
     // frame, so the start does not wait for it.
     TForm2& aboutWindow();
+    // The garage window once Tools, Garage has opened it; else nullptr.
+    ui::garage::GarageWindow* garage() const { return garage_.get(); }
 
 signals:
     // Raised at the end of every recalculation with the inputs it used; a
@@ -148,6 +159,7 @@ public slots:
     void reardrive_buttonClick();
     void Close1Click();
     void Workbench1Click();
+    void Garage1Click();
     void About2Click();
 
 protected:
@@ -164,9 +176,13 @@ private:
 
     bool closing_ = false;
     bool retryClose_ = false;
+    // While loadInputs sets the values, the spin edits' changes wait for
+    // its one recalculation.
+    bool loadingInputs_ = false;
 
     std::unique_ptr<ui::workbench::WorkbenchWindow> workbench_;
     std::unique_ptr<TForm2> about_;
+    std::unique_ptr<ui::garage::GarageWindow> garage_;
 };
 
 extern TForm1* Form1;

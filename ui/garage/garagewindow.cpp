@@ -1,0 +1,593 @@
+#include "garagewindow.h"
+
+#include "deleteddialog.h"
+#include "historydialog.h"
+#include "setupdialog.h"
+#include "setupmodels.h"
+#include "texts.h"
+
+#include <QAccessible>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace ui::garage {
+
+namespace store = ::garage;
+
+namespace {
+
+const QString kWindowGroup = QStringLiteral("Window");
+
+QPushButton* button(const char* name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString fileName(const std::filesystem::path& file)
+{
+    return QStringLiteral("\"") + QString::fromStdString(file.string()) + QStringLiteral("\"");
+}
+
+} // namespace
+
+GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , file_(std::move(file))
+    , model_(new SetupListModel(this))
+{
+    setObjectName(QStringLiteral("GarageWindow"));
+    setWindowTitle(QStringLiteral("Veltrane Garage"));
+    // Only the main window's close ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    build();
+    resize(860, 540);
+    restoreSettings();
+    updateButtons();
+    // A session that ends may never close the windows: keep what is shown.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+        if (isVisible())
+            saveSettings();
+    });
+}
+
+GarageWindow::~GarageWindow() = default;
+
+void GarageWindow::build()
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("messageBar"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    messageBar_ = bar;
+    messageIcon_ = new QLabel(bar);
+    message_ = new QLabel(bar);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setAccessibleName(QStringLiteral("Garage message"));
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    undo_ = button("undo", QStringLiteral("&Undo"), bar);
+    undo_->setAccessibleDescription(QStringLiteral("Brings back the setup just deleted"));
+    retry_ = button("retry", QStringLiteral("&Try again"), bar);
+    retry_->setAccessibleDescription(QStringLiteral("Opens the garage file again"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->addWidget(messageIcon_, 0, Qt::AlignTop);
+    barLayout->addWidget(message_, 1);
+    barLayout->addWidget(undo_, 0, Qt::AlignTop);
+    barLayout->addWidget(retry_, 0, Qt::AlignTop);
+    bar->hide();
+    undo_->hide();
+    retry_->hide();
+
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("filter"));
+    filter_->setAccessibleName(QStringLiteral("Filter setups by name, car or track"));
+    filter_->setPlaceholderText(QStringLiteral("Name, car or track"));
+    filter_->setClearButtonEnabled(true);
+    filter_->installEventFilter(this);
+    auto* filterCaption = new QLabel(QStringLiteral("&Filter:"), this);
+    filterCaption->setBuddy(filter_);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("count"));
+
+    list_ = makeTable(model_, QStringLiteral("Setups"), this);
+    list_->setObjectName(QStringLiteral("setups"));
+    const int widths[] = {210, 110, 130, 90};
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
+        list_->horizontalHeader()->resizeSection(c, widths[c]);
+    auto* listCaption = new QLabel(QStringLiteral("Sa&ved setups:"), this);
+    listCaption->setBuddy(list_);
+
+    details_ = new QPlainTextEdit(this);
+    details_->setObjectName(QStringLiteral("details"));
+    details_->setAccessibleName(QStringLiteral("Chosen setup"));
+    details_->setReadOnly(true);
+    details_->setTabChangesFocus(true);
+    details_->setMaximumHeight(100);
+
+    save_ = button("save", QStringLiteral("&Save current setup\u2026"), this);
+    load_ = button("load", QStringLiteral("&Load"), this);
+    delete_ = button("delete", QStringLiteral("&Delete"), this);
+    history_ = button("history", QStringLiteral("&History\u2026"), this);
+    compare_ = button("compare", QStringLiteral("Compare with &current\u2026"), this);
+    sheet_ = button("sheet", QStringLiteral("&Print setup sheet\u2026"), this);
+    deleted_ = button("deletedSetups", QStringLiteral("Deleted s&etups\u2026"), this);
+    save_->setAccessibleDescription(QStringLiteral("Keeps the main window's inputs with a name and notes"));
+    load_->setAccessibleDescription(QStringLiteral("Sets the main window's inputs to the chosen setup"));
+
+    connect(undo_, &QPushButton::clicked, this, &GarageWindow::undoDelete);
+    connect(retry_, &QPushButton::clicked, this, &GarageWindow::openGarage);
+    connect(filter_, &QLineEdit::textChanged, this, &GarageWindow::reload);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        updateButtons();
+        showChosen();
+    });
+    connect(list_, &QAbstractItemView::activated, this, &GarageWindow::loadChosen);
+    connect(save_, &QPushButton::clicked, this, &GarageWindow::saveCurrent);
+    connect(load_, &QPushButton::clicked, this, &GarageWindow::loadChosen);
+    connect(delete_, &QPushButton::clicked, this, &GarageWindow::deleteChosen);
+    connect(history_, &QPushButton::clicked, this, &GarageWindow::showHistory);
+    connect(compare_, &QPushButton::clicked, this, &GarageWindow::compareChosen);
+    connect(sheet_, &QPushButton::clicked, this, &GarageWindow::sheetOfChosen);
+    connect(deleted_, &QPushButton::clicked, this, &GarageWindow::showDeleted);
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, list_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &GarageWindow::deleteChosen);
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, [this] {
+        if (undo_->isVisible() && undo_->isEnabled())
+            undoDelete();
+    });
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterCaption);
+    filterRow->addWidget(filter_, 1);
+    filterRow->addWidget(count_);
+    auto* left = new QVBoxLayout;
+    left->addLayout(filterRow);
+    left->addWidget(listCaption);
+    left->addWidget(list_, 1);
+    left->addWidget(details_);
+    auto* right = new QVBoxLayout;
+    for (QPushButton* b : {save_, load_, delete_, history_, compare_, sheet_, deleted_})
+        right->addWidget(b);
+    right->addStretch(1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addLayout(columns, 1);
+
+    QWidget* const order[] = {filter_, list_, details_, save_, load_, delete_, history_,
+                              compare_, sheet_, deleted_, undo_, retry_};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+QString GarageWindow::settingsPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("garage.ini"));
+}
+
+void GarageWindow::saveSettings() const
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.beginGroup(kWindowGroup);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("columns"), list_->horizontalHeader()->saveState());
+    settings.endGroup();
+    settings.sync();
+}
+
+void GarageWindow::restoreSettings()
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.beginGroup(kWindowGroup);
+    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    list_->horizontalHeader()->restoreState(settings.value(QStringLiteral("columns")).toByteArray());
+    settings.endGroup();
+}
+
+void GarageWindow::showAndRaise()
+{
+    // Another Veltrane may have saved meanwhile.
+    if (garage_ && isVisible())
+        reload();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void GarageWindow::showEvent(QShowEvent* event)
+{
+    // A garage that could not be opened is tried again each time the
+    // window comes back: the user may have mended what the message said.
+    if (!garage_)
+        openGarage();
+    else if (!event->spontaneous())
+        reload();
+    QWidget::showEvent(event);
+}
+
+void GarageWindow::closeEvent(QCloseEvent* event)
+{
+    // Never refused: the main window's close and the session's end go on.
+    // A dialog still open goes first, as its Cancel would.
+    const QList<QDialog*> dialogs = findChildren<QDialog*>();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if ((*it)->isVisible())
+            (*it)->reject();
+    saveSettings();
+    event->accept();
+}
+
+bool GarageWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Down from the filter goes on to the list, as in a search box.
+    if (watched == filter_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && model_->rowCount() > 0) {
+        list_->setFocus(Qt::TabFocusReason);
+        if (!chosenId())
+            list_->selectRow(0);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GarageWindow::setCurrentInputs(const calc::StoredInputs& inputs)
+{
+    const bool first = !current_;
+    current_ = inputs;
+    if (first)
+        updateButtons();
+}
+
+QString GarageWindow::message() const
+{
+    return messageBar_->isHidden() ? QString() : message_->text();
+}
+
+std::optional<std::int64_t> GarageWindow::chosenId() const
+{
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    const store::Summary* s = model_->at(rows.first().row());
+    return s ? std::optional(s->id) : std::nullopt;
+}
+
+bool GarageWindow::choose(std::int64_t id)
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return false;
+    list_->selectRow(row);
+    list_->scrollTo(model_->index(row, 0));
+    return true;
+}
+
+void GarageWindow::say(const QString& text, Tone tone)
+{
+    undoable_.reset();
+    undo_->hide();
+    retry_->hide();
+    message_->setText(text);
+    messageBar_->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        return;
+    const QStyle::StandardPixmap icon =
+        tone == Tone::error ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
+    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    messageIcon_->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(size, size));
+    if (tone == Tone::error) {
+        QAccessibleEvent alert(message_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
+bool GarageWindow::guarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        say(errorText(e), Tone::error);
+    } catch (...) {
+        say(QStringLiteral("The garage failed for a reason it could not name."), Tone::error);
+    }
+    return false;
+}
+
+void GarageWindow::openGarage()
+{
+    garage_.reset();
+    say({}, Tone::info);
+    try {
+        garage_ = std::make_unique<store::Garage>(file_.empty() ? store::Garage::defaultPath() : file_);
+    } catch (const std::exception& e) {
+        say(errorText(e) + QStringLiteral(" The calculator and the workbench work as before."), Tone::error);
+        retry_->show();
+    }
+    if (garage_ && garage_->readOnly())
+        say(QStringLiteral("The garage file %1 is read-only: its setups can be loaded, not saved or deleted. "
+                           "Make the file and its folder writable to save setups.")
+                .arg(fileName(garage_->file())),
+            Tone::info);
+    reload();
+}
+
+void GarageWindow::reload()
+{
+    const std::optional<std::int64_t> kept = chosenId();
+    std::vector<store::Summary> setups;
+    if (garage_ && !guarded([&] { setups = garage_->list(utf8(filter_->text())); }))
+        return;
+    model_->setSetups(std::move(setups));
+    if (kept)
+        choose(*kept);
+    const int n = model_->rowCount();
+    const QString filter = filter_->text();
+    if (!garage_)
+        count_->clear();
+    else if (filter.isEmpty())
+        count_->setText(n == 0 ? QStringLiteral("No setups yet") : n == 1 ? QStringLiteral("1 setup")
+                                                                          : QStringLiteral("%1 setups").arg(n));
+    else
+        count_->setText(n == 0   ? QStringLiteral("No setup matches")
+                        : n == 1 ? QStringLiteral("1 setup matches")
+                                 : QStringLiteral("%1 setups match").arg(n));
+    updateButtons();
+    showChosen();
+}
+
+void GarageWindow::updateButtons()
+{
+    const bool open = garage_ != nullptr;
+    const bool writable = open && !garage_->readOnly();
+    const bool chosen = open && chosenId().has_value();
+    filter_->setEnabled(open);
+    list_->setEnabled(open);
+    save_->setEnabled(writable && current_.has_value());
+    load_->setEnabled(chosen);
+    delete_->setEnabled(writable && chosen);
+    history_->setEnabled(chosen);
+    compare_->setEnabled(chosen && current_.has_value());
+    sheet_->setEnabled(chosen);
+    deleted_->setEnabled(writable);
+    undo_->setEnabled(writable && undoable_.has_value());
+}
+
+void GarageWindow::showChosen()
+{
+    const std::optional<std::int64_t> id = chosenId();
+    if (!id || !garage_) {
+        details_->clear();
+        return;
+    }
+    guarded([&] {
+        const store::Revision r = garage_->load(*id);
+        const store::Setup& s = r.setup;
+        QStringList lines;
+        QStringList conditions;
+        if (!s.surface.empty())
+            conditions << qtext(s.surface);
+        if (s.temperatureTenths)
+            conditions << temperatureText(s.temperatureTenths);
+        if (!conditions.isEmpty())
+            lines << QStringLiteral("Conditions: ") + conditions.join(QStringLiteral(", "));
+        lines << QStringLiteral("Revision %1, saved %2").arg(r.number).arg(savedAtText(r.savedAt));
+        if (!s.notes.empty())
+            lines << QString() << qtext(s.notes);
+        details_->setPlainText(lines.join(QLatin1Char('\n')));
+    });
+}
+
+void GarageWindow::saveCurrent()
+{
+    if (!garage_ || !current_)
+        return;
+    store::Setup start;
+    // Saving the chosen setup again is the common case: its texts come first.
+    if (const auto id = chosenId())
+        guarded([&] { start = garage_->load(*id).setup; });
+    start.date = utf8(QDate::currentDate().toString(Qt::ISODate));
+    start.inputs = *current_;
+
+    auto lookup = [this](const std::string& name) -> std::optional<SaveSetupDialog::Existing> {
+        const auto id = garage_->find(name);
+        if (!id)
+            return std::nullopt;
+        return SaveSetupDialog::Existing{*id, garage_->load(*id).number};
+    };
+    auto saved = std::make_shared<std::pair<std::int64_t, int>>();
+    auto saver = [this, saved](const store::Setup& s, std::optional<SaveSetupDialog::Existing> existing) -> QString {
+        try {
+            if (existing)
+                *saved = {existing->id, garage_->save(existing->id, s)};
+            else
+                *saved = {garage_->create(s), 1};
+            return {};
+        } catch (const std::exception& e) {
+            return errorText(e);
+        }
+    };
+    auto* dialog = new SaveSetupDialog(start, lookup, saver, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    std::set<QString> cars, tracks;
+    for (const store::Summary& s : model_->setups()) {
+        cars.insert(qtext(s.car));
+        tracks.insert(qtext(s.track));
+    }
+    dialog->offerNames(QStringList(cars.begin(), cars.end()), QStringList(tracks.begin(), tracks.end()));
+    connect(dialog, &QDialog::accepted, this, [this, dialog, saved] {
+        const std::string name = dialog->setup().name;
+        reload();
+        if (!choose(saved->first) && !filter_->text().isEmpty()) {
+            filter_->clear();
+            choose(saved->first);
+        }
+        say(QStringLiteral("Saved %1 as revision %2.").arg(quotedName(name)).arg(saved->second), Tone::info);
+        list_->setFocus();
+    });
+    dialog->open();
+}
+
+void GarageWindow::load(std::int64_t id, std::optional<int> revision)
+{
+    if (!garage_)
+        return;
+    guarded([&] {
+        const store::Revision r = garage_->load(id, revision);
+        // The garage takes only setups it can keep; one that fails here was
+        // changed behind its back, and the main window stays as it is.
+        if (const auto p = store::checkSetup(r.setup))
+            throw std::runtime_error("The setup " + std::string(utf8(quotedName(r.setup.name))) + " in " +
+                                     garage_->file().string() + " cannot be loaded: " + p->field + " " + p->message +
+                                     ".");
+        emit loadRequested(r.setup.inputs);
+        say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
+            Tone::info);
+    });
+}
+
+void GarageWindow::loadChosen()
+{
+    if (const auto id = chosenId())
+        load(*id, std::nullopt);
+}
+
+void GarageWindow::deleteChosen()
+{
+    const auto id = chosenId();
+    if (!id || !delete_->isEnabled())
+        return;
+    const int row = model_->rowOf(*id);
+    const std::string name = model_->at(row)->name;
+    if (!guarded([&] { garage_->remove(*id); }))
+        return;
+    reload();
+    // The next setup takes the deleted one's place, as in any list.
+    if (model_->rowCount() > 0)
+        list_->selectRow(std::min(row, model_->rowCount() - 1));
+    say(QStringLiteral("Deleted %1. Undo brings it back; so does \u201cDeleted setups\u2026\u201d later.")
+            .arg(quotedName(name)),
+        Tone::info);
+    undoable_ = *id;
+    undo_->show();
+    updateButtons();
+}
+
+void GarageWindow::undoDelete()
+{
+    if (!undoable_ || !garage_)
+        return;
+    const std::int64_t id = *undoable_;
+    // Focus leaves the Undo button before it goes.
+    list_->setFocus();
+    guarded([&] {
+        garage_->restore(id);
+        const std::string name = garage_->load(id).setup.name;
+        reload();
+        choose(id);
+        say(QStringLiteral("Brought back %1.").arg(quotedName(name)), Tone::info);
+    });
+    updateButtons();
+}
+
+void GarageWindow::showHistory()
+{
+    const auto id = chosenId();
+    if (!id || !garage_)
+        return;
+    std::vector<store::Revision> revisions;
+    if (!guarded([&] { revisions = garage_->history(*id); }))
+        return;
+    auto* dialog = new HistoryDialog(std::move(revisions), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool canCompare = current_.has_value();
+    dialog->button(HistoryDialog::Action::compare)->setVisible(canCompare);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, id = *id] {
+        const store::Revision* r = dialog->chosen();
+        if (!r)
+            return;
+        switch (dialog->action()) {
+        case HistoryDialog::Action::load: load(id, r->number); break;
+        case HistoryDialog::Action::compare: emit compareRequested(id, r->number); break;
+        case HistoryDialog::Action::sheet: emit sheetRequested(id, r->number); break;
+        }
+    });
+    dialog->open();
+}
+
+void GarageWindow::showDeleted()
+{
+    if (!garage_)
+        return;
+    std::vector<store::Summary> deleted;
+    if (!guarded([&] { deleted = garage_->deleted(); }))
+        return;
+    auto* dialog = new DeletedSetupsDialog(std::move(deleted), !garage_->readOnly(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const store::Summary* s = dialog->chosen();
+        if (!s || !garage_)
+            return;
+        const std::int64_t id = s->id;
+        const std::string name = s->name;
+        guarded([&] {
+            garage_->restore(id);
+            reload();
+            if (!choose(id) && !filter_->text().isEmpty()) {
+                filter_->clear();
+                choose(id);
+            }
+            say(QStringLiteral("Brought back %1.").arg(quotedName(name)), Tone::info);
+        });
+        list_->setFocus();
+    });
+    dialog->open();
+}
+
+void GarageWindow::compareChosen()
+{
+    if (const auto id = chosenId(); id && current_)
+        emit compareRequested(*id, std::nullopt);
+}
+
+void GarageWindow::sheetOfChosen()
+{
+    const auto id = chosenId();
+    if (!id)
+        return;
+    if (const store::Summary* s = model_->at(model_->rowOf(*id)))
+        emit sheetRequested(*id, s->revision);
+}
+
+} // namespace ui::garage

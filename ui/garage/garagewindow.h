@@ -1,0 +1,128 @@
+#pragma once
+
+#include "calc/inputs.h"
+#include "garage/store.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace ui::garage {
+
+class SetupListModel;
+
+// The garage: the setups kept in the garage file, listed and filtered as
+// the user types, saved from the main window's inputs, loaded back into it,
+// deleted and brought back, each with its history. A window of its own
+// beside the main window; the file is opened when the window first shows.
+// Nothing the garage says goes wrong reaches further than this window's
+// message line: the calculator and the workbench go on without it.
+class GarageWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `file` empty: the user's garage (garage::Garage::defaultPath()).
+    explicit GarageWindow(std::filesystem::path file = {}, QWidget* parent = nullptr);
+    ~GarageWindow() override;
+
+    // Shows the window, or brings it to the front when it is shown; the
+    // first time (and while it could not) it opens the garage, later it
+    // lists it again.
+    void showAndRaise();
+
+    // The main window's inputs, which "Save current setup…" keeps; called on
+    // every recalculation.
+    void setCurrentInputs(const calc::StoredInputs& inputs);
+
+    // The open garage; nullptr before the window first showed or when the
+    // file could not be opened.
+    ::garage::Garage* store() const { return garage_.get(); }
+    // What the message line says now; empty when nothing.
+    QString message() const;
+    // The setup chosen in the list.
+    std::optional<std::int64_t> chosenId() const;
+    // Chooses that setup in the list; false when it is not listed.
+    bool choose(std::int64_t id);
+    QTableView* list() const { return list_; }
+    SetupListModel* model() const { return model_; }
+
+    // Writes the window's size, place and columns to the settings file.
+    void saveSettings() const;
+    // <XDG config>/Korvell/Veltrane/garage.ini
+    static QString settingsPath();
+
+signals:
+    // "Load": the setup's fourteen inputs, for the main window to take at once.
+    void loadRequested(const calc::StoredInputs& inputs);
+    // "Compare with current…": the setup (its latest revision when none is
+    // given) against the main window's inputs.
+    void compareRequested(std::int64_t setupId, std::optional<int> revision);
+    // "Print setup sheet…": one revision of a setup.
+    void sheetRequested(std::int64_t setupId, int revision);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Tone { info, error };
+
+    void build();
+    void restoreSettings();
+    void openGarage();
+    // Lists the garage again with the filter, keeping the chosen setup.
+    void reload();
+    void updateButtons();
+    void showChosen();
+    void say(const QString& text, Tone tone);
+    // Runs fn; what it throws is said on the message line. False then.
+    bool guarded(const std::function<void()>& fn);
+
+    void saveCurrent();
+    void loadChosen();
+    void deleteChosen();
+    void undoDelete();
+    void showHistory();
+    void showDeleted();
+    void compareChosen();
+    void sheetOfChosen();
+    void load(std::int64_t id, std::optional<int> revision);
+
+    std::filesystem::path file_;
+    std::unique_ptr<::garage::Garage> garage_;
+    std::optional<calc::StoredInputs> current_;
+    // The setup the last "Delete" took away, which "Undo" brings back.
+    std::optional<std::int64_t> undoable_;
+
+    QWidget* messageBar_;
+    QLabel* messageIcon_;
+    QLabel* message_;
+    QPushButton* undo_;
+    QPushButton* retry_;
+    QLineEdit* filter_;
+    QLabel* count_;
+    SetupListModel* model_;
+    QTableView* list_;
+    QPlainTextEdit* details_;
+    QPushButton* save_;
+    QPushButton* load_;
+    QPushButton* delete_;
+    QPushButton* history_;
+    QPushButton* compare_;
+    QPushButton* sheet_;
+    QPushButton* deleted_;
+};
+
+} // namespace ui::garage

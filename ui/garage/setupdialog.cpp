@@ -1,0 +1,272 @@
+#include "setupdialog.h"
+
+#include "texts.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui::garage {
+
+namespace {
+
+constexpr int kNotGiven = ::garage::kMinTemperatureTenths - 1;
+
+QLabel* notice(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->hide();
+    return label;
+}
+
+void say(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        QAccessibleEvent alert(label, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
+} // namespace
+
+TemperatureBox::TemperatureBox(QWidget* parent) : DecimalBox(1, parent)
+{
+    setRange(kNotGiven, ::garage::kMaxTemperatureTenths);
+    setSpecialValueText(QStringLiteral("not given"));
+    setSuffix(QStringLiteral(" \u00b0C"));
+    setValue(kNotGiven);
+}
+
+std::optional<std::int32_t> TemperatureBox::tenths() const
+{
+    if (value() == kNotGiven)
+        return std::nullopt;
+    return value();
+}
+
+void TemperatureBox::setTenths(std::optional<std::int32_t> tenths)
+{
+    setValue(tenths ? *tenths : kNotGiven);
+}
+
+bool TemperatureBox::saysNotGiven(const QString& text) const
+{
+    QString t = text.trimmed();
+    if (t.endsWith(suffix().trimmed()))
+        t.chop(suffix().trimmed().size());
+    t = t.trimmed();
+    return t.isEmpty() || t == specialValueText();
+}
+
+int TemperatureBox::valueFromText(const QString& text) const
+{
+    return saysNotGiven(text) ? kNotGiven : DecimalBox::valueFromText(text);
+}
+
+QValidator::State TemperatureBox::validate(QString& input, int& pos) const
+{
+    if (saysNotGiven(input))
+        return QValidator::Acceptable;
+    if (specialValueText().startsWith(input.trimmed()))
+        return QValidator::Intermediate;
+    return DecimalBox::validate(input, pos);
+}
+
+SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Saver saver, QWidget* parent)
+    : QDialog(parent)
+    , inputs_(start.inputs)
+    , lookup_(std::move(lookup))
+    , saver_(std::move(saver))
+    , name_(new QLineEdit(qtext(start.name), this))
+    , car_(new QLineEdit(qtext(start.car), this))
+    , track_(new QLineEdit(qtext(start.track), this))
+    , date_(new QLineEdit(qtext(start.date), this))
+    , surface_(new QComboBox(this))
+    , temperature_(new TemperatureBox(this))
+    , notes_(new QPlainTextEdit(qtext(start.notes), this))
+    , problem_(notice("problem", this))
+    , question_(notice("question", this))
+{
+    setObjectName(QStringLiteral("SaveSetupDialog"));
+    setWindowTitle(QStringLiteral("Save Current Setup"));
+    // The main window stays at hand while the garage window waits.
+    setWindowModality(Qt::WindowModal);
+
+    const struct {
+        QWidget* field;
+        const char* name;
+        const char* caption;
+        const char* accessible;
+    } fields[] = {
+        {name_, "name", "&Name:", "Setup name"},
+        {car_, "car", "&Car:", "Car"},
+        {track_, "track", "&Track:", "Track"},
+        {date_, "date", "&Date:", "Date, written year-month-day"},
+        {surface_, "surface", "S&urface:", "Surface"},
+        {temperature_, "temperature", "Te&mperature:", "Temperature in degrees Celsius"},
+        {notes_, "notes", "N&otes:", "Notes"},
+    };
+    auto* form = new QFormLayout;
+    for (const auto& f : fields) {
+        f.field->setObjectName(QLatin1String(f.name));
+        f.field->setAccessibleName(QString::fromUtf8(f.accessible));
+        auto* caption = new QLabel(QString::fromUtf8(f.caption), this);
+        caption->setBuddy(f.field);
+        form->addRow(caption, f.field);
+    }
+    date_->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+    surface_->setEditable(true);
+    surface_->addItems({QString(), QStringLiteral("carpet"), QStringLiteral("asphalt")});
+    surface_->setCurrentText(qtext(start.surface));
+    temperature_->setTenths(start.temperatureTenths);
+    notes_->setTabChangesFocus(true);
+    notes_->setMinimumHeight(90);
+
+    auto* what = new QLabel(QStringLiteral("Keeps the fourteen inputs the main window shows now, with these notes."), this);
+    what->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(this);
+    save_ = buttons->addButton(QStringLiteral("&Save"), QDialogButtonBox::AcceptRole);
+    save_->setObjectName(QStringLiteral("save"));
+    save_->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    // Accepting is trySave's to do, once the garage has the setup.
+    connect(save_, &QPushButton::clicked, this, &SaveSetupDialog::trySave);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(name_, &QLineEdit::textEdited, this, &SaveSetupDialog::leaveQuestion);
+
+    problem_->setAccessibleName(QStringLiteral("Problem"));
+    question_->setAccessibleName(QStringLiteral("Question"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(what);
+    layout->addLayout(form);
+    layout->addWidget(problem_);
+    layout->addWidget(question_);
+    layout->addWidget(buttons);
+    name_->setFocus();
+    name_->selectAll();
+}
+
+::garage::Setup SaveSetupDialog::setup() const
+{
+    ::garage::Setup s;
+    s.name = utf8(name_->text().trimmed());
+    s.car = utf8(car_->text().trimmed());
+    s.track = utf8(track_->text().trimmed());
+    s.date = utf8(date_->text().trimmed());
+    s.surface = utf8(surface_->currentText().trimmed());
+    s.temperatureTenths = temperature_->tenths();
+    s.notes = utf8(notes_->toPlainText());
+    s.inputs = inputs_;
+    return s;
+}
+
+void SaveSetupDialog::offerNames(const QStringList& cars, const QStringList& tracks)
+{
+    for (const auto& [edit, names] : {std::pair{car_, &cars}, std::pair{track_, &tracks}}) {
+        auto* completer = new QCompleter(*names, edit);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        edit->setCompleter(completer);
+    }
+}
+
+QString SaveSetupDialog::problem() const
+{
+    return problem_->text();
+}
+
+QString SaveSetupDialog::question() const
+{
+    return question_->isHidden() ? QString() : question_->text();
+}
+
+QWidget* SaveSetupDialog::fieldWidget(const std::string& field) const
+{
+    namespace f = ::garage::field;
+    const std::pair<std::string_view, QWidget*> fields[] = {
+        {f::name, name_}, {f::car, car_}, {f::track, track_}, {f::date, date_}, {f::surface, surface_},
+        {f::temperature, temperature_}, {f::notes, notes_},
+    };
+    for (const auto& [name, widget] : fields)
+        if (name == field)
+            return widget;
+    return nullptr;
+}
+
+void SaveSetupDialog::showProblem(const QString& text, QWidget* field)
+{
+    say(problem_, text);
+    if (field)
+        field->setFocus();
+}
+
+void SaveSetupDialog::trySave()
+{
+    const ::garage::Setup s = setup();
+    if (const auto p = ::garage::checkSetup(s)) {
+        QWidget* field = fieldWidget(p->field);
+        QString what = qtext(p->field);
+        what[0] = what[0].toUpper();
+        showProblem(what + QLatin1Char(' ') + qtext(p->message) + QLatin1Char('.'), field);
+        return;
+    }
+    std::optional<Existing> existing;
+    if (asked_) {
+        existing = asked_;
+    } else {
+        try {
+            existing = lookup_(s.name);
+        } catch (const std::exception& e) {
+            showProblem(errorText(e), nullptr);
+            return;
+        }
+        if (existing) {
+            ask(*existing, s.name);
+            return;
+        }
+    }
+    const QString failed = saver_(s, existing);
+    if (!failed.isEmpty()) {
+        leaveQuestion();
+        showProblem(failed, nullptr);
+        return;
+    }
+    accept();
+}
+
+void SaveSetupDialog::ask(const Existing& existing, const std::string& name)
+{
+    asked_ = existing;
+    say(problem_, {});
+    say(question_, QStringLiteral("%1 is already in the garage, at revision %2. Add this setup to it as revision %3? "
+                                  "Its earlier revisions are kept.")
+                       .arg(quotedName(name))
+                       .arg(existing.revision)
+                       .arg(existing.revision + 1));
+    save_->setText(QStringLiteral("&Add revision %1").arg(existing.revision + 1));
+    save_->setFocus();
+}
+
+void SaveSetupDialog::leaveQuestion()
+{
+    if (!asked_)
+        return;
+    asked_.reset();
+    say(question_, {});
+    save_->setText(QStringLiteral("&Save"));
+}
+
+} // namespace ui::garage

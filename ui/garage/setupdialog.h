@@ -1,0 +1,94 @@
+#pragma once
+
+#include "garage/setup.h"
+#include "ui/workbench/decimalbox.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui::garage {
+
+// A temperature in tenths of a degree Celsius, typed as the decimal. Its
+// lowest value, one tenth below the garage's range, and an emptied box read
+// "not given".
+class TemperatureBox : public workbench::DecimalBox {
+    Q_OBJECT
+public:
+    explicit TemperatureBox(QWidget* parent = nullptr);
+
+    std::optional<std::int32_t> tenths() const;
+    void setTenths(std::optional<std::int32_t> tenths);
+
+protected:
+    int valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+
+private:
+    bool saysNotGiven(const QString& text) const;
+};
+
+// "Save current setup…": the name, car, track, date, conditions and notes
+// to keep with the main window's fourteen inputs. A name the garage already
+// has is asked about before its next revision is added.
+class SaveSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Existing {
+        std::int64_t id;
+        int revision;
+    };
+    // The setup of that name in the garage, if any.
+    using Lookup = std::function<std::optional<Existing>(const std::string& name)>;
+    // Saves the setup, as a revision of `existing` when the user agreed to
+    // that; returns what went wrong, empty when it was saved.
+    using Saver = std::function<QString(const ::garage::Setup& setup, std::optional<Existing> existing)>;
+
+    // `start` gives the fields' first texts and the inputs saved.
+    SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Saver saver, QWidget* parent = nullptr);
+
+    // The setup as the fields hold it.
+    ::garage::Setup setup() const;
+    // Names offered while typing the car and the track.
+    void offerNames(const QStringList& cars, const QStringList& tracks);
+
+    QPushButton* saveButton() const { return save_; }
+    // What the dialog says is wrong, or asks; empty when nothing.
+    QString problem() const;
+    QString question() const;
+
+private:
+    void trySave();
+    void showProblem(const QString& text, QWidget* field);
+    void ask(const Existing& existing, const std::string& name);
+    void leaveQuestion();
+    QWidget* fieldWidget(const std::string& field) const;
+
+    calc::StoredInputs inputs_;
+    Lookup lookup_;
+    Saver saver_;
+    std::optional<Existing> asked_;
+
+    QLineEdit* name_;
+    QLineEdit* car_;
+    QLineEdit* track_;
+    QLineEdit* date_;
+    QComboBox* surface_;
+    TemperatureBox* temperature_;
+    QPlainTextEdit* notes_;
+    QLabel* problem_;
+    QLabel* question_;
+    QPushButton* save_;
+};
+
+} // namespace ui::garage
