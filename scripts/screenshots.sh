@@ -2,8 +2,8 @@
 # Takes the window's screenshots for docs/: the program started in an empty
 # folder under a real window manager (openbox on a private Xvfb display), at
 # 96 dpi and at one and a half times that size, with the focus where
-# start-up puts it. Needs a built tree (VELTRANE_BUILD_DIR, build unless told) and
-# ImageMagick's import and convert.
+# start-up puts it. Needs a built tree (VELTRANE_BUILD_DIR, build unless
+# told) and ImageMagick's import and convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
