@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the window's screenshots for docs/: the program started in an empty
 # folder under a real window manager (openbox on a private Xvfb display), at
-# 96 dpi and at one and a half times that, with the focus where start-up puts
-# it. Needs a built tree (VELTRANE_BUILD_DIR, build unless told) and
-# ImageMagick's import and convert.
+# 96 dpi and at one and a half times that size, with the focus where
+# start-up puts it. Needs a built tree (VELTRANE_BUILD_DIR, build unless
+# told) and ImageMagick's import and convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,9 +37,7 @@ if [ "${1:-}" = "--inside" ]; then
     exit 0
 fi
 
-# The denser display: its resolution for the window manager, and the same
-# scale for the program, as a desktop set to 150 % gives it.
-for shot in "96 1 docs/window-96dpi.png" "144 1.5 docs/window-1.5x.png"; do
-    set -- $shot
-    sh tests/support/on-xvfb.sh --wm --dpi "$1" bash "$0" --inside "$root/$3" "$2"
-done
+sh tests/support/on-xvfb.sh --wm --dpi 96 bash "$0" --inside "$root/docs/window-96dpi.png" 1
+# One and a half times, by QT_SCALE_FACTOR alone (Qt would multiply it with
+# the scale a 144 dpi display gives), on a screen the larger window fits.
+sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1200 bash "$0" --inside "$root/docs/window-1.5x.png" 1.5

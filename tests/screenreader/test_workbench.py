@@ -3,7 +3,7 @@ manager: opened from the keyboard (Alt+T, W, typed on the X display), its
 gear table read cell by cell through the table interface and its shift
 figures read as text, both equal to what veltrane-calc gives for the same
 setup; an arrow pressed in the main window changes them, and each changed
-result is announced once.
+result is announced once, also when a tyre moves every row and no count.
 
 Run as: test_workbench.py <veltrane> <veltrane-calc>
 """
@@ -165,22 +165,14 @@ class WorkbenchOverTheBus(unittest.TestCase):
         self.show_tab("Shift")
         self.check_shift(T1)
 
-    def test_2_a_click_changes_them_and_is_heard_once(self):
-        """Increase Engine RPM in the main window, through the bus: the gear
-        table's speeds and the shift (it follows the engine speed) change.
-        Each changed object says so once; nothing unchanged speaks, and no
-        cell of the 416-row table sends a word."""
+    def hear_click(self, arrow_name, shown):
+        """Presses an arrow of the main window through the bus and gathers
+        every object event the workbench sends for it, once shown() says
+        the views show the new setup. The events as (kind, (role, name),
+        data), after checking that no other window spoke."""
         from gi.repository import GLib
         pyatspi = self.pyatspi
-        self.show_tab("Shift")
-        setup = list(T1)
-        setup[RPM] += 500
-        after_shift = csv_rows("shift", setup)[1][SHIFT_FIGURES.index("After shift (rpm)") + 1]
-        figure = self.find("label", "After shift (rpm)")
-        table = self.find("table", "Gear table")
-        cell = lambda: table.queryTable().getAccessibleAt(0, 8).description
-        arrow = self.find("push button", "Increase Engine RPM", self.main)
-
+        arrow = self.find("push button", arrow_name, self.main)
         heard = []
 
         def listener(event):
@@ -204,9 +196,8 @@ class WorkbenchOverTheBus(unittest.TestCase):
         try:
             action = arrow.queryAction()
             action.doAction([action.getName(k) for k in range(action.nActions)].index("Press"))
-            top_speed = csv_rows("table", setup)[1][8]
-            changed = lambda: drain() or (figure.description == after_shift and cell() == top_speed)
-            self.assertTrue(busclient.wait(changed, 20), "the workbench never showed the new engine speed")
+            self.assertTrue(busclient.wait(lambda: drain() or shown(), 20),
+                            "the workbench never showed the new setup after %s" % arrow_name)
             # The views are updated within the click, so its events were
             # sent before the program answers a later call: one more round
             # trip, and all of them are here.
@@ -215,11 +206,9 @@ class WorkbenchOverTheBus(unittest.TestCase):
         finally:
             pyatspi.Registry.deregisterEventListener(listener, "object:")
 
-        self.check_gear_table(setup)
-        self.check_shift(setup)
         ours = [h[:3] for h in heard if h[3] == "Veltrane Workbench"]
         self.assertFalse([h for h in heard if h[3] not in ("Veltrane Workbench", "Veltrane v1.1")], heard)
-        sys.stderr.write("\nHeard from the workbench for one click (%d):\n" % len(ours))
+        sys.stderr.write("\nHeard from the workbench for %s (%d):\n" % (arrow_name, len(ours)))
         for kind, (role, name), data in ours:
             sys.stderr.write("  %s  %s %r  %r\n" % (kind, role, name, data[:60]))
         # Each object says each kind of change once. (A spin box's text box
@@ -227,19 +216,75 @@ class WorkbenchOverTheBus(unittest.TestCase):
         kinds = [(kind, source) for kind, source, _ in ours if kind != "object:text-caret-moved"]
         self.assertEqual(len(kinds), len(set(kinds)), ours)
         self.assertFalse([h for h in ours if h[1][0] in ("table", "table cell", "column header")], ours)
+        return ours
+
+    @staticmethod
+    def summaries(ours):
+        """The views' summary lines that spoke: labels whose name changed."""
+        return [s[1] for k, s, _ in ours if k == "object:property-change:accessible-name" and s[0] == "label"]
+
+    def test_2_a_click_changes_them_and_is_heard_once(self):
+        """Increase Engine RPM in the main window, through the bus: the gear
+        table's speeds, the shift (it follows the engine speed) and the tyre
+        wear's top speeds change. Each changed object says so once; nothing
+        unchanged speaks, and no cell of the 416-row table sends a word."""
+        self.show_tab("Shift")
+        setup = list(T1)
+        setup[RPM] += 500
+        after_shift = csv_rows("shift", setup)[1][SHIFT_FIGURES.index("After shift (rpm)") + 1]
+        figure = self.find("label", "After shift (rpm)")
+        table = self.find("table", "Gear table")
+        cell = lambda: table.queryTable().getAccessibleAt(0, 8).description
+        top_speed = csv_rows("table", setup)[1][8]
+        ours = self.hear_click("Increase Engine RPM",
+                               lambda: figure.description == after_shift and cell() == top_speed)
+        WorkbenchOverTheBus.setup = setup
+
+        self.check_gear_table(setup)
+        self.check_shift(setup)
         # The figure that changed, once, with its new text; the ratio gap,
         # which an engine speed leaves alone, not at all.
         inserted = [d for k, s, d in ours if k == "object:text-changed:insert" and s == ("label", "After shift (rpm)")]
         self.assertEqual(inserted, [figure.queryText().getText(0, -1)])
         self.assertFalse([h for h in ours if h[1][1] == "Ratio gap"], ours)
-        # Each view's summary once when it changed: the gear table's and the
-        # shift's; the wear's speaks of drive differences, which an engine
-        # speed leaves alone, and says nothing.
-        summaries = [s[1] for k, s, _ in ours if k == "object:property-change:accessible-name" and s[0] == "label"]
-        self.assertEqual(len(summaries), 2, summaries)
-        self.assertIn("416 clutch bell and spur gear pairs at 40500 rpm", summaries)
+        # Each view's summary once when it changed: the gear table's, the
+        # shift's and the wear's (its top speeds); the solver's, which no
+        # engine speed moves, says nothing.
+        summaries = self.summaries(ours)
+        self.assertEqual(len(summaries), 3, summaries)
+        self.assertEqual(len([s for s in summaries
+                              if s.startswith("416 clutch bell and spur gear pairs at 40500 rpm. First, 10/35: ")]),
+                         1, summaries)
         self.assertEqual(len([s for s in summaries if s.startswith("Shift at 40500 rpm")]), 1, summaries)
+        self.assertEqual(len([s for s in summaries if s.startswith("Front tyre to fit new ")]), 1, summaries)
 
+    def test_3_a_tyre_that_moves_every_row_is_heard_once(self):
+        """Increase Rear Tire Size: the count of pairs and the engine speed
+        stay, but every row of the gear table and of the tyre wear changes.
+        Each says so once, with the new figures."""
+        setup = list(getattr(WorkbenchOverTheBus, "setup", T1))
+        setup[10] = "%.1f" % (float(setup[10]) + 0.1)
+        table = self.find("table", "Gear table")
+        rollout = lambda: table.queryTable().getAccessibleAt(0, 5).description
+        rows = csv_rows("table", setup)
+        want = rows[1][5]
+        ours = self.hear_click("Increase Rear Tire Size (mm)", lambda: rollout() == want)
+        self.check_gear_table(setup)
+        summaries = self.summaries(ours)
+        gear = [s for s in summaries if s.startswith("%d clutch bell and spur gear pairs at %d rpm. First, 10/35: "
+                                                      % (len(rows) - 1, setup[RPM]))]
+        self.assertEqual(len(gear), 1, summaries)
+        # The first row's rear rollout as the text table reads it.
+        shown, _ = text_rows("table", setup)
+        self.assertIn("rear rollout %s mm per turn" % shown[0][5], gear[0])
+        wear = [s for s in summaries if s.startswith("Front tyre to fit new ")]
+        self.assertEqual(len(wear), 1, summaries)
+        # The wear's last step starts from the new rear tyre, less 3.0 mm.
+        self.assertIn("rear tyre %.2f mm" % (float(setup[10]) - 3.0), wear[0])
+        # The shift's speed at the shift moves too; the solver, with no
+        # pulley to vary, says nothing.
+        self.assertEqual(len([s for s in summaries if s.startswith("Shift at ")]), 1, summaries)
+        self.assertEqual(len(summaries), 3, summaries)
 
 if __name__ == "__main__":
     PROGRAM, CALCULATOR = sys.argv[1], sys.argv[2]

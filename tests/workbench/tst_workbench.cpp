@@ -17,6 +17,7 @@
 #include "ui/workbench/sheetmodel.h"
 #include "ui/workbench/sheettable.h"
 #include "ui/workbench/solverview.h"
+#include "ui/workbench/viewparts.h"
 #include "ui/workbench/workbenchwindow.h"
 
 #include <QAbstractItemModel>
@@ -1080,29 +1081,67 @@ void WorkbenchTest::everyControlNamedAndReachable()
 }
 
 // A view's status line, which screen readers hear when its text changes,
-// changes only when the view's result does: a recalculation that leaves a
-// view's answer alone says nothing there.
+// changes once when the view's result does and not at all when it stays: a
+// recalculation that leaves a view's answer alone says nothing there, and one
+// that moves every row (a tyre) is heard even though the counts stay.
 void WorkbenchTest::newResultsAnnouncedOnce()
 {
+    using ui::workbench::StatusLine;
     TForm1& form = session_->form();
-    open();
+    WorkbenchWindow& window = open();
     child<QCheckBox>(&solverView(), "vary_pulley_rear")->setChecked(true);
-    auto* gearStatus = child<QLabel>(gearView().table(), "status");
-    auto* solverStatus = child<QLabel>(solverView().table(), "status");
-    const QString gear = gearStatus->text();
-    const QString solver = solverStatus->text();
-    QCOMPARE(gear, QStringLiteral("416 clutch bell and spur gear pairs at 40000 rpm"));
-    // The wanted drive: the solver's answer moves, the gear table's stays.
-    wt::clickAt(form, wt::arrowPoint(form, QStringLiteral("reardrive_button"), true));
-    QCOMPARE(gearStatus->text(), gear);
-    QVERIFY2(solverStatus->text() != solver, qPrintable(solver));
-    QVERIFY2(solverStatus->text().contains(QStringLiteral("for 1.00 % drive difference")), qPrintable(solverStatus->text()));
-    const QString solverNow = solverStatus->text();
-    // The engine speed: the gear table's answer moves, the solver's stays.
-    form.enginerpm->setFocus();
-    wt::keyToFocus(Qt::Key_Up);
-    QCOMPARE(gearStatus->text(), QStringLiteral("416 clutch bell and spur gear pairs at 40500 rpm"));
-    QCOMPARE(solverStatus->text(), solverNow);
+    struct Line {
+        const char* view;
+        StatusLine* line;
+    };
+    const Line lines[] = {{"gear table", gearView().table()->statusLine()},
+                          {"shift", window.findChild<StatusLine*>(QStringLiteral("shiftStatus"))},
+                          {"tyre wear", window.findChild<StatusLine*>(QStringLiteral("wearStatus"))},
+                          {"solver", solverView().table()->statusLine()}};
+    for (const Line& l : lines)
+        QVERIFY2(l.line != nullptr, l.view);
+    QCOMPARE(lines[0].line->text(),
+             QStringLiteral("416 clutch bell and spur gear pairs at 40000 rpm. First, 10/35: rear rollout "
+                            "27.96 mm per turn, front rollout 27.91 mm per turn, top speed 67.10 km/h."));
+    QCOMPARE(lines[2].line->text(),
+             QStringLiteral("Front tyre to fit new 59.63 mm. Rear 3.0 mm, front 2.0 mm worn over 10 "
+                            "steps; at the last step \"This results in 1.48% more front drive\", rear tyre 58.00 mm, "
+                            "front tyre 58.00 mm, drive ratio 1.0148, 2nd top speed 91.35 km/h, 1st top speed "
+                            "74.44 km/h."));
+    QVERIFY2(lines[3].line->text().contains(QStringLiteral(" Closest: rear pulley ")), qPrintable(lines[3].line->text()));
+
+    // Each click, and which views' results it moves.
+    struct Click {
+        const char* input;
+        bool gear, shift, wear, solver;
+    };
+    const Click clicks[] = {
+        // The wanted drive: the solver's aim and the wear's front tyre.
+        {"reardrive_button", false, false, true, true},
+        // The engine speed: every speed; no drive difference.
+        {"enginerpm", true, true, true, false},
+        // The rear tyre: every row of every view, the counts left alone.
+        {"reartiresize", true, true, true, true},
+    };
+    for (const Click& click : clicks) {
+        std::vector<std::pair<QString, int>> before;
+        for (const Line& l : lines)
+            before.emplace_back(l.line->text(), l.line->changes());
+        wt::clickAt(form, wt::arrowPoint(form, QLatin1String(click.input), true));
+        const bool moved[] = {click.gear, click.shift, click.wear, click.solver};
+        for (std::size_t k = 0; k < std::size(lines); ++k) {
+            const QString what = QStringLiteral("%1 after %2: %3").arg(QLatin1String(lines[k].view),
+                                                                      QLatin1String(click.input), lines[k].line->text());
+            QVERIFY2(lines[k].line->changes() == before[k].second + (moved[k] ? 1 : 0), qPrintable(what));
+            QVERIFY2((lines[k].line->text() != before[k].first) == moved[k], qPrintable(what));
+            // What a screen reader hears is the text.
+            QCOMPARE(lines[k].line->accessibleName(), lines[k].line->text());
+        }
+    }
+    QVERIFY2(lines[0].line->text().startsWith(QStringLiteral("416 clutch bell and spur gear pairs at 40500 rpm.")),
+             qPrintable(lines[0].line->text()));
+    QVERIFY2(lines[3].line->text().contains(QStringLiteral("for 1.00 % drive difference")),
+             qPrintable(lines[3].line->text()));
 }
 
 VELTRANE_GUITEST_MAIN(WorkbenchTest)

@@ -360,7 +360,8 @@ private slots:
         // Back within the tyre: rows again.
         view.frontWearBox()->setValue(4.0);
         QCOMPARE(view.table()->model()->rowCount(), 11);
-        QVERIFY(view.status().startsWith(QStringLiteral("Rear 3.0 mm, front 4.0 mm worn over 10 steps")));
+        QVERIFY2(view.status().contains(QStringLiteral(". Rear 3.0 mm, front 4.0 mm worn over 10 steps;")),
+                 qPrintable(view.status()));
     }
 
     // A changed result is said once; the same setup again says nothing.

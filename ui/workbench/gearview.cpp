@@ -223,8 +223,24 @@ void GearTableView::refresh()
                           .arg(r.shiftRpm);
         if (c.near)
             status += QStringLiteral("; nearest to %1 %2 first").arg(nearValue_->text(), near_->currentText().toLower());
+        status += QLatin1Char('.');
         document_ = std::move(doc);
         table_->setSheet(document_->sheet);
+        // The first row's figures as shown, after any sorting: a change to
+        // every row (a tyre, a pulley) is heard, not only a new count or
+        // engine speed. The preset's name is left out, as it changes with
+        // inputs the rows do not depend on.
+        const calc::Sheet& shown = table_->model()->sheet();
+        if (!shown.rows.empty()) {
+            const auto& first = shown.rows.front();
+            status += QStringLiteral(" First, %1/%2: %3.")
+                          .arg(utf8(first[static_cast<std::size_t>(shown.column("clutch_bell"))].text),
+                               utf8(first[static_cast<std::size_t>(shown.column("spur_gear"))].text),
+                               figuresText(shown, 0,
+                                           {"rear_rollout_mm", "front_rollout_mm",
+                                            "top_speed_" + std::string(calc::unitSuffix(c.unit)), "ratio_gap",
+                                            "rpm_after_shift"}));
+        }
         table_->setStatus(status);
     } catch (const std::exception& e) {
         document_.reset();

@@ -2,6 +2,8 @@
 
 #include "calc/numfmt.h"
 
+#include <QStringList>
+
 #include <stdexcept>
 
 namespace ui::workbench {
@@ -20,6 +22,30 @@ QString readableText(const calc::Column& column, const calc::Cell& cell)
     if (!cell.number || column.decimals == calc::kAsWritten)
         return utf8(cell.text);
     return utf8(calc::fixedText(cell.value, column.decimals));
+}
+
+QString figuresText(const calc::Sheet& sheet, std::size_t row, const std::vector<std::string>& names)
+{
+    QStringList said;
+    if (row >= sheet.rows.size())
+        return {};
+    for (const std::string& name : names) {
+        const int c = sheet.column(name);
+        if (c < 0)
+            continue;
+        const calc::Column& column = sheet.columns[static_cast<std::size_t>(c)];
+        QString label = utf8(column.label);
+        QString unit;
+        // "Top speed (km/h)": the unit is said after the figure.
+        if (const qsizetype open = label.lastIndexOf(QLatin1String(" (")); open > 0 && label.endsWith(QLatin1Char(')'))) {
+            unit = QLatin1Char(' ') + label.mid(open + 2, label.size() - open - 3);
+            label.truncate(open);
+        }
+        if (!label.isEmpty())
+            label[0] = label[0].toLower();
+        said << label + QLatin1Char(' ') + readableText(column, sheet.rows[row][static_cast<std::size_t>(c)]) + unit;
+    }
+    return said.join(QLatin1String(", "));
 }
 
 QString rowsText(const calc::Sheet& sheet, const std::vector<int>& rows)

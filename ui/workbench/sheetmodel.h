@@ -14,6 +14,11 @@ namespace ui::workbench {
 // stop, as the text tables print it), or the text as it is.
 QString readableText(const calc::Column& column, const calc::Cell& cell);
 
+// The named cells of a row as they are heard: "rear rollout 27.96 mm per
+// turn, top speed 67.10 km/h" (the header's words, its reading, its unit).
+// Names the sheet lacks are left out.
+QString figuresText(const calc::Sheet& sheet, std::size_t row, const std::vector<std::string>& names);
+
 // The column names, then the given rows, every cell's full text, TAB
 // between cells and a line end after each line: for the clipboard.
 QString rowsText(const calc::Sheet& sheet, const std::vector<int>& rows);

@@ -1,6 +1,7 @@
 #include "sheettable.h"
 
 #include "sheetmodel.h"
+#include "viewparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,11 +23,6 @@
 namespace ui::workbench {
 
 namespace {
-
-QString utf8(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // What identifies a row across recalculations: its tooth counts.
 std::vector<std::string> keyOf(const calc::Sheet& sheet, int row)
@@ -50,7 +46,7 @@ SheetTable::SheetTable(const QString& name, QWidget* parent)
     , descending_(new QCheckBox(QStringLiteral("&Descending"), this))
     , copy_(new QPushButton(QStringLiteral("&Copy rows"), this))
     , actions_(new QHBoxLayout)
-    , status_(new QLabel(this))
+    , status_(new StatusLine(this))
 {
     view_->setObjectName(QStringLiteral("table"));
     view_->setModel(model_);
@@ -94,8 +90,8 @@ SheetTable::SheetTable(const QString& name, QWidget* parent)
     view_->installEventFilter(this);
 
     status_->setObjectName(QStringLiteral("status"));
+    // Read with the mouse; Tab goes from the choices to the sorting.
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status_->setWordWrap(true);
 
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SheetTable::chosenRowChanged);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SheetTable::chosenRowChanged);
@@ -188,8 +184,7 @@ void SheetTable::copySelectedRows() const
 
 void SheetTable::setStatus(const QString& text)
 {
-    if (status_->text() != text)
-        status_->setText(text);
+    status_->say(text);
 }
 
 QString SheetTable::status() const

@@ -19,6 +19,7 @@ struct Sheet;
 namespace ui::workbench {
 
 class SheetModel;
+class StatusLine;
 
 // A sheet in a table with what every view's table offers: sorting by a
 // header click or, from the keyboard, by "Sort by" and "Descending"; copy
@@ -49,9 +50,10 @@ public:
     QHBoxLayout* actions() const { return actions_; }
 
     // Sets the status line; a text equal to the shown one changes nothing,
-    // so each new result is announced once.
+    // so each new result is announced once (see StatusLine).
     void setStatus(const QString& text);
     QString status() const;
+    StatusLine* statusLine() const { return status_; }
 
     // The sorting, by column name, under the settings' current group.
     void saveState(QSettings& settings) const;
@@ -77,7 +79,7 @@ private:
     QCheckBox* descending_;
     QPushButton* copy_;
     QHBoxLayout* actions_;
-    QLabel* status_;
+    StatusLine* status_;
 };
 
 } // namespace ui::workbench

@@ -159,21 +159,37 @@ void SolverView::refresh()
         report::Document doc = report::solveDocument(*setup_, setupName(*setup_), r);
         const QString combinations = utf8(doc.extra("combinations")->text);
         const QString matches = utf8(doc.extra("matches")->text);
-        const auto shown = static_cast<qulonglong>(doc.sheet.rows.size());
+        const auto count = static_cast<qulonglong>(doc.sheet.rows.size());
         const QString aim = QStringLiteral("for %1 % drive difference within %2 points")
                                 .arg(hundredths(r.wantHundredths), hundredths(r.toleranceHundredths));
         document_ = std::move(doc);
         table_->setSheet(document_->sheet);
+        // The closest row (the command's first, whatever the sorting
+        // shown), so that a change to every row is heard even when the
+        // counts stay.
+        const calc::Sheet& shown = document_->sheet;
+        std::vector<std::string> figures;
+        for (const calc::PulleyChoice& p : r.vary)
+            figures.emplace_back(calc::inputInfo(p.pulley).name);
+        figures.emplace_back("finalratio");
+        const int drive = shown.column("drive");
+        const QString best = shown.rows.empty() || drive < 0
+                                 ? QString()
+                                 : QStringLiteral(" Closest: %1, \"%2\".")
+                                       .arg(figuresText(shown, 0, figures),
+                                            utf8(shown.rows.front()[static_cast<std::size_t>(drive)].text));
         // No match: the rows are the nearest combinations.
         if (matches == QLatin1String("0"))
             table_->setStatus(QStringLiteral("No combination lies within the tolerance (%1 tried %2); "
-                                             "the %3 nearest are shown.")
+                                             "the %3 nearest are shown.%4")
                                   .arg(combinations, aim)
-                                  .arg(shown));
+                                  .arg(count)
+                                  .arg(best));
         else
-            table_->setStatus(QStringLiteral("%1 of %2 combinations lie within the tolerance %3; %4 shown.")
+            table_->setStatus(QStringLiteral("%1 of %2 combinations lie within the tolerance %3; %4 shown.%5")
                                   .arg(matches, combinations, aim)
-                                  .arg(shown));
+                                  .arg(count)
+                                  .arg(best));
     } catch (const std::exception& e) {
         table_->setSheet({});
         table_->setStatus(QStringLiteral("No solution: %1").arg(QString::fromLocal8Bit(e.what())));

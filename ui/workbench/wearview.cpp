@@ -126,6 +126,9 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     fitLabel_ = new QLabel(this);
     fitLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     fitLabel_->setFocusPolicy(Qt::TabFocus);
+    // A name of its own, so that a new figure is not heard twice: the status
+    // line says it with the rest of the result.
+    fitLabel_->setAccessibleName(tr("Front tyre to fit new for the wanted drive at half wear"));
     makeStatusAndChart(QStringLiteral("wearStatus"));
 
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -245,13 +248,21 @@ void WearView::refresh()
                 chart_ = chart::wearChart(calc::wearRun(calc::driveInputs(*setup_), r), r, u);
                 fit_ = utf8(document_->extra("front_tyre_to_fit_new")->text);
                 const int drive = sheet.column(calc::resultName(calc::Result::drive));
-                const auto driveAt = [&](const std::vector<calc::Cell>& row) {
-                    return utf8(row[static_cast<std::size_t>(drive)].text);
-                };
-                said = tr("Rear %1 mm, front %2 mm worn over %3: from \"%4\" to \"%5\". Front tyre to fit new: %6 mm.")
-                           .arg(QString::fromStdString(calc::tenthsText(r.rearWearTenths)),
+                const std::vector<calc::Cell>& last = sheet.rows.back();
+                const char* const mph = u == calc::SpeedUnit::mph ? "_mph" : "";
+                // The last step's figures: every tyre, pulley, gear or
+                // engine speed that moves the rows moves one of them.
+                said = tr("Front tyre to fit new %1 mm. Rear %2 mm, front %3 mm worn over %4; at the last step "
+                          "\"%5\", %6.")
+                           .arg(fit_,
+                                QString::fromStdString(calc::tenthsText(r.rearWearTenths)),
                                 QString::fromStdString(calc::tenthsText(r.frontWearTenths)), run,
-                                driveAt(sheet.rows.front()), driveAt(sheet.rows.back()), fit_);
+                                utf8(last[static_cast<std::size_t>(drive)].text),
+                                figuresText(sheet, sheet.rows.size() - 1,
+                                            {"reartiresize", "fronttiresize",
+                                             std::string(calc::resultName(calc::Result::finalratio)),
+                                             std::string(calc::resultName(calc::Result::speed1)) + mph,
+                                             std::string(calc::resultName(calc::Result::speed2)) + mph}));
                 for (const std::string& note : document_->notes)
                     said += tr(" Note: ") + sentence(note);
             }
@@ -271,7 +282,6 @@ void WearView::refresh()
                                            : tr("Front tyre to fit new for the wanted drive at half wear: %1 mm").arg(fit_);
     if (fitLabel_->text() != fitText) {
         fitLabel_->setText(fitText);
-        fitLabel_->setAccessibleName(fitText);
         fitLabel_->setToolTip(fit_);
         fitLabel_->setAccessibleDescription(fit_);
     }
