@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 #include "comparemodel.h"
 #include "garage/store.h"
@@ -42,6 +44,9 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     setObjectName(QStringLiteral("compareWindow"));
     setAccessibleName(tr("Veltrane Compare"));
 
+    // No comparison until everything is built.
+    filling_ = true;
+    setupNames_ = new QStringListModel(this);
     auto* sides = new QGridLayout;
     pickers_[0] = makePicker(0, tr("Left"));
     pickers_[1] = makePicker(1, tr("Right"));
@@ -76,8 +81,8 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     table_->setTabKeyNavigation(false);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
-    connect(model_, &QAbstractItemModel::modelReset, table_, &QTableView::resizeColumnsToContents);
 
     status_ = new ui::workbench::StatusLine(this);
     status_->setObjectName(QStringLiteral("compareStatus"));
@@ -92,10 +97,10 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
-    resize(980, 760);
+    resize(1040, 820);
     reloadSetups();
+    filling_ = false;
     refresh();
-    table_->resizeColumnsToContents();
 }
 
 CompareWindow::~CompareWindow() = default;
@@ -108,6 +113,7 @@ CompareWindow::Picker CompareWindow::makePicker(int side, const QString& name)
     p.setup->setAccessibleName(tr("%1 setup").arg(name));
     p.setup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     p.setup->setMinimumContentsLength(24);
+    p.setup->setModel(setupNames_);
     p.revision = new QComboBox(this);
     p.revision->setObjectName(side == 0 ? QStringLiteral("leftRevision") : QStringLiteral("rightRevision"));
     p.revision->setAccessibleName(tr("%1 revision").arg(name));
@@ -126,7 +132,7 @@ QString CompareWindow::status() const
     return status_->text();
 }
 
-void CompareWindow::fillSetups(Picker& p, const CompareSide& chosen)
+void CompareWindow::fillSetups()
 {
     QStringList texts{tr("Current setup")};
     QList<qint64> ids{-1};
@@ -143,20 +149,28 @@ void CompareWindow::fillSetups(Picker& p, const CompareSide& chosen)
             ids << s.id;
         }
         // A chosen setup that the list leaves out (deleted meanwhile) stays choosable.
-        if (chosen.setupId && !ids.contains(*chosen.setupId)) {
-            const ::garage::Revision r = garage_.load(*chosen.setupId);
-            texts << tr("%1 (deleted)").arg(qs(r.setup.name));
-            ids << *chosen.setupId;
-        }
+        for (const CompareSide& side : sides_)
+            if (side.setupId && !ids.contains(*side.setupId)) {
+                const ::garage::Revision r = garage_.load(*side.setupId);
+                texts << tr("%1 (deleted)").arg(qs(r.setup.name));
+                ids << *side.setupId;
+            }
     } catch (const std::exception& e) {
         status_->say(tr("Cannot list the saved setups: %1").arg(QString::fromUtf8(e.what())));
     }
-    p.setup->clear();
-    p.setup->addItems(texts);
-    for (int i = 0; i < ids.size(); ++i)
-        p.setup->setItemData(i, ids[i]);
-    const int at = chosen.setupId ? static_cast<int>(ids.indexOf(*chosen.setupId)) : 0;
-    p.setup->setCurrentIndex(at < 0 ? 0 : at);
+    setupIds_ = ids;
+    setupNames_->setStringList(texts);
+}
+
+bool CompareWindow::showChoice(int side)
+{
+    const CompareSide& s = sides_[side];
+    const qsizetype at = setupIds_.indexOf(s.setupId ? *s.setupId : -1);
+    if (at < 0)
+        return false;
+    pickers_[side].setup->setCurrentIndex(static_cast<int>(at));
+    fillRevisions(side);
+    return true;
 }
 
 void CompareWindow::fillRevisions(int side)
@@ -185,19 +199,19 @@ void CompareWindow::fillRevisions(int side)
 
 void CompareWindow::reloadSetups()
 {
-    filling_ = true;
-    for (int s = 0; s < 2; ++s) {
-        fillSetups(pickers_[s], sides_[s]);
-        fillRevisions(s);
-    }
-    filling_ = false;
+    const bool filling = std::exchange(filling_, true);
+    fillSetups();
+    for (int s = 0; s < 2; ++s)
+        showChoice(s);
+    filling_ = filling;
 }
 
 void CompareWindow::sideChosen(int side)
 {
     if (filling_)
         return;
-    const qint64 id = pickers_[side].setup->currentData().toLongLong();
+    const int at = pickers_[side].setup->currentIndex();
+    const qint64 id = at >= 0 && at < setupIds_.size() ? setupIds_[at] : -1;
     sides_[side] = {id < 0 ? std::nullopt : std::optional<std::int64_t>(id), std::nullopt};
     filling_ = true;
     fillRevisions(side);
@@ -218,7 +232,11 @@ void CompareWindow::setSides(CompareSide left, CompareSide right)
 {
     sides_[0] = left;
     sides_[1] = right;
-    reloadSetups();
+    filling_ = true;
+    const bool listed = showChoice(0) && showChoice(1);
+    filling_ = false;
+    if (!listed)
+        reloadSetups();
     refresh();
 }
 
@@ -268,7 +286,15 @@ void CompareWindow::refresh()
                 differing += r.differs;
                 ++total;
             }
+        const bool otherSides = model_->comparison().inputs.empty() ||
+                                model_->headerData(CompareModel::left, Qt::Horizontal).toString() !=
+                                    tr("Left: %1").arg(loaded[0].title) ||
+                                model_->headerData(CompareModel::right, Qt::Horizontal).toString() !=
+                                    tr("Right: %1").arg(loaded[1].title);
         model_->setComparison(std::move(c), loaded[0].title, loaded[1].title);
+        // Other sides bring texts of other widths; a live change keeps them.
+        if (otherSides)
+            table_->resizeColumnsToContents();
         status_->say(differing == 0 ? tr("%1 and %2 are the same.").arg(loaded[0].title, loaded[1].title)
                                     : tr("%1 of %2 rows differ, marked \u2260.").arg(differing).arg(total));
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QStringListModel;
 class QTableView;
 
 namespace garage {
@@ -74,7 +75,11 @@ private:
         QComboBox* revision;
     };
     Picker makePicker(int side, const QString& name);
-    void fillSetups(Picker& p, const CompareSide& chosen);
+    // The list both setup pickers share: the current setup, then the saved
+    // setups, and a chosen setup deleted meanwhile.
+    void fillSetups();
+    // Shows a side's choice in its pickers; false when its setup is not listed.
+    bool showChoice(int side);
     void fillRevisions(int side);
     void sideChosen(int side);
     void revisionChosen(int side);
@@ -85,6 +90,8 @@ private:
     std::function<calc::StoredInputs()> currentSetup_;
     CompareSide sides_[2];
     Picker pickers_[2]{};
+    QStringListModel* setupNames_;
+    QList<qint64> setupIds_; // by row of setupNames_; -1 for the current setup
     CompareModel* model_;
     QTableView* table_;
     ui::workbench::StatusLine* status_;
