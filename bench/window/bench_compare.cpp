@@ -13,9 +13,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "garage/compare.h"
 #include "garage/setup.h"
 #include "garage/store.h"
 #include "ui/garage/comparewindow.h"
@@ -32,13 +35,38 @@ double microsecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void report(const char* what, std::vector<double> times)
+// The program's processor time, all threads: on a busy machine the wall
+// time holds the waits for a core too.
+double cpuMicroseconds()
 {
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("%-44s median %9.1f us, worst %9.1f us over %zu runs = %5.1f %% / %5.1f %% of a 60 Hz frame\n", what,
-                median, times.back(), times.size(), 100.0 * median / kFrameMicroseconds,
-                100.0 * times.back() / kFrameMicroseconds);
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Wall and processor time of one step.
+struct Timed {
+    std::vector<double> wall, cpu;
+    template <class F>
+    void operator()(F&& step)
+    {
+        const double c = cpuMicroseconds();
+        const auto start = Clock::now();
+        step();
+        wall.push_back(microsecondsSince(start));
+        cpu.push_back(cpuMicroseconds() - c);
+    }
+};
+
+void report(const char* what, Timed t)
+{
+    std::sort(t.wall.begin(), t.wall.end());
+    std::sort(t.cpu.begin(), t.cpu.end());
+    const double median = t.wall[t.wall.size() / 2];
+    std::printf("%-40s median %8.1f us, worst %8.1f us over %zu runs = %5.1f %% / %5.1f %% of a 60 Hz frame; "
+                "processor time median %8.1f us, worst %8.1f us\n",
+                what, median, t.wall.back(), t.wall.size(), 100.0 * median / kFrameMicroseconds,
+                100.0 * t.wall.back() / kFrameMicroseconds, t.cpu[t.cpu.size() / 2], t.cpu.back());
 }
 
 garage::Setup setupOf(int k, int revision)
@@ -90,13 +118,14 @@ int main(int argc, char* argv[])
         ids.push_back(*store.find(setupOf(k, 1).name));
 
     calc::StoredInputs current = garage::defaultInputs();
-    std::vector<double> opening;
+    Timed opening;
     for (int i = 0; i < std::max(5, runs / 30); ++i) {
-        const auto start = Clock::now();
-        ui::garage::CompareWindow w(store, [&] { return current; });
-        w.show();
-        paintNow(w);
-        opening.push_back(microsecondsSince(start));
+        std::unique_ptr<ui::garage::CompareWindow> w;
+        opening([&] {
+            w = std::make_unique<ui::garage::CompareWindow>(store, [&] { return current; });
+            w->show();
+            paintNow(*w);
+        });
     }
 
     ui::garage::CompareWindow window(store, [&] { return current; });
@@ -105,32 +134,36 @@ int main(int argc, char* argv[])
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     paintNow(window);
 
-    std::vector<double> twoSaved, currentAgainstRevision, live;
+    Timed twoSaved, currentAgainstRevision, live, comparing, painting;
     for (int i = 0; i < runs; ++i) {
         const std::int64_t a = ids[static_cast<std::size_t>(i) % ids.size()];
         const std::int64_t b = ids[static_cast<std::size_t>(i * 7 + 3) % ids.size()];
-        auto start = Clock::now();
-        window.setSides({a, std::nullopt}, {b, std::nullopt});
-        paintNow(window);
-        twoSaved.push_back(microsecondsSince(start));
-
-        start = Clock::now();
-        window.compareWith(b, 1 + i % kRevisions);
-        paintNow(window);
-        currentAgainstRevision.push_back(microsecondsSince(start));
-
+        twoSaved([&] {
+            window.setSides({a, std::nullopt}, {b, std::nullopt});
+            paintNow(window);
+        });
+        currentAgainstRevision([&] {
+            window.compareWith(b, 1 + i % kRevisions);
+            paintNow(window);
+        });
         current[calc::indexOf(calc::Input::frontpulley)] = 20 + i % 40;
-        start = Clock::now();
-        window.currentSetupChanged();
-        paintNow(window);
-        live.push_back(microsecondsSince(start));
+        live([&] {
+            window.currentSetupChanged();
+            paintNow(window);
+        });
+        // The parts: the comparison alone, and a repaint of what is shown.
+        const calc::StoredInputs other = setupOf(i, 1).inputs;
+        comparing([&] { garage::compare(current, other); });
+        painting([&] { window.repaint(); });
     }
     if (!window.status().contains(QLatin1String("rows differ")) && !window.status().endsWith(QLatin1String("same.")))
         std::fprintf(stderr, "unexpected status: %s\n", qPrintable(window.status()));
 
-    report("opening the compare window (2 x 10,001 items)", opening);
+    report("opening the window (2 x 10,001 setups)", opening);
     report("two saved setups, latest revisions", twoSaved);
     report("current setup against one revision", currentAgainstRevision);
     report("current setup changed, compared live", live);
+    report("  of which garage::compare", comparing);
+    report("  of which repainting the window", painting);
     return 0;
 }

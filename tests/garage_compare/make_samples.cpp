@@ -4,14 +4,12 @@
 //   garage_compare_samples <sheet.pdf> <compare.png>
 #include <QApplication>
 #include <QPixmap>
-#include <QTableView>
 
 #include <cstdio>
 #include <exception>
 
 #include "fixture.h"
 #include "guitest.h"
-#include "ui/garage/comparemodel.h"
 #include "ui/garage/comparewindow.h"
 #include "ui/garage/setupsheet.h"
 
@@ -37,7 +35,6 @@ int main(int argc, char* argv[])
         ui::garage::CompareWindow window(*store.garage, [] { return comparetest::outdoorSetup().inputs; });
         window.show();
         window.compareWith(id, 1);
-        window.table()->selectRow(window.model()->rowOf(ui::garage::CompareModel::Section::inputs, 0));
         QApplication::processEvents();
         if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
             std::fprintf(stderr, "cannot write %s\n", argv[2]);

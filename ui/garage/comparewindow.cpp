@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -97,7 +99,7 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
-    resize(1040, 820);
+    resize(1220, 820);
     reloadSetups();
     filling_ = false;
     refresh();
@@ -185,7 +187,9 @@ void CompareWindow::fillRevisions(int side)
     try {
         const std::vector<::garage::Revision> history = garage_.history(*s.setupId);
         for (auto it = history.rbegin(); it != history.rend(); ++it) {
-            QString text = tr("Revision %1, saved %2").arg(it->number).arg(qs(it->savedAt));
+            // "2026-12-15T19:30:00.000Z" to the minute.
+            const QString saved = qs(it->savedAt).left(16).replace(QLatin1Char('T'), QLatin1Char(' '));
+            QString text = tr("Revision %1, saved %2 UTC").arg(it->number).arg(saved);
             if (it->deleted)
                 text += tr(" (deleted)");
             box->addItem(text, it->number);
@@ -264,6 +268,23 @@ void CompareWindow::showEvent(QShowEvent* event)
         reloadSetups();
 }
 
+void CompareWindow::fitColumns()
+{
+    // The widest text of each column in bold, as a differing row shows it;
+    // measured here because the view's own fitting asks every cell's
+    // delegate and takes most of a frame.
+    QFont bold = table_->font();
+    bold.setBold(true);
+    const QFontMetrics cells(bold), header(table_->horizontalHeader()->font());
+    const int padding = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 12;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        int width = header.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString()) + 12;
+        for (int row = 0; row < model_->rowCount(); ++row)
+            width = std::max(width, cells.horizontalAdvance(model_->index(row, column).data().toString()) + padding);
+        table_->setColumnWidth(column, width);
+    }
+}
+
 void CompareWindow::refresh()
 {
     try {
@@ -294,7 +315,7 @@ void CompareWindow::refresh()
         model_->setComparison(std::move(c), loaded[0].title, loaded[1].title);
         // Other sides bring texts of other widths; a live change keeps them.
         if (otherSides)
-            table_->resizeColumnsToContents();
+            fitColumns();
         status_->say(differing == 0 ? tr("%1 and %2 are the same.").arg(loaded[0].title, loaded[1].title)
                                     : tr("%1 of %2 rows differ, marked \u2260.").arg(differing).arg(total));
     } catch (const std::exception& e) {

@@ -83,6 +83,7 @@ private:
     void fillRevisions(int side);
     void sideChosen(int side);
     void revisionChosen(int side);
+    void fitColumns();
     // Loads both sides and compares them; a garage error becomes the status.
     void refresh();
 
