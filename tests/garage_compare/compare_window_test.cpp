@@ -170,10 +170,12 @@ TEST_F(CompareWindowTest, SidesAreChosenWithTheKeyboard)
     EXPECT_EQ(window->rightSide(), (ui::garage::CompareSide{id, 1}));
     expectRows(*window, current, hallSetup().inputs);
 
-    // Tab leaves the table rather than walking its cells.
+    // Tab leaves the table rather than walking its cells; Escape closes.
     window->table()->setFocus();
     QTest::keyClick(window->table(), Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), window->table());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(CompareWindowTest, AScreenReaderReadsTheTableAndItsMarks)
