@@ -29,6 +29,8 @@ inline constexpr int kResultCount = 17;
 
 // The control's name, e.g. "frontpulley_screen"; empty for a value outside the enum.
 std::string_view resultName(Result r);
+// For people: the window's captions of its result fields.
+std::string_view resultLabel(Result r);
 
 // The window (or a test, or the command-line tool) receives the texts through this.
 // A text is only valid during the call.

@@ -40,31 +40,6 @@ std::string hundredthsText(__int128 hundredths)
     return negative ? "-" + digits : digits;
 }
 
-// For people: the window's captions of its result fields.
-std::string_view resultLabel(Result r)
-{
-    switch (r) {
-    case Result::frontpulley_screen: return inputInfo(Input::frontpulley).label;
-    case Result::innercrossover_screen: return inputInfo(Input::innercrossover).label;
-    case Result::outercrossover_screen: return inputInfo(Input::outercrossover).label;
-    case Result::side_pulley_rear_screen: return inputInfo(Input::side_pulley_rear).label;
-    case Result::pulley_rear_screen: return inputInfo(Input::pulley_rear).label;
-    case Result::mid_pulley_rear_screen: return inputInfo(Input::mid_pulley_rear).label;
-    case Result::klokgear1screen: return inputInfo(Input::klokgear1).label;
-    case Result::klokgear2screen: return inputInfo(Input::klokgear2).label;
-    case Result::bakgear1screen: return inputInfo(Input::bakgear1).label;
-    case Result::bakgear2screen: return inputInfo(Input::bakgear2).label;
-    case Result::drive: return "Drive";
-    case Result::finalratio: return "Drive ratio";
-    case Result::split: return "Split";
-    case Result::Label6: return "Wanted";
-    case Result::needtire_front: return "Front tyre needed";
-    case Result::speed1: return "2nd top speed";
-    case Result::speed2: return "1st top speed";
-    }
-    return {};
-}
-
 } // namespace
 
 std::int32_t wornTenths(std::int32_t newTenths, std::int32_t wearTenths, std::int32_t step, std::int32_t steps)

@@ -15,6 +15,9 @@
 namespace calc {
 
 inline constexpr std::int32_t kDefaultWearSteps = 10;
+// The wear over a run that the workbench and the setup sheet start from.
+inline constexpr std::int32_t kDefaultFrontWearTenths = 20;
+inline constexpr std::int32_t kDefaultRearWearTenths = 30;
 
 struct WearRequest {
     std::int32_t frontWearTenths = 0; // wear over the whole run, tenths of a millimetre

@@ -102,6 +102,27 @@ std::string withUnit(std::string number, std::string_view unit)
     return unit.empty() ? number : number + " " + std::string(unit);
 }
 
+std::string_view inputUnit(calc::InputKind kind)
+{
+    switch (kind) {
+    case calc::InputKind::teeth: return "teeth";
+    case calc::InputKind::tyreTenths: return "mm";
+    case calc::InputKind::engineRpm: return "rpm";
+    case calc::InputKind::percent: return "%"; // positive for more rear drive
+    }
+    return {};
+}
+
+// The results that are bare numbers; the others carry their unit in the text.
+std::string_view resultUnit(calc::Result r)
+{
+    switch (r) {
+    case calc::Result::speed1:
+    case calc::Result::speed2: return "km/h";
+    default: return {};
+    }
+}
+
 } // namespace
 
 std::string inputDelta(const calc::InputInfo& info, std::int32_t left, std::int32_t right)
@@ -130,7 +151,8 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
         auto text = [&](std::int32_t v) {
             return info.kind == calc::InputKind::tyreTenths ? tenths(v) : std::to_string(v);
         };
-        CompareRow row{std::string(info.name), std::string(info.label), text(left[i]), text(right[i]), false, {}};
+        CompareRow row{std::string(info.name), std::string(info.label), text(left[i]), text(right[i]), false, {},
+                       std::string(inputUnit(info.kind))};
         row.differs = left[i] != right[i];
         row.delta = inputDelta(info, left[i], right[i]);
         out.inputs.push_back(std::move(row));
@@ -158,7 +180,8 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
     for (int r = 0; r < calc::kResultCount; ++r) {
         const auto which = static_cast<Result>(r);
         const std::string name(calc::resultName(which));
-        CompareRow row{name, name, ta.text[r].value_or(""), tb.text[r].value_or(""), false, {}};
+        CompareRow row{name, std::string(calc::resultLabel(which)), ta.text[r].value_or(""), tb.text[r].value_or(""),
+                       false, {}, std::string(resultUnit(which))};
         row.differs = ta.text[r] != tb.text[r];
         if (row.differs && ta.text[r] && tb.text[r]) {
             auto numeric = [&](const Quantity& q, int decimals, std::string_view unit) {
@@ -196,7 +219,7 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
     for (const Figure& f : figures()) {
         const auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
         CompareRow row{std::string(f.name), std::string(f.label), va ? calc::numberText(*va) : "",
-                       vb ? calc::numberText(*vb) : "", false, {}};
+                       vb ? calc::numberText(*vb) : "", false, {}, std::string(f.unit)};
         row.differs = row.left != row.right;
         if (row.differs && va && vb)
             row.delta = withUnit(signedFixed(*vb - *va, f.decimals), f.unit);

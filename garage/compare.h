@@ -20,6 +20,9 @@ struct CompareRow {
     // "+2.31 km/h", "+0.44 points more rear drive". Empty when the texts
     // are equal or a side could not be computed.
     std::string delta;
+    // What the bare numbers of left and right count, "" where the texts say
+    // it themselves or it has none: "teeth", "mm", "km/h".
+    std::string unit;
 };
 
 struct Comparison {

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libjpeg-dev fonts-wine fonts-dejavu-core
     libgtest-dev libbenchmark-dev
-    libcli11-dev nlohmann-json3-dev libxml2-utils libsqlite3-dev
+    libcli11-dev nlohmann-json3-dev libxml2-utils libsqlite3-dev poppler-utils
     locales
     libsm-dev libice-dev libxcb1-dev libxcb-xtest0-dev
     xvfb openbox x11-utils x11-xserver-utils xdotool

@@ -115,6 +115,15 @@ TEST(GarageCompare, TextsAreTheWindowsAndFiguresThoseOfVeltraneCalc)
     EXPECT_EQ(row(c.results, "speed1").left, "96.0780459660328");
     EXPECT_EQ(row(c.results, "speed2").left, "78.2858152315823");
     EXPECT_EQ(row(c.results, "klokgear2screen").left, "16T");
+    // Captions for people, and the unit where a text is a bare number.
+    EXPECT_EQ(row(c.results, "drive").label, "Drive");
+    EXPECT_EQ(row(c.results, "klokgear2screen").label, "Clutch bell, 1st gear");
+    EXPECT_EQ(row(c.results, "speed1").unit, "km/h");
+    EXPECT_EQ(row(c.results, "needtire_front").unit, "");
+    EXPECT_EQ(row(c.inputs, "reartiresize").unit, "mm");
+    EXPECT_EQ(row(c.inputs, "bakgear1").unit, "teeth");
+    EXPECT_EQ(row(c.figures, "first_rear_rollout_mm").unit, "mm per engine turn");
+    EXPECT_EQ(row(c.figures, "ratio_gap").unit, "");
 
     auto shift = calcRow("shift --line \"35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5\" --format csv");
     EXPECT_EQ(row(c.figures, "first_top_speed_kmh").left, shift["first_top_speed_kmh"]);

@@ -10,6 +10,7 @@
 #include "ui/controls/modellist.h"
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
+#include "ui/garage/comparewindow.h"
 #include "ui/garage/deleteddialog.h"
 #include "ui/garage/garagewindow.h"
 #include "ui/garage/historydialog.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,8 @@
 #include <functional>
 #include <optional>
 
+using ui::garage::CompareSide;
+using ui::garage::CompareWindow;
 using ui::garage::DeletedSetupsDialog;
 using ui::garage::GarageWindow;
 using ui::garage::HistoryDialog;
@@ -136,7 +140,7 @@ private slots:
     void deleteThenUndo();
     void deletedSetupsBroughtBack();
     void historyLoadsARevision();
-    void compareAndSheetAsked();
+    void compareAndSheetFromTheGarage();
     void faultsAreSaidAndTheCalculatorGoesOn_data();
     void faultsAreSaidAndTheCalculatorGoesOn();
     void aDamagedFileMovedAsideOpensOnTryAgain();
@@ -607,42 +611,106 @@ void GarageWindowTest::historyLoadsARevision()
     QCOMPARE(garage::Garage(garageFile()).history(id).size(), std::size_t(3));
 }
 
-// The comparison and the printed sheet are made elsewhere: the window asks
-// for them with the setup and the revision meant.
-void GarageWindowTest::compareAndSheetAsked()
+// "Compare with current…" opens the compare window on the main window's
+// inputs against the setup (or the revision chosen in its history), and
+// follows the main window; "Print setup sheet…" asks where, then prints
+// that revision there, or says why it could not.
+void GarageWindowTest::compareAndSheetFromTheGarage()
 {
     const std::int64_t id = seed({setupOf("Season", "", "")}).front();
     {
         garage::Garage g(garageFile());
         g.save(id, setupOf("Season", "", "", kOther));
     }
+    TForm1& form = session_->form();
     GarageWindow& window = open();
     QVERIFY(window.choose(id));
     QSignalSpy compare(&window, &GarageWindow::compareRequested);
     QSignalSpy sheet(&window, &GarageWindow::sheetRequested);
     QTest::mouseClick(buttonOf(&window, "compare"), Qt::LeftButton);
-    QTest::mouseClick(buttonOf(&window, "sheet"), Qt::LeftButton);
     QCOMPARE(compare.size(), 1);
     QCOMPARE(compare.first().at(0).value<std::int64_t>(), id);
     QCOMPARE(compare.first().at(1).value<std::optional<int>>(), std::nullopt);
+    CompareWindow* compared = window.compareWindow();
+    QVERIFY(compared != nullptr);
+    QTRY_VERIFY(compared->isVisible());
+    QCOMPARE(compared->leftSide(), CompareSide{});
+    QCOMPARE(compared->rightSide(), (CompareSide{id, std::nullopt}));
+    const auto inputRows = [&] {
+        QStringList rows;
+        for (const garage::CompareRow& r : compared->comparison().inputs)
+            rows << QString::fromStdString(r.left + "|" + r.right);
+        return rows;
+    };
+    const garage::Comparison expected = garage::compare(form.storedInputs(), kOther);
+    QStringList expectedRows;
+    for (const garage::CompareRow& r : expected.inputs)
+        expectedRows << QString::fromStdString(r.left + "|" + r.right);
+    QCOMPARE(inputRows(), expectedRows);
+    // A click in the main window moves the left side.
+    wt::clickAt(form, wt::arrowPoint(form, QStringLiteral("frontpulley"), true));
+    QCOMPARE(compared->comparison().inputs.front().left, std::to_string(form.storedInputs()[0]));
+
+    const QString pdf = QDir(data_->path()).filePath(QStringLiteral("Season.pdf"));
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog != nullptr);
+        dialog->selectFile(pdf);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
+    });
+    QTest::mouseClick(buttonOf(&window, "sheet"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
     QCOMPARE(sheet.size(), 1);
     QCOMPARE(sheet.first().at(0).value<std::int64_t>(), id);
     QCOMPARE(sheet.first().at(1).toInt(), 2);
+    QFile printed(pdf);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.read(5) == "%PDF-");
+    QVERIFY2(window.message().contains(QStringLiteral("revision 2")), qPrintable(window.message()));
+    // A folder that is not there: said, nothing written.
+    const QString nowhere = QDir(data_->path()).filePath(QStringLiteral("gone/Season.pdf"));
+    QVERIFY(!window.writeSheet(id, 1, nowhere));
+    QVERIFY2(window.message().contains(QStringLiteral("gone")), qPrintable(window.message()));
+    QVERIFY(!QFile::exists(nowhere));
 
-    for (const auto action : {HistoryDialog::Action::compare, HistoryDialog::Action::sheet}) {
-        session_->watchdog().expectModal([&](QWidget* w) {
-            auto* dialog = qobject_cast<HistoryDialog*>(w);
-            QVERIFY(dialog);
-            dialog->view()->selectRow(1); // revision 1
-            QTest::mouseClick(dialog->button(action), Qt::LeftButton);
-        });
-        QTest::mouseClick(buttonOf(&window, "history"), Qt::LeftButton);
-        QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
-    }
+    // From the history: revision 1, compared and printed.
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<HistoryDialog*>(w);
+        QVERIFY(dialog);
+        dialog->view()->selectRow(1); // revision 1
+        QTest::mouseClick(dialog->button(HistoryDialog::Action::compare), Qt::LeftButton);
+    });
+    QTest::mouseClick(buttonOf(&window, "history"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
     QCOMPARE(compare.size(), 2);
     QCOMPARE(compare.last().at(1).value<std::optional<int>>(), std::optional<int>(1));
+    QCOMPARE(compared->rightSide(), (CompareSide{id, 1}));
+    QCOMPARE(compared->comparison().inputs.front().right, std::to_string(kStart[0]));
+    const QString first = QDir(data_->path()).filePath(QStringLiteral("Season-1.pdf"));
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<HistoryDialog*>(w);
+        QVERIFY(dialog);
+        dialog->view()->selectRow(1);
+        QTest::mouseClick(dialog->button(HistoryDialog::Action::sheet), Qt::LeftButton);
+    });
+    // The file dialog that follows, cancelled: nothing is printed.
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* files = qobject_cast<QFileDialog*>(w);
+        QVERIFY(files != nullptr);
+        files->reject();
+    });
+    QTest::mouseClick(buttonOf(&window, "history"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
     QCOMPARE(sheet.size(), 2);
     QCOMPARE(sheet.last().at(1).toInt(), 1);
+    QVERIFY(!QFile::exists(first));
+    QVERIFY(window.writeSheet(id, 1, first));
+    QVERIFY(QFile::exists(first));
+    QVERIFY2(window.message().contains(QStringLiteral("revision 1")), qPrintable(window.message()));
+
+    // The compare window goes with the garage window.
+    window.close();
+    QVERIFY(!compared->isVisible());
 }
 
 void GarageWindowTest::faultsAreSaidAndTheCalculatorGoesOn_data()

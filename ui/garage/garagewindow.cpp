@@ -1,9 +1,11 @@
 #include "garagewindow.h"
 
+#include "comparewindow.h"
 #include "deleteddialog.h"
 #include "historydialog.h"
 #include "setupdialog.h"
 #include "setupmodels.h"
+#include "setupsheet.h"
 #include "texts.h"
 
 #include <QAccessible>
@@ -11,6 +13,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -244,6 +247,8 @@ void GarageWindow::closeEvent(QCloseEvent* event)
     for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
         if ((*it)->isVisible())
             (*it)->reject();
+    if (compareWindow_)
+        compareWindow_->close();
     saveSettings();
     event->accept();
 }
@@ -267,6 +272,8 @@ void GarageWindow::setCurrentInputs(const calc::StoredInputs& inputs)
     current_ = inputs;
     if (first)
         updateButtons();
+    if (compareWindow_)
+        compareWindow_->currentSetupChanged();
 }
 
 QString GarageWindow::message() const
@@ -327,6 +334,7 @@ bool GarageWindow::guarded(const std::function<void()>& fn)
 
 void GarageWindow::openGarage()
 {
+    compareWindow_.reset();
     garage_.reset();
     say({}, Tone::info);
     try {
@@ -588,6 +596,56 @@ void GarageWindow::sheetOfChosen()
         return;
     if (const store::Summary* s = model_->at(model_->rowOf(*id)))
         emit sheetRequested(*id, s->revision);
+}
+
+void GarageWindow::openCompare(std::int64_t setupId, std::optional<int> revision)
+{
+    if (!garage_ || !current_)
+        return;
+    guarded([&] {
+        if (!compareWindow_) {
+            compareWindow_ = std::make_unique<CompareWindow>(*garage_, [this] { return *current_; });
+            compareWindow_->setAttribute(Qt::WA_QuitOnClose, false);
+        }
+        compareWindow_->compareWith(setupId, revision);
+        compareWindow_->show();
+        compareWindow_->raise();
+        compareWindow_->activateWindow();
+    });
+}
+
+void GarageWindow::printSheet(std::int64_t setupId, int revision)
+{
+    if (!garage_)
+        return;
+    std::string name;
+    if (!guarded([&] { name = garage_->load(setupId, revision).setup.name; }))
+        return;
+    // A name may hold what a file name may not.
+    QString suggested = QString::fromStdString(name);
+    suggested.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Print setup sheet"),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(suggested + QStringLiteral(".pdf")),
+        QStringLiteral("PDF files (*.pdf)"));
+    if (!path.isEmpty())
+        writeSheet(setupId, revision, path);
+}
+
+bool GarageWindow::writeSheet(std::int64_t setupId, int revision, const QString& pdfPath)
+{
+    if (!garage_)
+        return false;
+    return guarded([&] {
+        const store::Revision r = garage_->load(setupId, revision);
+        writeSetupSheet(pdfPath, r.setup, r.number);
+        say(QStringLiteral("Printed the setup sheet of %1, revision %2, to %3.")
+                .arg(quotedName(r.setup.name))
+                .arg(r.number)
+                .arg(QDir::toNativeSeparators(pdfPath)),
+            Tone::info);
+    });
 }
 
 } // namespace ui::garage

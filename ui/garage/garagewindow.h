@@ -21,6 +21,7 @@ class QTableView;
 
 namespace ui::garage {
 
+class CompareWindow;
 class SetupListModel;
 
 // The garage: the setups kept in the garage file, listed and filtered as
@@ -56,6 +57,17 @@ public:
     bool choose(std::int64_t id);
     QTableView* list() const { return list_; }
     SetupListModel* model() const { return model_; }
+
+    // Opens the compare window on the main window's inputs against that
+    // setup (its latest revision when none is given), or brings it forward.
+    void openCompare(std::int64_t setupId, std::optional<int> revision);
+    // The compare window once opened; else nullptr.
+    CompareWindow* compareWindow() const { return compareWindow_.get(); }
+    // Asks where, then prints the revision's setup sheet there.
+    void printSheet(std::int64_t setupId, int revision);
+    // Prints the revision's setup sheet to the PDF file; false when it
+    // could not, which the message line says.
+    bool writeSheet(std::int64_t setupId, int revision, const QString& pdfPath);
 
     // Writes the window's size, place and columns to the settings file.
     void saveSettings() const;
@@ -102,6 +114,8 @@ private:
 
     std::filesystem::path file_;
     std::unique_ptr<::garage::Garage> garage_;
+    // Reads garage_: made after it, gone before it.
+    std::unique_ptr<CompareWindow> compareWindow_;
     std::optional<calc::StoredInputs> current_;
     // The setup the last "Delete" took away, which "Undo" brings back.
     std::optional<std::int64_t> undoable_;

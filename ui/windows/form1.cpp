@@ -683,6 +683,11 @@ void TForm1::Garage1Click()
                 garage_ = std::make_unique<ui::garage::GarageWindow>();
                 connect(this, &TForm1::recalculated, garage_.get(), &ui::garage::GarageWindow::setCurrentInputs);
                 connect(garage_.get(), &ui::garage::GarageWindow::loadRequested, this, &TForm1::loadInputs);
+                connect(garage_.get(), &ui::garage::GarageWindow::compareRequested, garage_.get(),
+                        &ui::garage::GarageWindow::openCompare);
+                // Queued: the file dialog comes after the dialog that asked has gone.
+                connect(garage_.get(), &ui::garage::GarageWindow::sheetRequested, garage_.get(),
+                        &ui::garage::GarageWindow::printSheet, Qt::QueuedConnection);
                 garage_->setCurrentInputs(storedInputs());
             }
             garage_->showAndRaise();

@@ -61,11 +61,11 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
 
     frontWear_ = tenthsBox(this, kMostWearMm, tr(" mm"), tr("Front tyre wear over the run (mm)"));
     rearWear_ = tenthsBox(this, kMostWearMm, tr(" mm"), tr("Rear tyre wear over the run (mm)"));
-    frontWear_->setValue(2.0);
-    rearWear_->setValue(3.0);
+    frontWear_->setValue(calc::kDefaultFrontWearTenths / 10.0);
+    rearWear_->setValue(calc::kDefaultRearWearTenths / 10.0);
     steps_ = new QSpinBox(this);
     steps_->setRange(1, kMostSteps);
-    steps_->setValue(10);
+    steps_->setValue(calc::kDefaultWearSteps);
     steps_->setAccessibleName(tr("Steps"));
     minutes_ = new QSpinBox(this);
     minutes_->setRange(1, kMostSteps);

@@ -1,0 +1,227 @@
+// The compare window offscreen: its rows against garage::compare text for
+// text, the current setup against a revision, the live update, choosing
+// sides with the keyboard, what a screen reader reads, and the garage's
+// failures said in the window.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+
+#include "fixture.h"
+#include "garage/compare.h"
+#include "ui/garage/comparemodel.h"
+#include "ui/garage/comparewindow.h"
+
+namespace comparetest {
+namespace {
+
+using Section = ui::garage::CompareModel::Section;
+using Column = ui::garage::CompareModel::Column;
+
+QString cell(const ui::garage::CompareModel& m, int row, int column, int role = Qt::DisplayRole)
+{
+    return m.data(m.index(row, column), role).toString();
+}
+
+// Every row of the window's table against the comparison of the same inputs.
+void expectRows(const ui::garage::CompareWindow& w, const calc::StoredInputs& left, const calc::StoredInputs& right)
+{
+    const garage::Comparison want = garage::compare(left, right);
+    const ui::garage::CompareModel& m = *w.model();
+    ASSERT_EQ(m.rowCount(), 3 + 14 + 17 + 8);
+    const std::pair<Section, const std::vector<garage::CompareRow>*> sections[] = {
+        {Section::inputs, &want.inputs}, {Section::results, &want.results}, {Section::figures, &want.figures}};
+    int differing = 0;
+    for (const auto& [section, rows] : sections) {
+        EXPECT_EQ(m.compareRow(m.rowOf(section, 0) - 1), nullptr) << "a heading before each section";
+        for (int i = 0; i < static_cast<int>(rows->size()); ++i) {
+            const garage::CompareRow& r = (*rows)[static_cast<std::size_t>(i)];
+            const int row = m.rowOf(section, i);
+            SCOPED_TRACE(r.name);
+            EXPECT_EQ(cell(m, row, Column::left).toStdString(), r.left);
+            EXPECT_EQ(cell(m, row, Column::right).toStdString(), r.right);
+            EXPECT_EQ(cell(m, row, Column::unit).toStdString(), r.unit);
+            EXPECT_EQ(cell(m, row, Column::change).toStdString(), r.differs && r.delta.empty() ? "differs" : r.delta);
+            // A difference shows in three ways: the marker, bold, the tint.
+            EXPECT_EQ(cell(m, row, Column::item).startsWith(QStringLiteral("\u2260 ")), r.differs);
+            const QVariant font = m.data(m.index(row, Column::right), Qt::FontRole);
+            EXPECT_EQ(font.isValid() && font.value<QFont>().bold(), r.differs);
+            EXPECT_EQ(m.data(m.index(row, Column::left), Qt::BackgroundRole).isValid(), r.differs);
+            differing += r.differs;
+        }
+    }
+    EXPECT_TRUE(w.status().startsWith(QString::number(differing) + QStringLiteral(" of 39 rows differ")) ||
+                (differing == 0 && w.status().endsWith(QStringLiteral(" are the same."))))
+        << w.status().toStdString();
+}
+
+class CompareWindowTest : public ::testing::Test {
+protected:
+    ScratchGarage store;
+    calc::StoredInputs current = garage::defaultInputs();
+    std::unique_ptr<ui::garage::CompareWindow> window;
+
+    void open()
+    {
+        window = std::make_unique<ui::garage::CompareWindow>(*store.garage, [this] { return current; });
+        window->show();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(CompareWindowTest, TwoSavedSetupsShowTheComparisonsTexts)
+{
+    const std::int64_t hall = store.garage->create(hallSetup());
+    const std::int64_t outdoor = store.garage->create(outdoorSetup());
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Veltrane Compare"));
+    window->setSides({hall, std::nullopt}, {outdoor, std::nullopt});
+    expectRows(*window, hallSetup().inputs, outdoorSetup().inputs);
+    const ui::garage::CompareModel& m = *window->model();
+    // The deltas of the kind, in their units.
+    EXPECT_EQ(cell(m, m.rowOf(Section::inputs, 0), Column::change), QStringLiteral("+2 teeth"));
+    EXPECT_EQ(cell(m, m.rowOf(Section::inputs, 13), Column::change),
+              QStringLiteral("-8 points, more front drive"));
+    EXPECT_TRUE(cell(m, m.rowOf(Section::results, 15), Column::change).endsWith(QStringLiteral(" km/h")));
+    EXPECT_EQ(m.headerData(Column::left, Qt::Horizontal).toString(),
+              QStringLiteral("Left: Hall 4 qualifying (latest, revision 1)"));
+
+    // Swapped: every delta turns round.
+    window->swapSides();
+    expectRows(*window, outdoorSetup().inputs, hallSetup().inputs);
+    EXPECT_EQ(cell(m, m.rowOf(Section::inputs, 0), Column::change), QStringLiteral("-2 teeth"));
+
+    // A setup against itself: nothing marked.
+    window->setSides({hall, std::nullopt}, {hall, std::nullopt});
+    expectRows(*window, hallSetup().inputs, hallSetup().inputs);
+}
+
+TEST_F(CompareWindowTest, CurrentSetupAgainstOneRevisionAndLiveUpdates)
+{
+    garage::Setup s = hallSetup();
+    const std::int64_t id = store.garage->create(s);
+    const calc::StoredInputs first = s.inputs;
+    s.inputs[calc::indexOf(calc::Input::klokgear1)] = 20;
+    ASSERT_EQ(store.garage->save(id, s), 2);
+    current = outdoorSetup().inputs;
+    open();
+
+    window->compareWith(id, 1);
+    EXPECT_EQ(window->leftSide(), ui::garage::CompareSide{});
+    EXPECT_EQ(window->rightSide(), (ui::garage::CompareSide{id, 1}));
+    expectRows(*window, current, first);
+    EXPECT_EQ(window->model()->headerData(Column::right, Qt::Horizontal).toString(),
+              QStringLiteral("Right: Hall 4 qualifying, revision 1"));
+    // The pickers show the choice.
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("leftSetup"))->currentText(),
+              QStringLiteral("Current setup"));
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("rightRevision"))->currentData().toInt(), 1);
+
+    // The latest revision.
+    window->compareWith(id, std::nullopt);
+    expectRows(*window, current, s.inputs);
+
+    // The main window's setup changes: the left follows it at once.
+    current[calc::indexOf(calc::Input::bakgear2)] = 52;
+    current[calc::indexOf(calc::Input::fronttiresize)] = 555;
+    window->currentSetupChanged();
+    expectRows(*window, current, s.inputs);
+    EXPECT_EQ(cell(*window->model(), window->model()->rowOf(Section::inputs, 11), Column::left),
+              QStringLiteral("55.5"));
+
+    // With two saved setups, a change of the current setup changes nothing.
+    window->setSides({id, 1}, {id, 2});
+    current[calc::indexOf(calc::Input::bakgear2)] = 40;
+    window->currentSetupChanged();
+    expectRows(*window, first, s.inputs);
+}
+
+TEST_F(CompareWindowTest, SidesAreChosenWithTheKeyboard)
+{
+    garage::Setup s = hallSetup();
+    const std::int64_t id = store.garage->create(s);
+    s.inputs[calc::indexOf(calc::Input::enginerpm)] = 50000;
+    store.garage->save(id, s);
+    current = hallSetup().inputs;
+    open();
+    QComboBox* rightSetup = window->findChild<QComboBox*>(QStringLiteral("rightSetup"));
+    QComboBox* rightRevision = window->findChild<QComboBox*>(QStringLiteral("rightRevision"));
+    ASSERT_TRUE(rightSetup && rightRevision);
+    EXPECT_FALSE(rightRevision->isEnabled()) << "the current setup has no revisions";
+
+    // Alt+R reaches the right side's setup; Down chooses the saved one.
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), rightSetup);
+    QTest::keyClick(rightSetup, Qt::Key_Down);
+    EXPECT_EQ(window->rightSide(), (ui::garage::CompareSide{id, std::nullopt}));
+    expectRows(*window, current, s.inputs);
+    EXPECT_TRUE(rightRevision->isEnabled());
+    // Latest, then revision 2, then revision 1.
+    EXPECT_EQ(rightRevision->count(), 3);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), rightRevision);
+    QTest::keyClick(rightRevision, Qt::Key_End);
+    EXPECT_EQ(window->rightSide(), (ui::garage::CompareSide{id, 1}));
+    expectRows(*window, current, hallSetup().inputs);
+
+    // Tab leaves the table rather than walking its cells; Escape closes.
+    window->table()->setFocus();
+    QTest::keyClick(window->table(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), window->table());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(CompareWindowTest, AScreenReaderReadsTheTableAndItsMarks)
+{
+    const std::int64_t hall = store.garage->create(hallSetup());
+    const std::int64_t outdoor = store.garage->create(outdoorSetup());
+    open();
+    window->setSides({hall, std::nullopt}, {outdoor, std::nullopt});
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->table());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Comparison"));
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->rowCount(), 42);
+    const ui::garage::CompareModel& m = *window->model();
+    const int pulley = m.rowOf(Section::inputs, 0), inner = m.rowOf(Section::inputs, 1);
+    EXPECT_EQ(cells->cellAt(pulley, Column::item)->text(QAccessible::Name), QStringLiteral("Front pulley, differs"));
+    EXPECT_EQ(cells->cellAt(pulley, Column::change)->text(QAccessible::Name), QStringLiteral("+2 teeth"));
+    EXPECT_EQ(cells->cellAt(inner, Column::item)->text(QAccessible::Name), QStringLiteral("Inner crossover pulley"));
+    EXPECT_EQ(cells->cellAt(inner, Column::change)->text(QAccessible::Name), QStringLiteral("same"));
+    EXPECT_EQ(cells->columnDescription(Column::right), QStringLiteral("Right: Outdoor ring, dry (latest, revision 1)"));
+}
+
+TEST_F(CompareWindowTest, GarageFailuresAreSaidNotThrown)
+{
+    const std::int64_t hall = store.garage->create(hallSetup());
+    open();
+    struct Case {
+        std::int64_t id;
+        std::optional<int> revision;
+    };
+    for (const Case& k : {Case{hall + 100, std::nullopt}, Case{hall, 7}}) {
+        window->compareWith(k.id, k.revision);
+        EXPECT_TRUE(window->status().startsWith(QStringLiteral("Cannot compare: "))) << window->status().toStdString();
+        EXPECT_EQ(window->model()->rowCount(), 3) << "only the headings";
+    }
+    // Back to a good choice, the table is whole again.
+    window->compareWith(hall, 1);
+    expectRows(*window, current, hallSetup().inputs);
+
+    // The current setup failing is said the same way.
+    ui::garage::CompareWindow failing(*store.garage, []() -> calc::StoredInputs {
+        throw std::runtime_error("the main window is gone");
+    });
+    EXPECT_EQ(failing.status(), QStringLiteral("Cannot compare: the main window is gone"));
+}
+
+} // namespace
+} // namespace comparetest

@@ -1,0 +1,58 @@
+// Setups for the compare window and the setup sheet, and a garage in a
+// throw-away folder.
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "garage/setup.h"
+#include "garage/store.h"
+
+namespace comparetest {
+
+// The README's example line, with what a racer writes about it.
+inline garage::Setup hallSetup()
+{
+    garage::Setup s;
+    s.name = "Hall 4 qualifying";
+    s.car = "Korvell T4";
+    s.track = "Hall 4";
+    s.date = "2026-11-28";
+    s.surface = "carpet";
+    s.temperatureTenths = 195;
+    s.notes = "Rear a touch loose out of the hairpin.\nTry one tooth less on the front pulley next time.";
+    s.inputs = {35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 5};
+    return s;
+}
+
+// Differs from hallSetup in its pulleys, tyres, engine speed and wanted drive.
+inline garage::Setup outdoorSetup()
+{
+    garage::Setup s = hallSetup();
+    s.name = "Outdoor ring, dry";
+    s.track = "Outdoor ring";
+    s.surface = "asphalt";
+    s.temperatureTenths = -25;
+    s.inputs[calc::indexOf(calc::Input::frontpulley)] = 37;
+    s.inputs[calc::indexOf(calc::Input::reartiresize)] = 619;
+    s.inputs[calc::indexOf(calc::Input::enginerpm)] = 45000;
+    s.inputs[calc::indexOf(calc::Input::reardrive_button)] = -3;
+    return s;
+}
+
+struct ScratchGarage {
+    QTemporaryDir dir;
+    std::unique_ptr<garage::Garage> garage;
+
+    ScratchGarage()
+    {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        garage = std::make_unique<garage::Garage>(dir.filePath(QStringLiteral("garage.sqlite")).toStdString());
+    }
+};
+
+} // namespace comparetest

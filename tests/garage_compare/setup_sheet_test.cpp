@@ -1,0 +1,156 @@
+// The setup sheet as a PDF: one page whatever the notes, every text of the
+// setup on it as pdftotext reads it back, and a file that cannot be written
+// named in the error.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "fixture.h"
+#include "calc/wear.h"
+#include "garage/compare.h"
+#include "ui/garage/setupsheet.h"
+
+namespace comparetest {
+namespace {
+
+// A tool's standard output; fails the test when it does not run cleanly.
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Runs of blanks and line ends as one space, so that a text is found
+// whatever columns pdftotext keeps.
+QString flat(const QString& text)
+{
+    return text.simplified();
+}
+
+class SetupSheetTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString pdftotext, pdfinfo;
+
+    void SetUp() override
+    {
+        pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+        if (pdftotext.isEmpty() || pdfinfo.isEmpty())
+            GTEST_SKIP() << "pdftotext and pdfinfo (Debian's poppler-utils, installed by scripts/deps.sh) are missing";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    int pages(const QString& pdf)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
+                .match(run(pdfinfo, {pdf}));
+        EXPECT_TRUE(m.hasMatch());
+        return m.captured(1).toInt();
+    }
+
+    QString text(const QString& pdf) { return flat(run(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")})); }
+};
+
+TEST_F(SetupSheetTest, OnePageWithEveryTextOfTheSetup)
+{
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    for (const garage::Setup& s : {hallSetup(), outdoorSetup()}) {
+        SCOPED_TRACE(s.name);
+        ui::garage::writeSetupSheet(pdf, s, 3);
+        EXPECT_EQ(pages(pdf), 1);
+        const QString t = text(pdf);
+        auto expectText = [&](const std::string& want) {
+            EXPECT_TRUE(t.contains(flat(QString::fromStdString(want)))) << "missing: " << want << "\nin: " << t.toStdString();
+        };
+        expectText("Setup sheet: " + s.name + ", revision 3");
+        expectText("Car: " + s.car);
+        expectText("Track: " + s.track);
+        expectText("Date: " + s.date);
+        expectText(s.surface + ", " + calc::tenthsText(*s.temperatureTenths) + " \u00b0C");
+        const garage::Comparison c = garage::compare(s.inputs, s.inputs);
+        for (const auto* rows : {&c.inputs, &c.results, &c.figures})
+            for (const garage::CompareRow& r : *rows) {
+                expectText(r.label);
+                expectText(r.unit.empty() ? r.left : r.left + " " + r.unit);
+            }
+        // The charts' titles, at the setup's engine speed and the default wear.
+        expectText("Shift at " + std::to_string(s.inputs[calc::indexOf(calc::Input::enginerpm)]) + " rpm");
+        expectText("Tyre wear: rear 3.0 mm, front 2.0 mm");
+        // Short notes whole, no mark.
+        expectText("Rear a touch loose out of the hairpin.");
+        expectText("Try one tooth less on the front pulley next time.");
+        EXPECT_FALSE(t.contains(QStringLiteral("notes cut here")));
+    }
+}
+
+TEST_F(SetupSheetTest, LongNotesAreCutWithAMarkAndStayOnOnePage)
+{
+    garage::Setup s = hallSetup();
+    s.notes.clear();
+    // 20000 bytes of numbered words, a line break now and then, and one word
+    // longer than a line.
+    for (int k = 0; s.notes.size() < garage::kMaxNotesBytes - 40; ++k)
+        s.notes += "word" + std::to_string(k) + (k % 17 == 16 ? "\n" : " ");
+    s.notes += std::string(garage::kMaxNotesBytes - s.notes.size(), 'x');
+    ASSERT_EQ(s.notes.size(), garage::kMaxNotesBytes);
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ui::garage::writeSetupSheet(pdf, s, 1);
+    EXPECT_EQ(pages(pdf), 1);
+    const QString t = text(pdf);
+    EXPECT_TRUE(t.contains(QStringLiteral("word0 word1 word2"))) << "the notes begin as written";
+    const QRegularExpressionMatch mark =
+        QRegularExpression(QStringLiteral("notes cut here: (\\d+) more characters not printed")).match(t);
+    ASSERT_TRUE(mark.hasMatch()) << t.toStdString();
+    // The words before the mark and the count after it add up to the notes.
+    // In reading order the mark is the page's last line, under the last
+    // notes line kept.
+    QStringList lines = run(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                        QStringLiteral("-")})
+                            .split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("notes cut here"))) << lines.last().toStdString();
+    const QRegularExpressionMatch lastWord =
+        QRegularExpression(QStringLiteral("word(\\d+)\\s*$")).match(lines[lines.size() - 2]);
+    ASSERT_TRUE(lastWord.hasMatch()) << lines[lines.size() - 2].toStdString();
+    const std::string lastShown = "word" + lastWord.captured(1).toStdString();
+    const std::size_t end = s.notes.find(lastShown + ' ');
+    const std::size_t endLine = s.notes.find(lastShown + '\n');
+    const std::size_t shownEnd = std::min(end, endLine) + lastShown.size() + 1;
+    ASSERT_NE(std::min(end, endLine), std::string::npos);
+    EXPECT_EQ(mark.captured(1).toULongLong(), s.notes.size() - shownEnd);
+    EXPECT_FALSE(t.contains(QStringLiteral("xxxxxxxxxx"))) << "the end of the notes is not printed";
+}
+
+TEST_F(SetupSheetTest, AFileThatCannotBeWrittenIsNamedInTheError)
+{
+    // A plain file where a folder should be: no one can write under it, root included.
+    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    for (const QString& path : {blocker + QStringLiteral("/sheet.pdf"), dir.filePath(QStringLiteral("missing/sheet.pdf"))}) {
+        try {
+            ui::garage::writeSetupSheet(path, hallSetup(), 1);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(QDir::toNativeSeparators(path).toStdString()), std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+} // namespace
+} // namespace comparetest

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "calc/inputs.h"
+#include "garage/compare.h"
+
+class QComboBox;
+class QLabel;
+class QStringListModel;
+class QTableView;
+
+namespace garage {
+class Garage;
+}
+
+namespace ui::workbench {
+class StatusLine;
+}
+
+namespace ui::garage {
+
+class CompareModel;
+
+// One side of a comparison.
+struct CompareSide {
+    std::optional<std::int64_t> setupId; // none: the main window's current setup
+    std::optional<int> revision;         // none: the latest revision
+
+    bool operator==(const CompareSide&) const = default;
+};
+
+// Two setups side by side: the fourteen inputs, the seventeen results and
+// the key figures with what changed from the left to the right. Either side
+// is the main window's current setup (followed live), a saved setup, or one
+// revision of it. A failure of the garage is said in the window's status
+// line; the table then holds only its headings.
+class CompareWindow : public QWidget {
+    Q_OBJECT
+public:
+    CompareWindow(::garage::Garage& garage, std::function<calc::StoredInputs()> currentSetup,
+                  QWidget* parent = nullptr);
+    ~CompareWindow() override;
+
+    // Left: the current setup; right: that setup, at its latest revision or
+    // the one numbered.
+    void compareWith(std::int64_t setupId, std::optional<int> revision);
+    void setSides(CompareSide left, CompareSide right);
+    CompareSide leftSide() const { return sides_[0]; }
+    CompareSide rightSide() const { return sides_[1]; }
+
+    const ::garage::Comparison& comparison() const;
+    CompareModel* model() const { return model_; }
+    QTableView* table() const { return table_; }
+    // The status line: how many rows differ, or what went wrong.
+    QString status() const;
+
+public slots:
+    // The main window's setup changed: compared again when a side shows it.
+    void currentSetupChanged();
+    // Reads the list of saved setups again (another window saved or deleted one).
+    void reloadSetups();
+    void swapSides();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Picker {
+        QComboBox* setup;
+        QComboBox* revision;
+    };
+    Picker makePicker(int side, const QString& name);
+    // The list both setup pickers share: the current setup, then the saved
+    // setups, and a chosen setup deleted meanwhile.
+    void fillSetups();
+    // Shows a side's choice in its pickers; false when its setup is not listed.
+    bool showChoice(int side);
+    void fillRevisions(int side);
+    void sideChosen(int side);
+    void revisionChosen(int side);
+    void fitColumns();
+    // Loads both sides and compares them; a garage error becomes the status.
+    void refresh();
+
+    ::garage::Garage& garage_;
+    std::function<calc::StoredInputs()> currentSetup_;
+    CompareSide sides_[2];
+    Picker pickers_[2]{};
+    QStringListModel* setupNames_;
+    QList<qint64> setupIds_; // by row of setupNames_; -1 for the current setup
+    CompareModel* model_;
+    QTableView* table_;
+    ui::workbench::StatusLine* status_;
+    bool filling_ = false;
+};
+
+} // namespace ui::garage
