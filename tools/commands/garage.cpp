@@ -488,7 +488,7 @@ int runDelete(DeleteArgs& a)
 Runner addGarageCommand(CLI::App& top, const std::string& separator)
 {
     CLI::App* app = top.add_subcommand(
-        "garage", "the setups kept in the garage: list, show, compare, export, import, delete\n"
+        "garage", "the saved setups: list, show, compare, export, import, delete\n"
                   "The setups Veltrane keeps, each with every revision saved, in the garage file.");
     app->require_subcommand(0, 1);
     app->allow_extras();
@@ -510,8 +510,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                                              "latest revision; deleted setups are left out.",
                                list->common);
     listApp->add_option("--filter", list->filter, "only setups whose name, car or track holds TEXT (ASCII letters in any case)")
-        ->option_text("TEXT")
-        ->group(kGroup);
+        ->option_text("TEXT");
     runners.emplace_back(listApp, [list] { return runList(*list); });
 
     auto show = std::make_shared<ShowArgs>();
@@ -522,8 +521,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     showApp->add_option("NAME", show->name, "the setup's name")->required()->transform(nameOfSetup("the name of a setup in the garage"));
     show->revisionOption = showApp->add_option("--revision", show->revision, "that revision (default the latest)")
                                ->option_text("N")
-                               ->transform(revisionNumber())
-                               ->group(kGroup);
+                               ->transform(revisionNumber());
     runners.emplace_back(showApp, [show] { return runShow(*show); });
 
     auto cmp = std::make_shared<CompareArgs>();
@@ -541,13 +539,11 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                            ->transform(nameOfSetup("the name of a setup in the garage"));
     cmp->leftRevisionOption = cmpApp->add_option("--left-revision", cmp->leftRevision, "that revision of LEFT (default its latest)")
                                   ->option_text("N")
-                                  ->transform(revisionNumber())
-                                  ->group(kGroup);
+                                  ->transform(revisionNumber());
     cmp->rightRevisionOption = cmpApp->add_option("--right-revision", cmp->rightRevision,
                                                   "that revision of RIGHT (default its latest)")
                                    ->option_text("N")
-                                   ->transform(revisionNumber())
-                                   ->group(kGroup);
+                                   ->transform(revisionNumber());
     {
         // The same words and checks as the workbench commands' setup options.
         SetupOptions scratchOptions;
@@ -558,15 +554,13 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                                                    std::to_string(calc::kDefaultEngineRpm) + " rpm and 0 %")
                                 ->option_text("MODEL")
                                 ->transform(*scratchOptions.preset->get_validator("allowed"))
-                                ->excludes(cmp->rightOption)
-                                ->group(kGroup);
+                                ->excludes(cmp->rightOption);
         cmp->lineOption = cmpApp->add_option("--line", cmp->lineText, "compare LEFT with " +
                                                                           scratchOptions.line->get_description())
                               ->option_text("\"VALUES\"")
                               ->transform(*scratchOptions.line->get_validator("allowed"))
                               ->excludes(cmp->rightOption)
-                              ->excludes(cmp->presetOption)
-                              ->group(kGroup);
+                              ->excludes(cmp->presetOption);
     }
     runners.emplace_back(cmpApp, [cmp, separator] { return runCompare(*cmp, separator); });
 
@@ -581,8 +575,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
         ->transform(nameOfSetup("the name of a setup in the garage"));
     exp->outputOption = expApp->add_option("-o,--output", exp->output, "write the document to FILE instead of standard output")
                             ->option_text("FILE")
-                            ->transform(checked([](std::string&) { return std::string(); }, "a file that can be written"))
-                            ->group(kGroup);
+                            ->transform(checked([](std::string&) { return std::string(); }, "a file that can be written"));
     runners.emplace_back(expApp, [exp] { return runExport(*exp); });
 
     auto imp = std::make_shared<ImportArgs>();
@@ -596,13 +589,11 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                 "a file to read"));
     impApp->add_flag("--as-revisions", imp->asRevisions,
                      "a setup whose name is taken becomes the next revision of that setup (by default the import is "
-                     "refused)")
-        ->group(kGroup);
+                     "refused)");
     impApp->add_option("--name", imp->name,
                        "the name of a setup that has none, such as the setup of a veltrane-calc JSON answer")
         ->option_text("NAME")
-        ->transform(nameOfSetup("a name for the setup"))
-        ->group(kGroup);
+        ->transform(nameOfSetup("a name for the setup"));
     runners.emplace_back(impApp, [imp] { return runImport(*imp); });
 
     auto del = std::make_shared<DeleteArgs>();
