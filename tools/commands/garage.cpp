@@ -132,14 +132,29 @@ int runList(ListArgs& a)
     const std::vector<garage::Summary> setups = g ? g->list(a.filter) : std::vector<garage::Summary>{};
     const std::string file = garagePath(a.common.garage).string();
     if (a.common.output.format == Format::json) {
-        Json rows = Json::array();
-        for (const garage::Summary& s : setups)
-            rows.push_back({{"name", s.name}, {"car", s.car}, {"track", s.track}, {"date", s.date},
-                            {"revision", s.revision}});
-        Json doc{{"command", "garage list"}, {"garage", file}};
-        doc["filter"] = a.filter.empty() ? Json() : Json(a.filter);
-        doc["rows"] = std::move(rows);
-        return finish(jsonText(doc));
+        // A row a line, written as it goes: a garage may hold many thousands.
+        auto string = [](std::string_view t) {
+            return Json(std::string(t)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        };
+        Output& out = standardOutput();
+        out.write("{\n  \"command\": \"garage list\",\n  \"garage\": " + string(file) + ",\n  \"filter\": " +
+                  (a.filter.empty() ? std::string("null") : string(a.filter)) + ",\n  \"rows\": [");
+        for (std::size_t i = 0; i < setups.size(); ++i) {
+            const garage::Summary& s = setups[i];
+            out.write(i == 0 ? "\n    {\"name\": " : ",\n    {\"name\": ");
+            out.write(string(s.name));
+            out.write(", \"car\": ");
+            out.write(string(s.car));
+            out.write(", \"track\": ");
+            out.write(string(s.track));
+            out.write(", \"date\": ");
+            out.write(string(s.date));
+            out.write(", \"revision\": ");
+            out.write(std::to_string(s.revision));
+            out.put('}');
+        }
+        out.write(setups.empty() ? "]\n}\n" : "\n  ]\n}\n");
+        return finishStandardOutput(0);
     }
     Document doc;
     doc.command = "garage list";
