@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "calc_runner.h"
 
@@ -527,16 +528,52 @@ TEST_F(Garage, GaragesThatCannotBeUsed)
             EXPECT_EQ(readFile(c.file), before);
         }
 
+}
+
+// Another program writing the garage for longer than the busy timeout: the
+// import waits, then says so, and nothing of it is saved.
+TEST_F(Garage, LockedGarage)
+{
+    const std::string file = (dir / "locked.sqlite").string();
+    ASSERT_EQ(run({"garage", "import", write("one.json", document({setupObject("A")}).dump()), "--garage", file}).status,
+              0);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome r = run({"garage", "import", write("two.json", document({setupObject("B")}).dump()), "--garage", file});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"" + file + "\" was kept busy by another program"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("try again"), std::string::npos) << r.err;
+    const Json list = json({"garage", "list", "--garage", file});
+    EXPECT_EQ(list["rows"].size(), 1u);
+}
+
+TEST_F(Garage, ReadOnlyGarage)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
     const std::string readOnly = (dir / "ro.sqlite").string();
-    fs::copy_file(good, readOnly);
+    ASSERT_EQ(
+        run({"garage", "import", write("one.json", document({setupObject("A")}).dump()), "--garage", readOnly}).status,
+        0);
     fs::permissions(readOnly, fs::perms::owner_read);
+    const std::string before = readFile(readOnly);
     EXPECT_EQ(json({"garage", "list", "--garage", readOnly})["rows"].size(), 1u);
-    const Outcome del = run({"garage", "delete", "A", "--garage", readOnly});
-    EXPECT_EQ(del.status, 1);
-    EXPECT_NE(del.err.find("read-only"), std::string::npos) << del.err;
-    EXPECT_EQ(json({"garage", "list", "--garage", readOnly})["rows"].size(), 1u);
+    EXPECT_EQ(json({"shift", "--setup", "A", "--garage", readOnly})["setup"]["reardrive_button"], 5);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"garage", "delete", "A"},
+          {"garage", "import", write("two.json", document({setupObject("B")}).dump())}}) {
+        SCOPED_TRACE(join(args));
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--garage", readOnly});
+        const Outcome r = run(a);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("\"" + readOnly + "\" is read-only"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("writable"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readFile(readOnly), before);
 }
 
 } // namespace
