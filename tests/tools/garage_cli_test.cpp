@@ -173,6 +173,7 @@ TEST_F(Garage, ListsShowsAndFilters)
     const Json latest = json({"garage", "show", "A"});
     EXPECT_EQ(latest["revision"], 2);
     EXPECT_EQ(latest["revisions"], 2);
+    EXPECT_EQ(latest["deleted"], false);
     EXPECT_EQ(latest["setup"].dump(), setupObject("A", {{"reartiresize", 61.5}, {"enginerpm", 42000}}).dump());
     const Json first = json({"garage", "show", "A", "--revision", "1"});
     EXPECT_EQ(first["revision"], 1);

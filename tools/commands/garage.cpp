@@ -203,6 +203,7 @@ int runShow(ShowArgs& a)
                  {"revision", r.number},
                  {"revisions", latest},
                  {"saved_at", r.savedAt},
+                 {"deleted", r.deleted},
                  {"setup", shareObject(s)}};
         Json texts = Json::object();
         for (int i = 0; i < calc::kResultCount; ++i)
@@ -214,7 +215,7 @@ int runShow(ShowArgs& a)
     Document doc;
     doc.command = "garage show";
     doc.title = "Setup " + calc::quoted(s.name, garage::kMaxLineBytes) + ", " + revisionText(r, latest) +
-                ", saved " + r.savedAt;
+                (r.deleted ? " (its deletion)" : "") + ", saved " + r.savedAt;
     doc.sheet.columns = {{"field", "", "Field"}, {"value", "", "Value"}, {"unit", "", "Unit"}};
     auto row = [&doc](std::string_view field, std::string_view value, std::string_view unit) {
         doc.sheet.rows.push_back({text(field), text(value), text(unit)});
@@ -233,6 +234,7 @@ int runShow(ShowArgs& a)
         row("revision", std::to_string(r.number), "");
         row("revisions", std::to_string(latest), "");
         row("saved_at", r.savedAt, "");
+        row("deleted", r.deleted ? "yes" : "no", "");
         for (const auto& [field, value] : about)
             row(field, value, field == garage::field::temperature ? "degrees Celsius" : "");
         doc.sheet.rows.push_back({text(garage::field::notes), {notesText(s.notes), 0, false}, text("")});
