@@ -31,14 +31,25 @@ CLI::App& activeApp(CLI::App& app)
 
 std::string allowedOf(CLI::Option* option)
 {
-    const CLI::Validator* v = option->get_validator(kAllowedName);
-    return v == nullptr ? std::string() : v->get_description();
+    // The parser throws for a validator the option does not have.
+    try {
+        return option->get_validator(kAllowedName)->get_description();
+    } catch (const CLI::OptionNotFound&) {
+        return {};
+    }
 }
 
 // The option of `app` whose name the parser's message names (with or
 // without its dashes), the longest such name.
 CLI::Option* namedIn(CLI::App& app, std::string_view what)
 {
+    // The parser's messages start with the option's name; the rest may
+    // quote its allowed values, which can name other options.
+    for (CLI::Option* o : app.get_options()) {
+        const std::string name = o->get_name();
+        if (what.starts_with(name) && (what.size() == name.size() || what[name.size()] == ':' || what[name.size()] == ' '))
+            return o;
+    }
     CLI::Option* best = nullptr;
     std::size_t bestSize = 0;
     for (CLI::Option* o : app.get_options()) {

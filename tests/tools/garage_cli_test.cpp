@@ -440,6 +440,11 @@ TEST_F(Garage, WrongRequests)
         {{"garage", "export", "--output", "/nonexistent-dir/x.json"}, "garage export", {"--output", "cannot be written"}},
         {{"garage", "delete", "Nope"}, "garage delete", {"NAME \"Nope\": no such setup"}},
         {{"garage", "import"}, "garage import", {"FILE is needed"}},
+        {{"garage", "import", "x.json", "--as-revisions=yes"}, "garage import", {"--as-revisions takes no value"}},
+        {{"garage", "list", "--filter"}, "garage list", {"--filter needs a value (TEXT)"}},
+        {{"garage", "show", "A", "--revision"}, "garage show", {"--revision needs a value (N)"}},
+        {{"shift", "--setup"}, "shift", {"--setup needs a value (NAME)"}},
+        {{"table", "--setup", "A", "--garage"}, "table", {"--garage needs a value (FILE)"}},
     };
     ASSERT_EQ(run({"garage", "import", write("d.json", document({setupObject("Deleted")}).dump())}).status, 0);
     ASSERT_EQ(run({"garage", "delete", "Deleted"}).status, 0);

@@ -1,11 +1,8 @@
 // garage: the setups kept by Veltrane, listed, shown, compared, shared and
 // deleted from the command line.
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -20,7 +17,6 @@
 #include "garage/compare.h"
 #include "garage/share.h"
 #include "garageaccess.h"
-#include "help.h"
 #include "options.h"
 #include "output.h"
 
@@ -527,7 +523,8 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                                              "latest revision; deleted setups are left out.",
                                list->common);
     listApp->add_option("--filter", list->filter, "only setups whose name, car or track holds TEXT (ASCII letters in any case)")
-        ->option_text("TEXT");
+        ->option_text("TEXT")
+        ->transform(checked([](std::string&) { return std::string(); }, "a text to look for"));
     runners.emplace_back(listApp, [list] { return runList(*list); });
 
     auto show = std::make_shared<ShowArgs>();
