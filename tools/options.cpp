@@ -208,18 +208,6 @@ void addSetupOptions(CLI::App& app, SetupOptions& o, const std::string& separato
                      },
                      "the fourteen values of an input line, separated by blanks"))
                  ->excludes(o.preset);
-    o.set = app.add_option("--set", o.sets,
-                           "change one drive input (repeat as needed; the last value of an input counts), with "
-                           "the ranges of an input line. NAME is a name or the alias after it: " +
-                               inputNames())
-                ->option_text("NAME=VALUE")
-                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                ->transform(checked([separator](std::string& s) { return setProblem(s, separator); },
-                                "a drive input's name or alias with a value in its range"));
-    const calc::InputInfo& rpm = calc::inputInfo(calc::Input::enginerpm);
-    o.rpm = app.add_option("--rpm", o.rpmValue, "engine speed, as --set rpm=RPM: " + allowedValues(rpm))
-                ->option_text("RPM")
-                ->transform(inputValue(rpm, separator));
     o.saved = app.add_option("--setup", o.savedName, "a setup saved in the garage, by its name (its latest revision)")
                   ->option_text("NAME")
                   ->transform(checked(
@@ -236,6 +224,18 @@ void addSetupOptions(CLI::App& app, SetupOptions& o, const std::string& separato
     addGarageOption(app, o.garage, "Setup");
     o.garage.option->description("with --setup: " + o.garage.option->get_description());
     o.garage.option->needs(o.saved);
+    o.set = app.add_option("--set", o.sets,
+                           "change one drive input (repeat as needed; the last value of an input counts), with "
+                           "the ranges of an input line. NAME is a name or the alias after it: " +
+                               inputNames())
+                ->option_text("NAME=VALUE")
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                ->transform(checked([separator](std::string& s) { return setProblem(s, separator); },
+                                "a drive input's name or alias with a value in its range"));
+    const calc::InputInfo& rpm = calc::inputInfo(calc::Input::enginerpm);
+    o.rpm = app.add_option("--rpm", o.rpmValue, "engine speed, as --set rpm=RPM: " + allowedValues(rpm))
+                ->option_text("RPM")
+                ->transform(inputValue(rpm, separator));
     for (CLI::Option* opt : {o.preset, o.line, o.saved, o.revision, o.set, o.rpm})
         opt->group("Setup");
     if (withWant) {

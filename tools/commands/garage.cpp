@@ -34,20 +34,24 @@ struct Common {
     OutputOptions output;
 };
 
-CLI::App* addSub(CLI::App& parent, const std::string& name, const std::string& description, Common& c,
-                 bool withFormat = true)
+CLI::App* addSub(CLI::App& parent, const std::string& name, const std::string& description)
 {
     CLI::App* app = parent.add_subcommand(name, description);
     app->allow_extras();
-    addGarageOption(*app, c.garage, kGroup);
+    return app;
+}
+
+// After a command's own options, so that they come first in its help.
+void addCommon(CLI::App& app, Common& c, bool withFormat = true)
+{
+    addGarageOption(app, c.garage, kGroup);
     if (withFormat) {
-        addOutputOptions(*app, c.output, false);
-        app->get_option("--format")->description(
+        addOutputOptions(app, c.output, false);
+        app.get_option("--format")->description(
             "text (a table for reading, the default), csv (RFC 4180, one header row, every digit) or json (one "
             "document with the garage file and the rows)");
     }
-    addHelpFlag(*app);
-    return app;
+    addHelpFlag(app);
 }
 
 CLI::Validator nameOfSetup(const std::string& allowed)
@@ -520,22 +524,22 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     auto list = std::make_shared<ListArgs>();
     CLI::App* listApp = addSub(*app, "list", "the setups with car, track, date and latest revision\n"
                                              "The setups in the garage by name, each with its car, track, date and "
-                                             "latest revision; deleted setups are left out.",
-                               list->common);
+                                             "latest revision; deleted setups are left out.");
     listApp->add_option("--filter", list->filter, "only setups whose name, car or track holds TEXT (ASCII letters in any case)")
         ->option_text("TEXT")
         ->transform(checked([](std::string&) { return std::string(); }, "a text to look for"));
+    addCommon(*listApp, list->common);
     runners.emplace_back(listApp, [list] { return runList(*list); });
 
     auto show = std::make_shared<ShowArgs>();
     CLI::App* showApp = addSub(*app, "show", "a setup's fields, inputs and results\n"
                                              "A saved setup: its name, car, track, date, conditions and notes, the "
-                                             "fourteen drive inputs and the seventeen results.",
-                               show->common);
+                                             "fourteen drive inputs and the seventeen results.");
     showApp->add_option("NAME", show->name, "the setup's name")->required()->transform(nameOfSetup("the name of a setup in the garage"));
     show->revisionOption = showApp->add_option("--revision", show->revision, "that revision (default the latest)")
                                ->option_text("N")
                                ->transform(revisionNumber());
+    addCommon(*showApp, show->common);
     runners.emplace_back(showApp, [show] { return runShow(*show); });
 
     auto cmp = std::make_shared<CompareArgs>();
@@ -544,8 +548,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                          "Two setups side by side: the fourteen inputs, the seventeen results and the key figures "
                          "(top speeds, rollouts, ratio gap, rpm after the shift), each with its change from LEFT to "
                          "RIGHT in its unit. RIGHT is a second saved setup, a preset (--preset) or an input line "
-                         "(--line); without any, LEFT's revision before the one compared.",
-        cmp->common);
+                         "(--line); without any, LEFT's revision before the one compared.");
     cmpApp->add_option("LEFT", cmp->left, "the saved setup the changes are counted from")
         ->required()
         ->transform(nameOfSetup("the name of a setup in the garage"));
@@ -576,28 +579,28 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                               ->excludes(cmp->rightOption)
                               ->excludes(cmp->presetOption);
     }
+    addCommon(*cmpApp, cmp->common);
     runners.emplace_back(cmpApp, [cmp, separator] { return runCompare(*cmp, separator); });
 
     auto exp = std::make_shared<ExportArgs>();
     CLI::App* expApp = addSub(*app, "export", "setups as a JSON document of the share format\n"
                                               "The named setups (all when none is named), each at its latest "
                                               "revision, as one JSON document of the share format "
-                                              "(docs/garage-format.md).",
-                              exp->common, false);
+                                              "(docs/garage-format.md).");
     expApp->add_option("NAME", exp->names, "a setup to export; repeat as needed")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->transform(nameOfSetup("the name of a setup in the garage"));
     exp->outputOption = expApp->add_option("-o,--output", exp->output, "write the document to FILE instead of standard output")
                             ->option_text("FILE")
                             ->transform(checked([](std::string&) { return std::string(); }, "a file that can be written"));
+    addCommon(*expApp, exp->common, false);
     runners.emplace_back(expApp, [exp] { return runExport(*exp); });
 
     auto imp = std::make_shared<ImportArgs>();
     CLI::App* impApp = addSub(*app, "import", "setups from a JSON document, all or none\n"
                                               "Every setup of a JSON document (the share format, a single setup, or a "
                                               "JSON answer of veltrane-calc), checked whole before any is saved: one "
-                                              "setup or field that is wrong and none is imported.",
-                              imp->common);
+                                              "setup or field that is wrong and none is imported.");
     impApp->add_option("FILE", imp->file, "the document")->required()->transform(
         checked([](std::string& s) { return s.empty() ? rejected(s, "is empty", "a file to read") : std::string(); },
                 "a file to read"));
@@ -608,14 +611,15 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                        "the name of a setup that has none, such as the setup of a veltrane-calc JSON answer")
         ->option_text("NAME")
         ->transform(nameOfSetup("a name for the setup"));
+    addCommon(*impApp, imp->common);
     runners.emplace_back(impApp, [imp] { return runImport(*imp); });
 
     auto del = std::make_shared<DeleteArgs>();
     CLI::App* delApp = addSub(*app, "delete", "delete a setup, keeping its revisions\n"
                                               "Deletes a setup: a last revision marks it deleted, so that the "
-                                              "garage keeps its history and can bring it back.",
-                              del->common);
+                                              "garage keeps its history and can bring it back.");
     delApp->add_option("NAME", del->name, "the setup's name")->required()->transform(nameOfSetup("the name of a setup in the garage"));
+    addCommon(*delApp, del->common);
     runners.emplace_back(delApp, [del] { return runDelete(*del); });
 
     return [app, runners] {
