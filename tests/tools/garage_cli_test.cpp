@@ -283,7 +283,8 @@ TEST_F(Garage, ExportImportRoundTrip)
     EXPECT_NE(unnamed.err.find("field \"name\" is missing; allowed: --name NAME"), std::string::npos) << unnamed.err;
     ASSERT_EQ(run({"garage", "import", shiftFile, "--name", "From shift"}).status, 0);
     const Json saved = json({"garage", "show", "From shift"});
-    for (const auto& [input, value] : Json::parse(shift.out)["setup"].items())
+    const Json shiftDoc = Json::parse(shift.out);
+    for (const auto& [input, value] : shiftDoc["setup"].items())
         EXPECT_EQ(saved["setup"][input], value) << input;
     EXPECT_EQ(json({"shift", "--setup", "From shift"}).dump(), Json::parse(shift.out).dump());
 
