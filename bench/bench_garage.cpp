@@ -2,9 +2,16 @@
 // revisions each, built once in a throw-away folder. Prints the time of
 // opening the file, listing every setup, filtering by a typed letter or two,
 // loading one setup, its history, and comparing two (load both and compare).
-// A window frame at 60 Hz is 16.7 ms.
+// A window frame at 60 Hz is 16.7 ms. Then `veltrane-calc garage list` on it,
+// end to end with the start of the process, its output to /dev/null: the
+// median of several runs, against a goal of 100 ms.
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "garage/compare.h"
 #include "garage/store.h"
@@ -132,6 +140,33 @@ void BM_CompareTwo(benchmark::State& state)
     }
 }
 
+// One run of veltrane-calc with these arguments, start to exit.
+void BM_CalcCommand(benchmark::State& state, std::vector<std::string> args)
+{
+    const std::string file = fixture().file.string();
+    args.insert(args.begin(), VELTRANE_CALC_BINARY);
+    args.insert(args.end(), {"--garage", file});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("veltrane-calc failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListAll)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterTyped, letter_w, "w")->Unit(benchmark::kMillisecond);
@@ -140,6 +175,11 @@ BENCHMARK_CAPTURE(BM_FilterTyped, name_43, "43")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadOne)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_History)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompareTwo)->Unit(benchmark::kMicrosecond);
+// Each repetition a single run; the median is the figure.
+BENCHMARK_CAPTURE(BM_CalcCommand, calc_garage_list, std::vector<std::string>{"garage", "list"})
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_CalcCommand, calc_garage_list_json, std::vector<std::string>{"garage", "list", "--format", "json"})
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 
 } // namespace
 

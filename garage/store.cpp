@@ -431,8 +431,18 @@ void Garage::Impl::open()
     };
     const Header h = read([&] {
         c->exec("PRAGMA foreign_keys = ON");
-        return Header{c->integer("PRAGMA application_id"), c->integer("PRAGMA user_version"),
-                      c->integer("SELECT count(*) FROM sqlite_schema")};
+        // One read transaction: another program making the file meanwhile
+        // must not be seen half way (its tables without its id).
+        c->exec("BEGIN");
+        try {
+            const Header header{c->integer("PRAGMA application_id"), c->integer("PRAGMA user_version"),
+                                c->integer("SELECT count(*) FROM sqlite_schema")};
+            c->exec("COMMIT");
+            return header;
+        } catch (...) {
+            sqlite3_exec(c->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     });
     if (h.version > kSchemaVersion)
         throw GarageError(K::newerSchema, file,

@@ -1,5 +1,8 @@
 #include "commandline.h"
 
+#include "garage/error.h"
+#include "garage/share.h"
+#include "garageaccess.h"
 #include "help.h"
 #include "options.h"
 #include "output.h"
@@ -19,7 +22,7 @@ CommandLine::CommandLine() : separator_(decimalSeparatorOfLocale()), app_(std::m
     // Wrong words are reported in this tool's words after the parse.
     app.allow_extras();
     lines_ = addLineOptions(app, separator_);
-    for (auto add : {addTableCommand, addShiftCommand, addWearCommand, addSolveCommand}) {
+    for (auto add : {addTableCommand, addShiftCommand, addWearCommand, addSolveCommand, addGarageCommand}) {
         Runner runner = add(app, separator_);
         CLI::App* command = app.get_subcommands({}).back();
         command->allow_extras();
@@ -34,7 +37,7 @@ int CommandLine::usageError(const CLI::App* command, const std::string& message)
     if (command == nullptr || command == app_.get()) {
         printError(message + "\nTry 'veltrane-calc --help'.");
     } else {
-        printError(message, "veltrane-calc " + command->get_name());
+        printError(message, commandPath(*command));
     }
     return 2;
 }
@@ -42,14 +45,17 @@ int CommandLine::usageError(const CLI::App* command, const std::string& message)
 int CommandLine::run(int argc, char** argv)
 {
     CLI::App& app = *app_;
+    // The command the line is about: the deepest one given.
     const auto given = [&app]() -> CLI::App* {
-        const std::vector<CLI::App*> subs = app.get_subcommands();
-        return subs.empty() ? &app : subs.front();
+        CLI::App* at = &app;
+        while (!at->get_subcommands().empty())
+            at = at->get_subcommands().front();
+        return at;
     };
     try {
         app.parse(argc, argv);
     } catch (const HelpRequest& help) {
-        standardOutput().write(help.app == &app ? app.help() : help.app->help("veltrane-calc"));
+        standardOutput().write(help.app == &app ? app.help() : commandHelp(*help.app));
         return finishStandardOutput(0);
     } catch (const CLI::ParseError& e) {
         return usageError(given(), usageMessage(app, e));
@@ -57,9 +63,10 @@ int CommandLine::run(int argc, char** argv)
     const std::string leftOver = leftOverMessage(app);
     if (!leftOver.empty())
         return usageError(given(), leftOver);
+    const std::vector<CLI::App*> first = app.get_subcommands();
     try {
         for (const auto& [command, runner] : commands_)
-            if (command == given())
+            if (!first.empty() && command == first.front())
                 return runner();
         return lines_();
     } catch (const UsageError& e) {
@@ -67,6 +74,15 @@ int CommandLine::run(int argc, char** argv)
     } catch (const report::Refused& e) {
         // A request the checks refuse is a wrong command line.
         return usageError(given(), e.what());
+    } catch (const garage::ShareError& e) {
+        return usageError(given(), oneLine(e.what()));
+    } catch (const garage::GarageError& e) {
+        // A missing setup or revision, or a name taken, is the request's
+        // fault; a garage that cannot be used is not.
+        using K = garage::GarageError::Kind;
+        const bool request = e.kind() == K::notFound || e.kind() == K::duplicateName || e.kind() == K::invalid;
+        printError(oneLine(e.what()), commandPath(*given()));
+        return request ? 2 : 1;
     }
 }
 

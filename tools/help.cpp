@@ -58,6 +58,12 @@ public:
             description.remove_prefix(std::min(description.size(), description.find('\n') + 1));
         if (!description.empty())
             out += "\n" + paragraphs(description);
+        std::vector<const CLI::Option*> arguments;
+        for (const CLI::Option* o : app->get_options())
+            if (!o->nonpositional())
+                arguments.push_back(o);
+        if (!arguments.empty())
+            out += "\n" + make_group("Arguments", true, arguments);
         out += "\n" + make_groups(app, mode);
         out += make_subcommands(app, mode);
         if (!app->get_footer().empty())
@@ -76,9 +82,24 @@ public:
                    "       " + name + " " + commands + " [OPTIONS]\n"
                    "       " + name + " --help | --version\n";
         }
-        std::vector<std::string> parts{"Usage:", name, "[SETUP]"};
-        for (const CLI::Option* o : app->get_options())
-            if (o->get_required())
+        std::vector<std::string> parts{"Usage:", name};
+        const std::vector<const CLI::App*> subs = app->get_subcommands({});
+        if (!subs.empty()) {
+            std::string commands;
+            for (const CLI::App* sub : subs)
+                commands += (commands.empty() ? "" : "|") + sub->get_name();
+            parts.push_back(commands);
+        }
+        const std::vector<const CLI::Option*> all = app->get_options();
+        if (std::any_of(all.begin(), all.end(), [](const CLI::Option* o) { return o->get_group() == "Setup"; }))
+            parts.emplace_back("[SETUP]");
+        for (const CLI::Option* o : all)
+            if (!o->nonpositional()) {
+                const std::string word = o->get_name() + (o->get_expected_max() > 1 ? "..." : "");
+                parts.push_back(o->get_required() ? word : "[" + word + "]");
+            }
+        for (const CLI::Option* o : all)
+            if (o->nonpositional() && o->get_required())
                 parts.push_back(o->get_name() + " " + o->get_option_text());
         parts.emplace_back("[OPTIONS]");
         std::vector<std::string_view> views(parts.begin(), parts.end());
@@ -111,7 +132,7 @@ public:
         const std::vector<const CLI::App*> subs = app->get_subcommands({});
         if (subs.empty())
             return {};
-        std::string out = "\nCommands (veltrane-calc COMMAND --help tells more):\n";
+        std::string out = "\nCommands (" + commandPath(*app) + " COMMAND --help tells more):\n";
         for (const CLI::App* sub : subs)
             out += make_subcommand(sub);
         return out;
@@ -141,6 +162,16 @@ std::string wrapped(const std::vector<std::string_view>& list, std::string_view 
         line += w;
     }
     return out.append(indent).append(line) += '\n';
+}
+
+std::string commandPath(const CLI::App& command)
+{
+    return command.get_parent() == nullptr ? "veltrane-calc" : commandPath(*command.get_parent()) + " " + command.get_name();
+}
+
+std::string commandHelp(const CLI::App& command)
+{
+    return command.get_parent() == nullptr ? command.help() : command.help(commandPath(*command.get_parent()));
 }
 
 std::shared_ptr<CLI::Formatter> helpFormatter()

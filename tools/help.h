@@ -18,6 +18,11 @@ std::string wrapped(const std::vector<std::string_view>& words, std::string_view
 // columns, the commands, and the footer.
 std::shared_ptr<CLI::Formatter> helpFormatter();
 
+// "veltrane-calc garage list": the words that call a command.
+std::string commandPath(const CLI::App& command);
+// The help of a command, under its full name.
+std::string commandHelp(const CLI::App& command);
+
 // The help after the options of the tool itself: the line protocol.
 std::string lineProtocolFooter();
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "calc/presets.h"
 #include "output.h"
@@ -18,23 +19,37 @@ namespace {
 
 constexpr const char* kAllowedName = "allowed";
 
-// The command the line is about: the subcommand given, else the tool itself.
+// The command the line is about: the deepest subcommand given, else the
+// tool itself.
 CLI::App& activeApp(CLI::App& app)
 {
-    const std::vector<CLI::App*> given = app.get_subcommands();
-    return given.empty() ? app : *given.front();
+    CLI::App* at = &app;
+    while (!at->get_subcommands().empty())
+        at = at->get_subcommands().front();
+    return *at;
 }
 
 std::string allowedOf(CLI::Option* option)
 {
-    const CLI::Validator* v = option->get_validator(kAllowedName);
-    return v == nullptr ? std::string() : v->get_description();
+    // The parser throws for a validator the option does not have.
+    try {
+        return option->get_validator(kAllowedName)->get_description();
+    } catch (const CLI::OptionNotFound&) {
+        return {};
+    }
 }
 
 // The option of `app` whose name the parser's message names (with or
 // without its dashes), the longest such name.
 CLI::Option* namedIn(CLI::App& app, std::string_view what)
 {
+    // The parser's messages start with the option's name; the rest may
+    // quote its allowed values, which can name other options.
+    for (CLI::Option* o : app.get_options()) {
+        const std::string name = o->get_name();
+        if (what.starts_with(name) && (what.size() == name.size() || what[name.size()] == ':' || what[name.size()] == ' '))
+            return o;
+    }
     CLI::Option* best = nullptr;
     std::size_t bestSize = 0;
     for (CLI::Option* o : app.get_options()) {
@@ -193,6 +208,22 @@ void addSetupOptions(CLI::App& app, SetupOptions& o, const std::string& separato
                      },
                      "the fourteen values of an input line, separated by blanks"))
                  ->excludes(o.preset);
+    o.saved = app.add_option("--setup", o.savedName, "a setup saved in the garage, by its name (its latest revision)")
+                  ->option_text("NAME")
+                  ->transform(checked(
+                      [](std::string& s) {
+                          return s.empty() ? rejected(s, "is empty", "the name of a setup in the garage") : std::string();
+                      },
+                      "the name of a setup in the garage"))
+                  ->excludes(o.preset)
+                  ->excludes(o.line);
+    o.revision = app.add_option("--revision", o.revisionNumber, "with --setup: that revision of the setup")
+                     ->option_text("N")
+                     ->transform(revisionNumber())
+                     ->needs(o.saved);
+    addGarageOption(app, o.garage, "Setup");
+    o.garage.option->description("with --setup: " + o.garage.option->get_description());
+    o.garage.option->needs(o.saved);
     o.set = app.add_option("--set", o.sets,
                            "change one drive input (repeat as needed; the last value of an input counts), with "
                            "the ranges of an input line. NAME is a name or the alias after it: " +
@@ -205,7 +236,7 @@ void addSetupOptions(CLI::App& app, SetupOptions& o, const std::string& separato
     o.rpm = app.add_option("--rpm", o.rpmValue, "engine speed, as --set rpm=RPM: " + allowedValues(rpm))
                 ->option_text("RPM")
                 ->transform(inputValue(rpm, separator));
-    for (CLI::Option* opt : {o.preset, o.line, o.set, o.rpm})
+    for (CLI::Option* opt : {o.preset, o.line, o.saved, o.revision, o.set, o.rpm})
         opt->group("Setup");
     if (withWant) {
         const calc::InputInfo& want = calc::inputInfo(calc::Input::reardrive_button);
@@ -228,6 +259,15 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& o, const std::s
         if (!parseFields(o.lineText, separator, chosen.setup).empty())
             throw std::logic_error("--line was not checked");
         chosen.described = "the given setup";
+    }
+    if (o.saved->count() > 0) {
+        const std::optional<int> revision =
+            o.revision->count() > 0 ? std::optional<int>(o.revisionNumber) : std::nullopt;
+        const auto g = openGarage(o.garage, GarageAccess::read);
+        const garage::Revision saved = namedSetup(g.get(), o.garage, o.savedName, revision, "--setup");
+        chosen.setup = saved.setup.inputs;
+        chosen.described = "setup " + calc::quoted(o.savedName, garage::kMaxLineBytes) +
+                           (revision ? ", revision " + std::to_string(*revision) : std::string());
     }
     // Each change as typed, in command-line order; a later one of the same
     // input replaces an earlier one.
@@ -287,26 +327,31 @@ void addHelpFlag(CLI::App& app, const std::string& group)
         ->group(group);
 }
 
-ChartFile openChart(const std::string& path)
+CLI::Validator revisionNumber()
+{
+    return wholeIn({1, std::numeric_limits<std::int32_t>::max()}, "a revision number, 1 or more");
+}
+
+ChartFile openChart(const std::string& path, std::string_view option)
 {
     ChartFile chart{-1, path};
     // Non-blocking, so that a FIFO without a reader fails instead of
     // waiting; not truncated before it is known not to be standard output.
     chart.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (chart.fd < 0)
-        throw UsageError("--svg " + calc::quoted(path) + " cannot be written: " + std::strerror(errno) +
+        throw UsageError(std::string(option) + " " + calc::quoted(path) + " cannot be written: " + std::strerror(errno) +
                          "; allowed: a file that can be written");
     struct stat target{}, out{};
     if (::fstat(chart.fd, &target) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && target.st_dev == out.st_dev &&
         target.st_ino == out.st_ino) {
         ::close(chart.fd);
-        throw UsageError("--svg " + calc::quoted(path) +
+        throw UsageError(std::string(option) + " " + calc::quoted(path) +
                          " is where standard output goes; allowed: a file other than standard output");
     }
     if (S_ISREG(target.st_mode) && ::ftruncate(chart.fd, 0) != 0) {
         const int error = errno;
         ::close(chart.fd);
-        throw UsageError("--svg " + calc::quoted(path) + " cannot be written: " + std::strerror(error) +
+        throw UsageError(std::string(option) + " " + calc::quoted(path) + " cannot be written: " + std::strerror(error) +
                          "; allowed: a file that can be written");
     }
     ::fcntl(chart.fd, F_SETFL, ::fcntl(chart.fd, F_GETFL) & ~O_NONBLOCK);
@@ -345,6 +390,14 @@ std::string usageMessage(const CLI::App& constApp, const CLI::ParseError& error)
         if (CLI::Option* o = namedIn(app, what))
             return o->get_name() + " takes no value; allowed: " + o->get_name() + " alone, without a value";
     }
+    // A group of commands (garage) without one of them.
+    if (app.get_parent() != nullptr && !app.get_subcommands({}).empty()) {
+        const std::vector<std::string> left = app.remaining();
+        return (left.empty() ? app.get_name() + " needs a command"
+                             : std::string(left.front().starts_with("-") ? "unknown option " : "unknown command ") +
+                                   calc::quoted(left.front())) +
+               "; allowed: " + commandList(app);
+    }
     // The rules between options, from the options themselves.
     for (CLI::Option* o : app.get_options()) {
         if (o->count() == 0) {
@@ -375,6 +428,9 @@ std::string leftOverMessage(const CLI::App& constApp)
         return {};
     const std::string& word = left.front();
     const bool top = app.get_parent() == nullptr;
+    if (!top && !app.get_subcommands({}).empty())
+        return (word.starts_with("-") ? "unknown option " : "unknown command ") + calc::quoted(word) +
+               "; allowed: " + commandList(app);
     return (word.starts_with("-") ? "unknown option " : "unexpected argument ") + calc::quoted(word) +
            (top ? "; allowed: the options " + optionList(app) + " or a command: " + commandList(app)
                 : "; options of " + app.get_name() + ": " + optionList(app));

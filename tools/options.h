@@ -19,6 +19,7 @@
 #include "calc/gearing.h"
 #include "calc/inputs.h"
 #include "report/document.h"
+#include "garageaccess.h"
 #include "calc/quote.h"
 #include "setup.h"
 
@@ -86,12 +87,16 @@ CLI::Validator wordsOf(const std::vector<std::pair<std::string, T>>& table, bool
 // the inputs passing the filter.
 std::string inputNames(const std::function<bool(const calc::InputInfo&)>& which = {});
 
-// --preset, --line, --set, --rpm and (for commands whose wanted drive is the
-// setup's) --want.
+// --preset, --line, --setup (with --revision and --garage), --set, --rpm and
+// (for commands whose wanted drive is the setup's) --want.
 struct SetupOptions {
     CLI::Option *preset = nullptr, *line = nullptr, *set = nullptr, *rpm = nullptr, *want = nullptr;
+    CLI::Option *saved = nullptr, *revision = nullptr;
     int presetIndex = 0;
     std::string lineText;
+    std::string savedName;
+    int revisionNumber = 0;
+    GarageOption garage;
     std::vector<std::string> sets;
     std::int32_t rpmValue = calc::kDefaultEngineRpm;
     std::int32_t wantValue = 0;
@@ -99,7 +104,7 @@ struct SetupOptions {
 
 void addSetupOptions(CLI::App& app, SetupOptions& options, const std::string& separator, bool withWant);
 
-// The setup of --preset or --line with the changes of --set, --rpm and
+// The setup of --preset, --line or --setup with the changes of --set, --rpm and
 // --want applied in command-line order, each input once (its last value);
 // and its description for titles, with the names the user typed.
 struct ChosenSetup {
@@ -122,13 +127,15 @@ void addOutputOptions(CLI::App& app, OutputOptions& options, bool withMph);
 // when read.
 void addHelpFlag(CLI::App& app, const std::string& group = "Output");
 
-// --svg FILE, opened before anything is computed; refused when it is the
-// file standard output goes to.
+// --svg FILE (or another option's FILE), opened before anything is
+// computed; refused when it is the file standard output goes to.
 struct ChartFile {
     int fd = -1;
     std::string path;
 };
-ChartFile openChart(const std::string& path);
+ChartFile openChart(const std::string& path, std::string_view option = "--svg");
+// A revision number: 1 or more.
+CLI::Validator revisionNumber();
 // Writes and closes the chart; on failure says so and returns false.
 bool writeChart(ChartFile& file, const std::string& svg);
 

@@ -9,6 +9,7 @@
 
 #include "calc_runner.h"
 #include "commandline.h"
+#include "help.h"
 
 namespace {
 
@@ -33,7 +34,24 @@ std::string manName(const std::string& option)
 
 bool ownOption(const CLI::Option* o)
 {
-    return o->get_group() != "Setup" && o->get_group() != "Output";
+    return o->get_group() != "Setup" && o->get_group() != "Output" && o->get_group() != "Garage";
+}
+
+// The tool and every command in it, groups of commands (garage) and theirs too.
+void collect(const CLI::App* app, std::vector<const CLI::App*>& out)
+{
+    out.push_back(app);
+    for (const CLI::App* sub : app->get_subcommands({}))
+        collect(sub, out);
+}
+
+// "garage list" for the list command of garage; "" for the tool.
+std::string commandWords(const CLI::App* a)
+{
+    if (a->get_parent() == nullptr)
+        return "";
+    const std::string above = commandWords(a->get_parent());
+    return above.empty() ? a->get_name() : above + " " + a->get_name();
 }
 
 TEST(Docs, EveryOptionIsInTheReadmeAndTheManualPage)
@@ -46,14 +64,13 @@ TEST(Docs, EveryOptionIsInTheReadmeAndTheManualPage)
     ASSERT_FALSE(readme.empty());
     ASSERT_FALSE(manual.empty());
 
-    std::vector<const CLI::App*> apps{&app};
-    for (const CLI::App* sub : app.get_subcommands({}))
-        apps.push_back(sub);
-    ASSERT_EQ(apps.size(), 5u);
+    std::vector<const CLI::App*> apps;
+    collect(&app, apps);
+    ASSERT_EQ(apps.size(), 12u);
     std::size_t checked = 0;
     for (const CLI::App* a : apps) {
         const bool top = a == &app;
-        const std::string command = top ? "" : a->get_name();
+        const std::string command = commandWords(a);
         // A command's paragraph: README "`table`:" to the blank line,
         // the manual page's ".B table" entry to the next entry.
         std::string readmePart = readme, manualPart = manual;
@@ -65,7 +82,7 @@ TEST(Docs, EveryOptionIsInTheReadmeAndTheManualPage)
         }
         for (const CLI::Option* o : a->get_options()) {
             const std::string name = o->get_name();
-            if (name == "--help")
+            if (name == "--help" || !o->nonpositional())
                 continue;
             SCOPED_TRACE(command + " " + name);
             ++checked;
@@ -86,12 +103,11 @@ TEST(Docs, HelpFitsAndNamesEveryOption)
 {
     const tools::CommandLine commandLine;
     const CLI::App& app = commandLine.app();
-    std::vector<const CLI::App*> apps{&app};
-    for (const CLI::App* sub : app.get_subcommands({}))
-        apps.push_back(sub);
+    std::vector<const CLI::App*> apps;
+    collect(&app, apps);
     for (const CLI::App* a : apps) {
         SCOPED_TRACE(a->get_name());
-        const std::string help = a == &app ? a->help() : a->help("veltrane-calc");
+        const std::string help = tools::commandHelp(*a);
         for (const std::string& line : lines(help)) {
             std::size_t columns = 0;
             for (const char c : line)

@@ -21,5 +21,7 @@ Runner addTableCommand(CLI::App& top, const std::string& separator);
 Runner addShiftCommand(CLI::App& top, const std::string& separator);
 Runner addWearCommand(CLI::App& top, const std::string& separator);
 Runner addSolveCommand(CLI::App& top, const std::string& separator);
+// garage list|show|compare|export|import|delete; its runner runs the one given.
+Runner addGarageCommand(CLI::App& top, const std::string& separator);
 
 } // namespace tools

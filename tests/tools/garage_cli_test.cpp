@@ -1,0 +1,586 @@
+// veltrane-calc garage and --setup, run as a user would against throw-away
+// garages: each command's main path, the share format's round trip and
+// rejections, --setup against --line, revisions, wrong names and garages
+// that cannot be used.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include "calc_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+std::string join(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const auto& x : v)
+        s += (s.empty() ? "" : " ") + x;
+    return s;
+}
+
+// One setup object of the share format; `changes` replace or add members.
+Json setupObject(const std::string& name, const Json& changes = Json::object())
+{
+    Json s{{"name", name},
+           {"car", "Korvell T2"},
+           {"track", "Hall 4"},
+           {"date", "2026-12-12"},
+           {"surface", "carpet"},
+           {"temperature", 19.5},
+           {"notes", "Rear a tooth up\nafter heat 2."},
+           {"frontpulley", 35},
+           {"innercrossover", 19},
+           {"outercrossover", 22},
+           {"side_pulley_rear", 21},
+           {"mid_pulley_rear", 24},
+           {"pulley_rear", 47},
+           {"klokgear1", 18},
+           {"klokgear2", 16},
+           {"bakgear1", 44},
+           {"bakgear2", 48},
+           {"reartiresize", 61.0},
+           {"fronttiresize", 60.0},
+           {"enginerpm", 40000},
+           {"reardrive_button", 5}};
+    for (const auto& [key, value] : changes.items())
+        s[key] = value;
+    return s;
+}
+
+Json document(const std::vector<Json>& setups)
+{
+    return Json{{"format", "veltrane-setups"}, {"version", 1}, {"setups", setups}};
+}
+
+// The fourteen values of a setup object as an input line.
+std::string lineOf(const Json& s)
+{
+    std::string line;
+    for (const char* name : {"frontpulley", "innercrossover", "outercrossover", "side_pulley_rear", "mid_pulley_rear",
+                             "pulley_rear", "klokgear1", "klokgear2", "bakgear1", "bakgear2", "reartiresize",
+                             "fronttiresize", "enginerpm", "reardrive_button"})
+        line += (line.empty() ? "" : " ") + s[name].dump();
+    return line;
+}
+
+// A private data folder with its own garage, removed at the end.
+class Garage : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "veltrane-garage-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path defaultGarage() const { return dir / "data" / "veltrane" / "garage.sqlite"; }
+
+    Outcome run(const std::vector<std::string>& args) const
+    {
+        return runCalc(args, "", {"LC_ALL=C", "XDG_DATA_HOME=" + (dir / "data").string()});
+    }
+
+    std::string write(const std::string& name, const std::string& content) const
+    {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p.string();
+    }
+
+    // Imports the setups, failing the test when refused.
+    void import(const std::vector<Json>& setups, const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args{"garage", "import", write("import.json", document(setups).dump())};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+
+    // "A" (two revisions), "B" and "Hall, final" (one each).
+    void seed()
+    {
+        import({setupObject("A"), setupObject("B", {{"frontpulley", 36}, {"car", "Korvell T4"}}),
+                setupObject("Hall, final", {{"track", "Club carpet"}, {"temperature", nullptr}})});
+        import({setupObject("A", {{"reartiresize", 61.5}, {"enginerpm", 42000}})}, {"--as-revisions"});
+    }
+
+    Json json(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--format", "json"});
+        const Outcome r = run(a);
+        EXPECT_EQ(r.status, 0) << join(a) << ": " << r.err;
+        return r.status == 0 ? Json::parse(r.out) : Json();
+    }
+};
+
+TEST_F(Garage, ListsShowsAndFilters)
+{
+    seed();
+    const Json list = json({"garage", "list"});
+    ASSERT_EQ(list["rows"].size(), 3u);
+    EXPECT_EQ(list["garage"], defaultGarage().string());
+    EXPECT_EQ(list["rows"][0].dump(),
+              R"({"name":"A","car":"Korvell T2","track":"Hall 4","date":"2026-12-12","revision":2})");
+    EXPECT_EQ(list["rows"][1]["car"], "Korvell T4");
+    EXPECT_EQ(list["rows"][2]["name"], "Hall, final");
+
+    const Outcome csv = run({"garage", "list", "--format", "csv"});
+    EXPECT_EQ(csv.out, "name,car,track,date,revision\r\nA,Korvell T2,Hall 4,2026-12-12,2\r\n"
+                       "B,Korvell T4,Hall 4,2026-12-12,1\r\n\"Hall, final\",Korvell T2,Club carpet,2026-12-12,1\r\n");
+    const Outcome text = run({"garage", "list"});
+    std::string title = text.out.substr(0, text.out.find("\n\n"));
+    for (std::size_t i = title.find("\n  "); i != std::string::npos; i = title.find("\n  "))
+        title.replace(i, 3, " ");
+    EXPECT_EQ(title, "3 setups in the garage \"" + defaultGarage().string() + "\"");
+    EXPECT_NE(text.out.find("Hall, final  Korvell T2  Club carpet"), std::string::npos) << text.out;
+
+    const struct {
+        std::string filter;
+        std::vector<std::string> names;
+    } filters[] = {{"t4", {"B"}}, {"CLUB", {"Hall, final"}}, {"hall", {"A", "B", "Hall, final"}}, {"%", {}}, {"_", {}}};
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.filter);
+        std::vector<std::string> names;
+        const Json list = json({"garage", "list", "--filter", f.filter});
+        for (const Json& row : list["rows"])
+            names.push_back(row["name"]);
+        EXPECT_EQ(names, f.names);
+    }
+
+    // show: every field, both revisions, and the window's results for its inputs.
+    const Json latest = json({"garage", "show", "A"});
+    EXPECT_EQ(latest["revision"], 2);
+    EXPECT_EQ(latest["revisions"], 2);
+    EXPECT_EQ(latest["deleted"], false);
+    EXPECT_EQ(latest["setup"].dump(), setupObject("A", {{"reartiresize", 61.5}, {"enginerpm", 42000}}).dump());
+    const Json first = json({"garage", "show", "A", "--revision", "1"});
+    EXPECT_EQ(first["revision"], 1);
+    EXPECT_EQ(first["setup"].dump(), setupObject("A").dump());
+    const Outcome window = runCalc({}, lineOf(first["setup"]) + "\n", {"LC_ALL=C"});
+    ASSERT_EQ(window.status, 0) << window.err;
+    std::vector<std::string> results;
+    for (const auto& [name, value] : first["results"].items())
+        results.push_back(value);
+    EXPECT_EQ(results, split(lines(window.out).front(), '\t'));
+
+    const Outcome showCsv = run({"garage", "show", "Hall, final", "--format", "csv"});
+    for (const char* row : {"name,\"Hall, final\",\r\n", "track,Club carpet,\r\n", "temperature,,degrees Celsius\r\n",
+                            "notes,\"Rear a tooth up\nafter heat 2.\",\r\n", "reartiresize,61.0,mm\r\n",
+                            "drive,This results in 0.19% more rear drive,\r\n"})
+        EXPECT_NE(showCsv.out.find(row), std::string::npos) << row << " in " << showCsv.out;
+    const Outcome showText = run({"garage", "show", "A"});
+    EXPECT_EQ(lines(showText.out).front().rfind("Setup \"A\", revision 2 of 2, saved 20", 0), 0u) << showText.out;
+    for (const char* part : {"Temperature: 19.5 degrees Celsius", "Notes: Rear a tooth up\nafter heat 2.\n",
+                             "enginerpm                42000"})
+        EXPECT_NE(showText.out.find(part), std::string::npos) << part << " in " << showText.out;
+}
+
+TEST_F(Garage, ComparesWithSignedChanges)
+{
+    seed();
+    auto rowsOf = [](const Json& doc, const char* section) {
+        std::map<std::string, Json> rows;
+        for (const Json& row : doc[section])
+            rows[row["name"]] = row;
+        return rows;
+    };
+    // A alone: its revision 1 against 2.
+    const Json self = json({"garage", "compare", "A"});
+    EXPECT_EQ(self["left"].dump(), R"({"name":"A","revision":1,"revisions":2})");
+    EXPECT_EQ(self["right"].dump(), R"({"name":"A","revision":2,"revisions":2})");
+    auto inputs = rowsOf(self, "inputs");
+    ASSERT_EQ(inputs.size(), 14u);
+    EXPECT_EQ(inputs["reartiresize"]["delta"], "+0.5 mm");
+    EXPECT_EQ(inputs["enginerpm"]["delta"], "+2000 rpm");
+    EXPECT_EQ(inputs["frontpulley"]["delta"], "");
+    EXPECT_FALSE(inputs["frontpulley"]["differs"]);
+    EXPECT_EQ(self["results"].size(), 17u);
+    EXPECT_EQ(rowsOf(self, "figures")["rpm_after_shift"]["delta"], "+1629.6 rpm");
+
+    // Two setups, each at a chosen revision, both ways round.
+    const Json ab = json({"garage", "compare", "A", "B", "--left-revision", "1"});
+    EXPECT_EQ(rowsOf(ab, "inputs")["frontpulley"]["delta"], "+1 tooth");
+    const Json ba = json({"garage", "compare", "B", "A", "--right-revision", "1"});
+    EXPECT_EQ(rowsOf(ba, "inputs")["frontpulley"]["delta"], "-1 tooth");
+    EXPECT_EQ(rowsOf(ab, "results")["drive"]["delta"], "+2.77 points more rear drive");
+    EXPECT_EQ(rowsOf(ba, "results")["drive"]["delta"], "-2.77 points, more front drive");
+
+    // Against a preset or an input line: the same rows as the saved twin.
+    const Json preset = json({"garage", "compare", "A", "--left-revision", "1", "--preset", "Korvell T1"});
+    EXPECT_EQ(preset["right"].dump(), R"({"preset":"Korvell T1"})");
+    EXPECT_EQ(rowsOf(preset, "inputs")["reardrive_button"]["delta"], "-5 points, more front drive");
+    const Json line = json({"garage", "compare", "A", "--left-revision", "1", "--line",
+                            "36 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5"});
+    EXPECT_EQ(line["inputs"], ab["inputs"]);
+    EXPECT_EQ(line["results"], ab["results"]);
+    EXPECT_EQ(line["figures"], ab["figures"]);
+
+    const Outcome csv = run({"garage", "compare", "A", "B", "--format", "csv"});
+    EXPECT_EQ(lines(csv.out).front(), "section,name,left,right,delta,differs\r");
+    EXPECT_NE(csv.out.find("input,frontpulley,35,36,+1 tooth,yes\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("input,klokgear1,18,18,,no\r\n"), std::string::npos);
+    EXPECT_EQ(lines(csv.out).size(), 1u + 14 + 17 + 8);
+    const Outcome text = run({"garage", "compare", "A", "B"});
+    EXPECT_NE(text.out.find("frontpulley       +1 tooth   35     36"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Result: drive                     Change: +1.96 points more rear drive\nLeft: This results in 1.00% more rear drive"),
+              std::string::npos)
+        << text.out;
+}
+
+// export -> import into another garage -> export: the same document; the
+// setup object of a veltrane-calc document and of garage show imports too.
+TEST_F(Garage, ExportImportRoundTrip)
+{
+    seed();
+    const Outcome all = run({"garage", "export"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const Json doc = Json::parse(all.out);
+    ASSERT_EQ(doc["setups"].size(), 3u);
+    EXPECT_EQ(doc["setups"][0].dump(), setupObject("A", {{"reartiresize", 61.5}, {"enginerpm", 42000}}).dump());
+
+    const std::string other = (dir / "other.sqlite").string();
+    const Outcome imported = run({"garage", "import", write("all.json", all.out), "--garage", other});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(run({"garage", "export", "--garage", other}).out, all.out);
+
+    // Named ones, to a file, each once.
+    const std::string file = (dir / "two.json").string();
+    const Outcome two = run({"garage", "export", "B", "Hall, final", "B", "-o", file});
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(two.out, "");
+    const Json twoDoc = Json::parse(readFile(file));
+    ASSERT_EQ(twoDoc["setups"].size(), 2u);
+    EXPECT_EQ(twoDoc["setups"][1]["name"], "Hall, final");
+
+    // A workbench answer's setup, named on import; garage show's document.
+    const Outcome shift = run({"shift", "--preset", "4", "--set", "rear-tyre=78.5", "--format", "json"});
+    ASSERT_EQ(shift.status, 0);
+    const std::string shiftFile = write("shift.json", shift.out);
+    const Outcome unnamed = run({"garage", "import", shiftFile});
+    EXPECT_EQ(unnamed.status, 2);
+    EXPECT_NE(unnamed.err.find("field \"name\" is missing; allowed: --name NAME"), std::string::npos) << unnamed.err;
+    ASSERT_EQ(run({"garage", "import", shiftFile, "--name", "From shift"}).status, 0);
+    const Json saved = json({"garage", "show", "From shift"});
+    const Json shiftDoc = Json::parse(shift.out);
+    for (const auto& [input, value] : shiftDoc["setup"].items())
+        EXPECT_EQ(saved["setup"][input], value) << input;
+    EXPECT_EQ(json({"shift", "--setup", "From shift"}).dump(), Json::parse(shift.out).dump());
+
+    const std::string shown = write("shown.json", run({"garage", "show", "B", "--format", "json"}).out);
+    ASSERT_EQ(run({"garage", "import", shown, "--garage", (dir / "third.sqlite").string()}).status, 0);
+    EXPECT_EQ(json({"garage", "show", "B", "--garage", (dir / "third.sqlite").string()})["setup"],
+              json({"garage", "show", "B"})["setup"]);
+
+    // Taken names: refused whole unless asked to add revisions.
+    const Outcome again = run({"garage", "import", write("again.json", all.out)});
+    EXPECT_EQ(again.status, 2);
+    EXPECT_NE(again.err.find("setup 1 \"A\", field \"name\""), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("--as-revisions"), std::string::npos);
+    const Outcome revisions = run({"garage", "import", write("again.json", all.out), "--as-revisions", "--format", "csv"});
+    ASSERT_EQ(revisions.status, 0) << revisions.err;
+    EXPECT_EQ(revisions.out, "name,revision\r\nA,3\r\nB,2\r\n\"Hall, final\",2\r\n");
+}
+
+// A refused import names the setup and the field and changes nothing.
+TEST_F(Garage, ImportRejections)
+{
+    seed();
+    const std::string before = run({"garage", "export"}).out;
+    const struct {
+        std::string content;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {document({setupObject("N1"), setupObject("N2", {{"klokgear1", 9}})}).dump(),
+         {"setup 2 \"N2\"", "field \"klokgear1\"", "10 to 25"}},
+        {document({setupObject("N1"), setupObject("N1")}).dump(), {"setup 2 \"N1\"", "field \"name\"", "setup 1"}},
+        {document({setupObject("N1", {{"reartiresize", 61.25}})}).dump(), {"setup 1", "reartiresize", "decimal"}},
+        {document({setupObject("N1", {{"date", "2026-02-30"}})}).dump(), {"setup 1", "\"date\""}},
+        {document({setupObject("N1", {{"car", 5}})}).dump(), {"setup 1", "\"car\""}},
+        {document({setupObject("N1", {{"colour", "red"}})}).dump(), {"setup 1", "\"colour\"", "not a setup field"}},
+        {document({setupObject("N1", {{"name", "line\u001bbreak"}})}).dump(), {"setup 1", "\"name\"", "control"}},
+        {R"({"format":"veltrane-setups","version":2,"setups":[]})", {"version 2", "newer"}},
+        {std::string(100, '[') + std::string(100, ']'), {"nested deeper"}},
+        {"{\"format\":\"veltrane-setups\",\"version\":1,\"setups\":[{\"name\":\"\xff\"}]}", {"not valid JSON"}},
+        {"", {"not valid JSON"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 120));
+        const Outcome r = run({"garage", "import", write("bad.json", c.content)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        const auto errLines = lines(r.err);
+        ASSERT_EQ(errLines.size(), 1u) << r.err;
+        EXPECT_EQ(errLines[0].rfind("veltrane-calc garage import: ", 0), 0u) << r.err;
+        for (const auto& m : c.mentions)
+            EXPECT_NE(r.err.find(m), std::string::npos) << "missing " << m << " in: " << r.err;
+        for (const char c : r.err.substr(0, r.err.size() - 1))
+            EXPECT_GE(static_cast<unsigned char>(c), 0x20) << r.err;
+    }
+    EXPECT_EQ(run({"garage", "export"}).out, before);
+    const Outcome missing = run({"garage", "import", (dir / "none.json").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("No such file"), std::string::npos) << missing.err;
+}
+
+// --setup gives each command exactly the answer of --line with the same
+// values; only the text form's title names the setup instead.
+TEST_F(Garage, SetupIsTheLineItHolds)
+{
+    seed();
+    const std::string a1 = lineOf(setupObject("A"));
+    const std::string a2 = lineOf(setupObject("A", {{"reartiresize", 61.5}, {"enginerpm", 42000}}));
+    const std::vector<std::vector<std::string>> commands = {
+        {"table", "--clutch", "16,18", "--spur", "44-46", "--gear", "1st"},
+        {"shift", "--shift-rpm", "38000"},
+        {"wear", "--front-wear", "1", "--rear-wear", "2", "--steps", "3"},
+        {"solve", "--vary", "frontpulley=30-40,pulley_rear", "--limit", "5"},
+    };
+    const struct {
+        std::vector<std::string> source;
+        std::string line, described;
+    } sources[] = {
+        {{"--setup", "A"}, a2, "setup \"A\""},
+        {{"--setup", "A", "--revision", "1"}, a1, "setup \"A\", revision 1"},
+        {{"--setup", "A", "--revision", "2", "--set", "rpm=45000"}, a2, "setup \"A\", revision 2"},
+        {{"--setup", "Hall, final", "--garage", defaultGarage().string()}, a1, "setup \"Hall, final\""},
+    };
+    for (const auto& command : commands)
+        for (const auto& s : sources) {
+            SCOPED_TRACE(join(command) + " " + join(s.source));
+            std::vector<std::string> saved = command, given = command;
+            saved.insert(saved.end(), s.source.begin(), s.source.end());
+            given.insert(given.end(), {"--line", s.line});
+            if (s.source.size() > 4)
+                given.insert(given.end(), {"--set", "rpm=45000"});
+            for (const char* format : {"csv", "json"}) {
+                std::vector<std::string> a = saved, b = given;
+                a.insert(a.end(), {"--format", format});
+                b.insert(b.end(), {"--format", format});
+                const Outcome fromGarage = run(a), fromLine = run(b);
+                ASSERT_EQ(fromGarage.status, 0) << fromGarage.err;
+                EXPECT_EQ(fromGarage.out, fromLine.out);
+                EXPECT_EQ(fromGarage.err, fromLine.err);
+            }
+            const Outcome text = run(saved), lineText = run(given);
+            ASSERT_EQ(text.status, 0) << text.err;
+            std::string expected = lineText.out;
+            const std::size_t at = expected.find("the given setup");
+            ASSERT_NE(at, std::string::npos);
+            expected.replace(at, std::string("the given setup").size(), s.described);
+            // The title may wrap differently; the rest is the same.
+            auto flat = [](std::string t) {
+                const std::size_t end = t.find("\n\n");
+                std::string title = t.substr(0, end);
+                for (std::size_t i = title.find("\n  "); i != std::string::npos; i = title.find("\n  "))
+                    title.replace(i, 3, " ");
+                return title + t.substr(end);
+            };
+            EXPECT_EQ(flat(text.out), flat(expected));
+        }
+}
+
+// Wrong requests: status 2, one line naming the setup, revision or option.
+TEST_F(Garage, WrongRequests)
+{
+    seed();
+    const std::string missing = (dir / "none.sqlite").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string who;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {{"shift", "--setup", "Nope"}, "shift", {"--setup \"Nope\": no such setup", "garage list"}},
+        {{"table", "--setup", "A", "--revision", "3"}, "table", {"--revision \"3\"", "revisions 1 to 2"}},
+        {{"wear", "--setup", "B", "--revision", "2", "--front-wear", "1", "--rear-wear", "1"}, "wear",
+         {"--revision \"2\"", "only revision 1"}},
+        {{"solve", "--setup", "A", "--revision", "0", "--vary", "frontpulley"}, "solve", {"--revision \"0\"", "1 or more"}},
+        {{"shift", "--revision", "1"}, "shift", {"--revision \"1\" needs --setup"}},
+        {{"shift", "--garage", missing}, "shift", {"--garage", "needs --setup"}},
+        {{"shift", "--setup", "A", "--line", "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 0"}, "shift",
+         {"--line and --setup cannot go together"}},
+        {{"shift", "--setup", ""}, "shift", {"--setup \"\" is empty"}},
+        {{"shift", "--setup", "A", "--garage", missing}, "shift", {"--garage \"" + missing + "\" does not exist"}},
+        {{"shift", "--setup", "Es\x1b[2Jcape"}, "shift", {"\"Es\\x1b[2Jcape\""}},
+        {{"garage"}, "garage", {"garage needs a command", "list, show, compare, export, import, delete"}},
+        {{"garage", "lsit"}, "garage", {"unknown command \"lsit\"", "list"}},
+        {{"garage", "show"}, "garage show", {"NAME is needed"}},
+        {{"garage", "show", "A", "B"}, "garage show", {"unexpected argument \"B\""}},
+        {{"garage", "show", "Deleted"}, "garage show", {"NAME \"Deleted\": no such setup"}},
+        {{"garage", "show", "A", "--revision", "x"}, "garage show", {"--revision \"x\"", "1 or more"}},
+        {{"garage", "list", "--garage", missing}, "garage list", {"does not exist", "garage import makes one"}},
+        {{"garage", "list", "--format", "xml"}, "garage list", {"--format \"xml\"", "text, csv or json"}},
+        {{"garage", "compare", "B"}, "garage compare", {"LEFT \"B\" alone", "none before it", "--left-revision"}},
+        {{"garage", "compare", "A", "Nope"}, "garage compare", {"RIGHT \"Nope\": no such setup"}},
+        {{"garage", "compare", "A", "--left-revision", "9"}, "garage compare", {"--left-revision \"9\"", "1 to 2"}},
+        {{"garage", "compare", "A", "B", "--preset", "1"}, "garage compare", {"cannot go together"}},
+        {{"garage", "compare", "A", "--preset", "1", "--right-revision", "1"}, "garage compare",
+         {"--right-revision \"1\" needs a saved setup"}},
+        {{"garage", "export", "A", "Nope"}, "garage export", {"NAME \"Nope\": no such setup"}},
+        {{"garage", "export", "--output", "/nonexistent-dir/x.json"}, "garage export", {"--output", "cannot be written"}},
+        {{"garage", "delete", "Nope"}, "garage delete", {"NAME \"Nope\": no such setup"}},
+        {{"garage", "import"}, "garage import", {"FILE is needed"}},
+        {{"garage", "import", "x.json", "--as-revisions=yes"}, "garage import", {"--as-revisions takes no value"}},
+        {{"garage", "list", "--filter"}, "garage list", {"--filter needs a value (TEXT)"}},
+        {{"garage", "show", "A", "--revision"}, "garage show", {"--revision needs a value (N)"}},
+        {{"shift", "--setup"}, "shift", {"--setup needs a value (NAME)"}},
+        {{"table", "--setup", "A", "--garage"}, "table", {"--garage needs a value (FILE)"}},
+    };
+    ASSERT_EQ(run({"garage", "import", write("d.json", document({setupObject("Deleted")}).dump())}).status, 0);
+    ASSERT_EQ(run({"garage", "delete", "Deleted"}).status, 0);
+    const std::string before = run({"garage", "export"}).out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(join(c.args));
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        const auto errLines = lines(r.err);
+        ASSERT_EQ(errLines.size(), 1u) << r.err;
+        EXPECT_EQ(errLines[0].rfind("veltrane-calc " + c.who + ": ", 0), 0u) << r.err;
+        for (const auto& m : c.mentions)
+            EXPECT_NE(r.err.find(m), std::string::npos) << "missing " << m << " in: " << r.err;
+        for (const char* parser : {"is required", "requires", "excludes", "Expected", "Could not convert"})
+            EXPECT_EQ(r.err.find(parser), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"garage", "export"}).out, before);
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(Garage, DeleteKeepsTheOthers)
+{
+    seed();
+    const Outcome del = run({"garage", "delete", "A", "--format", "json"});
+    ASSERT_EQ(del.status, 0) << del.err;
+    EXPECT_EQ(Json::parse(del.out)["rows"].dump(), R"([{"name":"A","revision":3}])");
+    std::vector<std::string> names;
+    const Json list = json({"garage", "list"});
+    for (const Json& row : list["rows"])
+        names.push_back(row["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "Hall, final"}));
+    EXPECT_EQ(run({"garage", "show", "A"}).status, 2);
+    EXPECT_EQ(run({"shift", "--setup", "A"}).status, 2);
+    // The name is free again.
+    import({setupObject("A")});
+    EXPECT_EQ(json({"garage", "show", "A"})["revision"], 1);
+}
+
+// A garage not made yet is empty and is not made by reading it; one that
+// cannot be used is named with what to do, status 1, and left as it is.
+TEST_F(Garage, GaragesThatCannotBeUsed)
+{
+    const Outcome empty = run({"garage", "list", "--format", "csv"});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "name,car,track,date,revision\r\n");
+    EXPECT_EQ(run({"garage", "export"}).out, "{\n  \"format\": \"veltrane-setups\",\n  \"version\": 1,\n  \"setups\": []\n}\n");
+    EXPECT_EQ(run({"shift", "--setup", "A"}).status, 2);
+    EXPECT_EQ(run({"garage", "delete", "A"}).status, 2);
+    EXPECT_FALSE(fs::exists(dir / "data"));
+
+    const std::string good = (dir / "good.sqlite").string();
+    ASSERT_EQ(run({"garage", "import", write("one.json", document({setupObject("A")}).dump()), "--garage", good}).status,
+              0);
+    // A newer layout: PRAGMA user_version is the big-endian word at byte 60.
+    const std::string newer = (dir / "newer.sqlite").string();
+    {
+        std::string bytes = readFile(good);
+        ASSERT_GT(bytes.size(), 64u);
+        bytes[60] = 0, bytes[61] = 0, bytes[62] = 0, bytes[63] = 99;
+        write("newer.sqlite", bytes);
+    }
+    const std::string corrupt = write("corrupt.sqlite", std::string(5000, 'x'));
+    const struct {
+        std::string file;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {newer, {"newer Veltrane", "layout 99"}},
+        {corrupt, {"damaged or is not a garage", "move it aside"}},
+    };
+    for (const auto& c : cases)
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"garage", "list"}, {"garage", "show", "A"}, {"garage", "export"},
+              {"garage", "import", write("two.json", document({setupObject("Z")}).dump())}, {"garage", "delete", "A"},
+              {"shift", "--setup", "A"}}) {
+            SCOPED_TRACE(c.file + " " + join(args));
+            const std::string before = readFile(c.file);
+            std::vector<std::string> a = args;
+            a.insert(a.end(), {"--garage", c.file});
+            const Outcome r = run(a);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+            EXPECT_NE(r.err.find("\"" + c.file + "\""), std::string::npos) << r.err;
+            for (const auto& m : c.mentions)
+                EXPECT_NE(r.err.find(m), std::string::npos) << "missing " << m << " in: " << r.err;
+            EXPECT_EQ(readFile(c.file), before);
+        }
+
+}
+
+// Another program writing the garage for longer than the busy timeout: the
+// import waits, then says so, and nothing of it is saved.
+TEST_F(Garage, LockedGarage)
+{
+    const std::string file = (dir / "locked.sqlite").string();
+    ASSERT_EQ(run({"garage", "import", write("one.json", document({setupObject("A")}).dump()), "--garage", file}).status,
+              0);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome r = run({"garage", "import", write("two.json", document({setupObject("B")}).dump()), "--garage", file});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"" + file + "\" was kept busy by another program"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("try again"), std::string::npos) << r.err;
+    const Json list = json({"garage", "list", "--garage", file});
+    EXPECT_EQ(list["rows"].size(), 1u);
+}
+
+TEST_F(Garage, ReadOnlyGarage)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    const std::string readOnly = (dir / "ro.sqlite").string();
+    ASSERT_EQ(
+        run({"garage", "import", write("one.json", document({setupObject("A")}).dump()), "--garage", readOnly}).status,
+        0);
+    fs::permissions(readOnly, fs::perms::owner_read);
+    const std::string before = readFile(readOnly);
+    EXPECT_EQ(json({"garage", "list", "--garage", readOnly})["rows"].size(), 1u);
+    EXPECT_EQ(json({"shift", "--setup", "A", "--garage", readOnly})["setup"]["reardrive_button"], 5);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"garage", "delete", "A"},
+          {"garage", "import", write("two.json", document({setupObject("B")}).dump())}}) {
+        SCOPED_TRACE(join(args));
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--garage", readOnly});
+        const Outcome r = run(a);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("\"" + readOnly + "\" is read-only"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("writable"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readFile(readOnly), before);
+}
+
+} // namespace

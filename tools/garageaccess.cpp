@@ -1,0 +1,81 @@
+#include "garageaccess.h"
+
+#include <cstdio>
+
+#include "calc/quote.h"
+#include "options.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+void addGarageOption(CLI::App& app, GarageOption& o, const std::string& group)
+{
+    o.option = app.add_option("--garage", o.file,
+                              "the garage file (default $XDG_DATA_HOME/veltrane/garage.sqlite, or "
+                              "~/.local/share/veltrane/garage.sqlite)")
+                   ->option_text("FILE")
+                   ->transform(checked(
+                       [](std::string& s) {
+                           return s.empty() ? rejected(s, "is empty", "the path of a garage file") : std::string();
+                       },
+                       "the path of a garage file"))
+                   ->group(group);
+}
+
+fs::path garagePath(const GarageOption& o)
+{
+    if (o.option != nullptr && o.option->count() > 0)
+        return o.file;
+    return garage::Garage::defaultPath();
+}
+
+std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess access)
+{
+    const fs::path file = garagePath(o);
+    std::error_code ec;
+    // Reading never makes a garage: a typo in --garage is said, the
+    // user's own garage not made yet is an empty one.
+    if (access == GarageAccess::read && !fs::exists(file, ec) && !ec) {
+        if (o.option != nullptr && o.option->count() > 0)
+            throw UsageError("--garage " + calc::quoted(o.file, 400) +
+                             " does not exist; allowed: a garage file (garage import makes one)");
+        return nullptr;
+    }
+    return std::make_unique<garage::Garage>(file);
+}
+
+garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std::string& name,
+                            std::optional<int> revision, const std::string& what, const std::string& revisionOption)
+{
+    const std::optional<std::int64_t> id = g != nullptr ? g->find(name) : std::nullopt;
+    if (!id)
+        throw UsageError(what + " " + calc::quoted(name) + ": no such setup in the garage " +
+                         calc::quoted(garagePath(o).string(), 200) + "; allowed: a name that garage list shows");
+    garage::Revision latest = g->load(*id);
+    if (!revision || *revision == latest.number)
+        return latest;
+    if (*revision > latest.number)
+        throw UsageError(revisionOption + " \"" + std::to_string(*revision) + "\": setup " + calc::quoted(name) +
+                         " has " + (latest.number == 1 ? "only revision 1" : "revisions 1 to " + std::to_string(latest.number)) +
+                         "; allowed: 1 to " + std::to_string(latest.number));
+    return g->load(*id, revision);
+}
+
+std::string oneLine(std::string_view message)
+{
+    std::string out;
+    for (const char c : message) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace tools

@@ -1,0 +1,49 @@
+#pragma once
+
+// The garage as veltrane-calc reaches it: the file chosen with --garage or
+// the user's own, opened for reading or writing, and setups by name.
+// Wrong names and revisions are wrong command lines (UsageError); a garage
+// that cannot be used throws garage::GarageError, which the command line
+// reports with status 1.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "garage/store.h"
+
+namespace tools {
+
+// --garage FILE on a command.
+struct GarageOption {
+    CLI::Option* option = nullptr;
+    std::string file;
+};
+void addGarageOption(CLI::App& app, GarageOption& o, const std::string& group);
+
+enum class GarageAccess {
+    read,  // a missing default garage is an empty one and is not made
+    write, // made when missing
+};
+
+// The garage of --garage, or the user's; nullptr for a missing garage read
+// from its default place. A missing --garage FILE is a UsageError when read.
+std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess access);
+
+// The file --garage names, or the default; for messages.
+std::filesystem::path garagePath(const GarageOption& o);
+
+// The setup of that name (not deleted), at its latest revision or the one
+// asked for; UsageError naming the setup or the revision when there is none.
+// `what` says where the name came from in messages ("--setup", "NAME").
+garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std::string& name,
+                            std::optional<int> revision, const std::string& what,
+                            const std::string& revisionOption = "--revision");
+
+// A garage's message as one line: control characters escaped as \xHH.
+std::string oneLine(std::string_view message);
+
+} // namespace tools
