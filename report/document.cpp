@@ -209,10 +209,12 @@ void writeText(Sink& out, const Document& doc)
     writeWrapped(out, doc.title, 2);
     out.put('\n');
 
-    // What does not change from row to row is said once, above the rows.
+    // What does not change from row to row is said once, above the rows;
+    // a column empty in every row says nothing at all.
     std::vector<Item> fixed, varying;
     for (std::size_t c = 0; c < columnCount; ++c)
-        (constant[c] ? fixed : varying).push_back({c, dataWidth[c], numeric[c]});
+        if (!constant[c] || !sheet.rows.front()[c].text.empty())
+            (constant[c] ? fixed : varying).push_back({c, dataWidth[c], numeric[c]});
     if (!fixed.empty()) {
         writeItems(out, sheet, fixed, sheet.rows.front(), shown);
         out.put('\n');

@@ -247,6 +247,13 @@ TEST_F(Garage, ComparesWithSignedChanges)
     EXPECT_NE(text.out.find("Result: drive                     Change: +1.96 points more rear drive\nLeft: This results in 1.00% more rear drive"),
               std::string::npos)
         << text.out;
+    // Two setups with the same inputs: no change to say, and no empty
+    // "Change:" heading saying it.
+    const Outcome same = run({"garage", "compare", "A", "--left-revision", "2", "--line",
+                              "35 19 22 21 24 47 18 16 44 48 61.5 60.0 42000 5"});
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out.find("Change:"), std::string::npos) << same.out;
+    EXPECT_NE(same.out.find("frontpulley       35     35"), std::string::npos) << same.out;
 }
 
 // export -> import into another garage -> export: the same document; the
