@@ -23,32 +23,11 @@
 
 #include "garage/compare.h"
 #include "garage/store.h"
+#include "garagefixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kSetups = 10000;
-constexpr int kRevisions = 10;
-
-const char* const kCars[] = {"Korvell T1", "Korvell T2", "Korvell T3", "Korvell T4", "Korvell T5"};
-const char* const kTracks[] = {"Hall 4", "Outdoor ring", "Club carpet", "Winter hall", "Street circuit"};
-
-garage::Setup setupOf(int k, int revision)
-{
-    garage::Setup s;
-    s.name = "Setup " + std::to_string(k) + " " + kTracks[(k / 5) % 5];
-    s.car = kCars[k % 5];
-    s.track = kTracks[(k / 5) % 5];
-    s.date = "2026-0" + std::to_string(1 + k % 9) + "-1" + std::to_string(k % 10);
-    s.surface = k % 2 ? "carpet" : "asphalt";
-    s.temperatureTenths = 150 + k % 100;
-    s.notes = "revision " + std::to_string(revision) + ": rear a little softer, watch the front tyre wear";
-    s.inputs = garage::defaultInputs();
-    s.inputs[calc::indexOf(calc::Input::frontpulley)] = 20 + (k + revision) % 40;
-    s.inputs[calc::indexOf(calc::Input::reartiresize)] = 550 + (k * 7 + revision) % 100;
-    return s;
-}
 
 struct Fixture {
     fs::path dir;
@@ -62,17 +41,9 @@ struct Fixture {
             std::abort();
         dir = pattern;
         file = dir / "garage.sqlite";
-        const auto start = std::chrono::steady_clock::now();
         garage = std::make_unique<garage::Garage>(file);
-        for (int r = 1; r <= kRevisions; ++r) {
-            std::vector<garage::Setup> batch;
-            for (int k = 0; k < kSetups; ++k)
-                batch.push_back(setupOf(k, r));
-            garage->importSetups(batch, garage::ImportMode::addRevision);
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(stderr, "built %d setups x %d revisions in %.1f s, %.1f MiB\n", kSetups, kRevisions, seconds,
-                     static_cast<double>(fs::file_size(file)) / (1 << 20));
+        bench::fillGarage(*garage);
+        std::fprintf(stderr, "%.1f MiB\n", static_cast<double>(fs::file_size(file)) / (1 << 20));
     }
     ~Fixture()
     {
@@ -117,7 +88,7 @@ void BM_FilterTyped(benchmark::State& state, const char* typed)
 void BM_LoadOne(benchmark::State& state)
 {
     garage::Garage& g = *fixture().garage;
-    const std::int64_t id = *g.find(setupOf(4321, 1).name);
+    const std::int64_t id = *g.find(bench::garageSetup(4321, 1).name);
     for (auto _ : state)
         benchmark::DoNotOptimize(g.load(id));
 }
@@ -125,7 +96,7 @@ void BM_LoadOne(benchmark::State& state)
 void BM_History(benchmark::State& state)
 {
     garage::Garage& g = *fixture().garage;
-    const std::int64_t id = *g.find(setupOf(4321, 1).name);
+    const std::int64_t id = *g.find(bench::garageSetup(4321, 1).name);
     for (auto _ : state)
         benchmark::DoNotOptimize(g.history(id));
 }
@@ -133,7 +104,7 @@ void BM_History(benchmark::State& state)
 void BM_CompareTwo(benchmark::State& state)
 {
     garage::Garage& g = *fixture().garage;
-    const std::int64_t a = *g.find(setupOf(17, 1).name), b = *g.find(setupOf(9876, 1).name);
+    const std::int64_t a = *g.find(bench::garageSetup(17, 1).name), b = *g.find(bench::garageSetup(9876, 1).name);
     for (auto _ : state) {
         const garage::Comparison c = garage::compare(g.load(a).setup.inputs, g.load(b, 3).setup.inputs);
         benchmark::DoNotOptimize(c.results.size());

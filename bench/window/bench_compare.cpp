@@ -20,6 +20,7 @@
 
 #include "garage/compare.h"
 #include "garage/setup.h"
+#include "bench/garagefixture.h"
 #include "garage/store.h"
 #include "ui/garage/comparewindow.h"
 
@@ -27,8 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameMicroseconds = 1e6 / 60.0;
-constexpr int kSetups = 10000;
-constexpr int kRevisions = 10;
 
 double microsecondsSince(Clock::time_point start)
 {
@@ -69,21 +68,6 @@ void report(const char* what, Timed t)
                 100.0 * t.wall.back() / kFrameMicroseconds, t.cpu[t.cpu.size() / 2], t.cpu.back());
 }
 
-garage::Setup setupOf(int k, int revision)
-{
-    garage::Setup s;
-    s.name = "Setup " + std::to_string(k);
-    s.car = "Korvell T" + std::to_string(1 + k % 5);
-    s.track = k % 2 ? "Hall 4" : "Outdoor ring";
-    s.date = "2026-0" + std::to_string(1 + k % 9) + "-1" + std::to_string(k % 10);
-    s.notes = "revision " + std::to_string(revision);
-    s.inputs = garage::defaultInputs();
-    s.inputs[calc::indexOf(calc::Input::frontpulley)] = 20 + (k + revision) % 40;
-    s.inputs[calc::indexOf(calc::Input::reartiresize)] = 550 + (k * 7 + revision) % 100;
-    s.inputs[calc::indexOf(calc::Input::enginerpm)] = 30000 + 500 * ((k + revision) % 40);
-    return s;
-}
-
 // Runs the posted events, then paints the table at once, as the next frame would.
 void paintNow(QWidget& w)
 {
@@ -103,19 +87,11 @@ int main(int argc, char* argv[])
     if (!scratch.isValid())
         return 1;
 
-    const auto built = Clock::now();
     garage::Garage store(scratch.filePath(QStringLiteral("garage.sqlite")).toStdString());
-    for (int r = 1; r <= kRevisions; ++r) {
-        std::vector<garage::Setup> batch;
-        for (int k = 0; k < kSetups; ++k)
-            batch.push_back(setupOf(k, r));
-        store.importSetups(batch, garage::ImportMode::addRevision);
-    }
-    std::fprintf(stderr, "built %d setups x %d revisions in %.1f s\n", kSetups, kRevisions,
-                 microsecondsSince(built) / 1e6);
+    bench::fillGarage(store);
     std::vector<std::int64_t> ids;
-    for (int k = 0; k < kSetups; k += kSetups / 64)
-        ids.push_back(*store.find(setupOf(k, 1).name));
+    for (int k = 0; k < bench::kGarageSetups; k += bench::kGarageSetups / 64)
+        ids.push_back(*store.find(bench::garageSetup(k, 1).name));
 
     calc::StoredInputs current = garage::defaultInputs();
     Timed opening;
@@ -143,7 +119,7 @@ int main(int argc, char* argv[])
             paintNow(window);
         });
         currentAgainstRevision([&] {
-            window.compareWith(b, 1 + i % kRevisions);
+            window.compareWith(b, 1 + i % bench::kGarageRevisions);
             paintNow(window);
         });
         current[calc::indexOf(calc::Input::frontpulley)] = 20 + i % 40;
@@ -152,7 +128,7 @@ int main(int argc, char* argv[])
             paintNow(window);
         });
         // The parts: the comparison alone, and a repaint of what is shown.
-        const calc::StoredInputs other = setupOf(i, 1).inputs;
+        const calc::StoredInputs other = bench::garageSetup(i, 1).inputs;
         comparing([&] { garage::compare(current, other); });
         painting([&] { window.repaint(); });
     }

@@ -7,6 +7,7 @@
 // garage to use, built there when missing (default: a scratch folder).
 #include "app/startup.h"
 
+#include "bench/garagefixture.h"
 #include "garage/store.h"
 #include "ui/garage/garagewindow.h"
 #include "ui/garage/setupmodels.h"
@@ -35,8 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameMicroseconds = 1e6 / 60.0;
-constexpr int kSetups = 10000;
-constexpr int kRevisions = 10;
 
 // Wall time and this thread's processor time: on a machine that other
 // programs keep busy the first grows with their load, the second does not.
@@ -61,11 +60,6 @@ struct Times {
     }
 };
 
-double microsecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 void printTimes(const QString& what, Times times)
 {
     for (auto* v : {&times.wall, &times.cpu})
@@ -75,40 +69,6 @@ void printTimes(const QString& what, Times times)
                 "60 Hz frame\n",
                 qPrintable(what), median(times.wall) / 1000, median(times.cpu) / 1000, times.wall.back() / 1000,
                 times.wall.size(), 100.0 * median(times.wall) / kFrameMicroseconds);
-}
-
-const char* const kCars[] = {"Korvell T1", "Korvell T2", "Korvell T3", "Korvell T4", "Korvell T5"};
-const char* const kTracks[] = {"Hall 4", "Outdoor ring", "Club carpet", "Winter hall", "Street circuit"};
-
-garage::Setup setupOf(int k, int revision)
-{
-    garage::Setup s;
-    s.name = "Setup " + std::to_string(k) + " " + kTracks[(k / 5) % 5];
-    s.car = kCars[k % 5];
-    s.track = kTracks[(k / 5) % 5];
-    s.date = "2026-0" + std::to_string(1 + k % 9) + "-1" + std::to_string(k % 10);
-    s.surface = k % 2 ? "carpet" : "asphalt";
-    s.temperatureTenths = 150 + k % 100;
-    s.notes = "revision " + std::to_string(revision) + ": rear a little softer, watch the front tyre wear";
-    s.inputs = garage::defaultInputs();
-    s.inputs[calc::indexOf(calc::Input::frontpulley)] = 20 + (k + revision) % 40;
-    s.inputs[calc::indexOf(calc::Input::reartiresize)] = 550 + (k * 7 + revision) % 100;
-    s.inputs[calc::indexOf(calc::Input::enginerpm)] = 30000 + 500 * ((k + revision) % 40);
-    return s;
-}
-
-void build(const std::filesystem::path& file)
-{
-    const auto start = Clock::now();
-    garage::Garage g(file);
-    for (int r = 1; r <= kRevisions; ++r) {
-        std::vector<garage::Setup> batch;
-        for (int k = 0; k < kSetups; ++k)
-            batch.push_back(setupOf(k, r));
-        g.importSetups(batch, garage::ImportMode::addRevision);
-    }
-    std::fprintf(stderr, "built %d setups x %d revisions in %.1f s\n", kSetups, kRevisions,
-                 microsecondsSince(start) / 1e6);
 }
 
 // Until the window is on the screen and every pending paint is done.
@@ -147,8 +107,10 @@ int main(int argc, char* argv[])
     qputenv("XDG_DATA_HOME", argc > 2 ? QByteArray(std::filesystem::absolute(argv[2]).c_str())
                                       : scratch.path().toLocal8Bit());
     const std::filesystem::path file = garage::Garage::defaultPath();
-    if (!std::filesystem::exists(file))
-        build(file);
+    if (!std::filesystem::exists(file)) {
+        garage::Garage g(file);
+        bench::fillGarage(g);
+    }
 
     app::prepareApplication();
     app::Windows windows = app::createWindows();
@@ -165,7 +127,7 @@ int main(int argc, char* argv[])
         Times once;
         once.add(start);
         printTimes(QStringLiteral("Tools, Garage: the very first opening, drawn"), once);
-        if (form.garage()->model()->rowCount() != kSetups)
+        if (form.garage()->model()->rowCount() != bench::kGarageSetups)
             return 1;
     }
 
