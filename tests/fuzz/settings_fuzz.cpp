@@ -1,6 +1,7 @@
 // Arbitrary bytes as a settings text: reading must not crash, and what the
 // store writes must read back to the same store and the same values.
 
+#include "invariant.h"
 #include "app/settings/initext.h"
 
 #include <cstdint>
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-#define CHECK(cond)                                                        \
-    do {                                                                   \
-        if (!(cond)) {                                                     \
-            std::fprintf(stderr, "invariant failed: %s (line %d)\n", #cond, \
-                         __LINE__);                                        \
-            std::abort();                                                  \
-        }                                                                  \
-    } while (false)
 
 using settings::IniText;
 using settings::parseInteger;

@@ -2,6 +2,7 @@
 // it takes must be setups the garage keeps, written back and read again
 // unchanged; what it refuses must say so in valid UTF-8.
 
+#include "invariant.h"
 #include "garage/share.h"
 
 #include <cstdint>
@@ -10,15 +11,6 @@
 #include <string_view>
 
 namespace {
-
-#define CHECK(cond)                                                        \
-    do {                                                                   \
-        if (!(cond)) {                                                     \
-            std::fprintf(stderr, "invariant failed: %s (line %d)\n", #cond, \
-                         __LINE__);                                        \
-            std::abort();                                                  \
-        }                                                                  \
-    } while (false)
 
 } // namespace
 
