@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <system_error>
 #include <sys/resource.h>
@@ -171,6 +172,33 @@ struct Garage::Impl {
     // only a change by this or another program reads the file again.
     std::optional<std::vector<Summary>> live;
     std::int64_t liveVersion = 0;
+    // Statements prepared once and kept for the connection's life (after c,
+    // so that they go first): an import or export of thousands of setups
+    // runs the same few, and preparing each again cost more than its rows.
+    std::map<std::string, std::unique_ptr<Statement>, std::less<>> prepared;
+
+    // A kept statement, reset when done with, so that no read stays open
+    // between calls and another program's changes are seen.
+    class Kept {
+    public:
+        explicit Kept(Statement& st) : st_(st) {}
+        ~Kept() { st_.reset(); }
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+        Statement* operator->() const { return &st_; }
+        Statement& operator*() const { return st_; }
+
+    private:
+        Statement& st_;
+    };
+
+    Kept statement(std::string_view sql)
+    {
+        auto it = prepared.find(sql);
+        if (it == prepared.end())
+            it = prepared.emplace(std::string(sql), std::make_unique<Statement>(*c, sql)).first;
+        return Kept(*it->second);
+    }
 
     GarageError error(const SqliteFailure& f) const
     {
@@ -279,14 +307,18 @@ struct Garage::Impl {
 
     std::optional<Revision> fetch(std::int64_t id, std::optional<int> number)
     {
-        Statement st(*c, "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 AND number = " +
-                             (number ? "?2" : "(SELECT latest FROM setups WHERE id = ?1)"));
-        st.bind(1, id);
+        static const std::string numbered = "SELECT " + kRevisionColumns +
+                                            " FROM revisions WHERE setup_id = ?1 AND number = ?2",
+                                 latest = "SELECT " + kRevisionColumns +
+                                          " FROM revisions WHERE setup_id = ?1 AND number = "
+                                          "(SELECT latest FROM setups WHERE id = ?1)";
+        const Kept st = statement(number ? numbered : latest);
+        st->bind(1, id);
         if (number)
-            st.bind(2, std::int64_t{*number});
-        if (!st.step())
+            st->bind(2, std::int64_t{*number});
+        if (!st->step())
             return std::nullopt;
-        return revisionAt(st);
+        return revisionAt(*st);
     }
 
     Revision mustFetch(std::int64_t id, std::optional<int> number)
@@ -300,11 +332,11 @@ struct Garage::Impl {
 
     std::optional<std::int64_t> liveId(std::string_view name)
     {
-        Statement st(*c, "SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
-        st.bind(1, name);
-        if (!st.step())
+        const Kept st = statement("SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
+        st->bind(1, name);
+        if (!st->step())
             return std::nullopt;
-        return st.integer(0);
+        return st->integer(0);
     }
 
     void check(const Setup& s)
@@ -325,31 +357,35 @@ struct Garage::Impl {
     // Appends revision `number` of setup id and points the setup at it.
     void append(std::int64_t id, int number, bool deleted, const Setup& s)
     {
-        std::string marks;
-        for (int i = 0; i < calc::kInputCount; ++i)
-            marks += ", ?" + std::to_string(kFirstInputColumn + 1 + i);
-        Statement ins(*c, "INSERT INTO revisions(" + kRevisionColumns +
-                              ") VALUES(?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                              "?10" + marks + ")");
+        static const std::string insert = [] {
+            std::string marks;
+            for (int i = 0; i < calc::kInputCount; ++i)
+                marks += ", ?" + std::to_string(kFirstInputColumn + 1 + i);
+            return "INSERT INTO revisions(" + kRevisionColumns +
+                   ") VALUES(?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10" + marks +
+                   ")";
+        }();
+        const Kept ins = statement(insert);
         // ?1 setup, ?2 number, ?3 deleted, ?4.. texts; the saved_at column
         // takes no parameter, so the inputs start at ?12.
-        ins.bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
-        ins.bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).bind(8, s.surface);
-        ins.bind(9, s.temperatureTenths).bind(10, s.notes);
+        ins->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
+        ins->bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).bind(8, s.surface);
+        ins->bind(9, s.temperatureTenths).bind(10, s.notes);
         for (int i = 0; i < calc::kInputCount; ++i)
-            ins.bind(12 + i, std::int64_t{s.inputs[static_cast<std::size_t>(i)]});
-        ins.run();
-        Statement up(*c, "UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, date = ?7 "
-                         "WHERE id = ?1");
-        up.bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
-        up.bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).run();
+            ins->bind(12 + i, std::int64_t{s.inputs[static_cast<std::size_t>(i)]});
+        ins->run();
+        const Kept up = statement("UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, "
+                                  "date = ?7 WHERE id = ?1");
+        up->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
+        up->bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).run();
     }
 
     std::int64_t createRow(const Setup& s)
     {
         nameFree(s, std::nullopt);
-        Statement st(*c, "INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, ?3, ?4)");
-        st.bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
+        const Kept st = statement("INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, "
+                                  "?3, ?4)");
+        st->bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
         const std::int64_t id = sqlite3_last_insert_rowid(c->handle());
         append(id, 1, false, s);
         return id;
@@ -591,6 +627,23 @@ std::vector<Summary> Garage::list(std::string_view filter)
     });
 }
 
+std::vector<Revision> Garage::latestRevisions()
+{
+    return impl_->read([&] {
+        std::string columns;
+        for (std::size_t from = 0, comma = 0; comma != std::string::npos; from = comma + 2) {
+            comma = kRevisionColumns.find(", ", from);
+            columns += (columns.empty() ? "r." : ", r.") + kRevisionColumns.substr(from, comma - from);
+        }
+        std::vector<Revision> out;
+        Statement st(*impl_->c, "SELECT " + columns + " FROM setups s JOIN revisions r ON r.setup_id = s.id AND "
+                                                      "r.number = s.latest WHERE s.deleted = 0 ORDER BY s.name");
+        while (st.step())
+            out.push_back(impl_->revisionAt(st));
+        return out;
+    });
+}
+
 std::vector<Summary> Garage::deleted()
 {
     return impl_->read([&] {
@@ -619,10 +672,11 @@ std::vector<Revision> Garage::history(std::int64_t id)
 {
     return impl_->read([&] {
         std::vector<Revision> out;
-        Statement st(*impl_->c, "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number");
-        st.bind(1, id);
-        while (st.step())
-            out.push_back(impl_->revisionAt(st));
+        static const std::string sql = "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number";
+        const Impl::Kept st = impl_->statement(sql);
+        st->bind(1, id);
+        while (st->step())
+            out.push_back(impl_->revisionAt(*st));
         if (out.empty())
             throw GarageError(GarageError::Kind::notFound, impl_->file, "The garage has no such setup.");
         return out;

@@ -73,6 +73,8 @@ public:
     // The setups not deleted, by name; with a filter only those whose name,
     // car or track holds it (ASCII letters in any case).
     std::vector<Summary> list(std::string_view filter = {});
+    // Every setup not deleted at its latest revision, by name, in one read.
+    std::vector<Revision> latestRevisions();
     // The setup of that exact name that is not deleted.
     std::optional<std::int64_t> find(std::string_view name);
     // The latest revision, or the one numbered. GarageError (notFound).

@@ -192,6 +192,22 @@ TEST_F(GarageStore, ListSeesEveryChangeWhoeverMadeIt)
     EXPECT_EQ(names(), (std::vector<std::string>{"Alpha"}));
     mine.restore(beta);
     EXPECT_EQ(names("BET"), (std::vector<std::string>{"Beta"}));
+    // Statements are kept between calls, but no read stays open: a load
+    // and the one-read list of latest revisions see the other's save at once.
+    EXPECT_EQ(mine.load(beta).setup, sample("Beta", 3));
+    other.save(beta, sample("Beta", 4));
+    EXPECT_EQ(mine.load(beta).setup, sample("Beta", 4));
+    const std::vector<garage::Revision> latest = mine.latestRevisions();
+    ASSERT_EQ(latest.size(), 2u);
+    for (std::size_t i = 0; i < latest.size(); ++i) {
+        const garage::Summary s = mine.list().at(i);
+        const garage::Revision one = mine.load(s.id);
+        EXPECT_EQ(latest[i].setup, one.setup);
+        EXPECT_EQ(std::tie(latest[i].setupId, latest[i].number, latest[i].savedAt, latest[i].deleted),
+                  std::tie(one.setupId, one.number, one.savedAt, one.deleted));
+    }
+    other.remove(beta);
+    EXPECT_EQ(mine.latestRevisions().size(), 1u) << "a deleted setup is not among them";
 
     garage::Setup accented = sample("\xc3\x89t\xc3\xa9 (summer)"); // "Été"
     mine.create(accented);

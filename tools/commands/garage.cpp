@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -390,8 +391,8 @@ int runExport(ExportArgs& a)
     std::vector<garage::Setup> setups;
     if (a.names.empty()) {
         if (g)
-            for (const garage::Summary& s : g->list())
-                setups.push_back(g->load(s.id).setup);
+            for (garage::Revision& r : g->latestRevisions())
+                setups.push_back(std::move(r.setup));
     } else {
         std::set<std::string> seen;
         for (const std::string& name : a.names)
@@ -424,9 +425,13 @@ Document savedRows(garage::Garage& g, const std::vector<std::string>& names, con
     Document doc;
     doc.command = command;
     doc.sheet.columns = {{"name", "", "Name"}, {"revision", "", "Revision"}};
+    // One read for all of them: an import may name thousands.
+    std::map<std::string, int, std::less<>> revisions;
+    for (const garage::Summary& s : g.list())
+        revisions.emplace(s.name, s.revision);
     for (const std::string& name : names) {
-        const std::optional<std::int64_t> id = g.find(name);
-        doc.sheet.rows.push_back({text(name), whole(id ? g.load(*id).number : 0)});
+        const auto it = revisions.find(name);
+        doc.sheet.rows.push_back({text(name), whole(it == revisions.end() ? 0 : it->second)});
     }
     return doc;
 }
