@@ -39,6 +39,14 @@ std::string tyreRangeText()
     return tenthsText(kTyreTenthsRange.minimum) + " to " + tenthsText(kTyreTenthsRange.maximum) + " mm";
 }
 
+// A tyre outside the range, rounded away from it, so that 85.004 mm never
+// reads as 85.00.
+std::string outsideText(const FrontTyreToFit& fit)
+{
+    const bool above = fit.exact > Rational(kTyreTenthsRange.maximum, 10);
+    return roundedText(fit.exact, 2, above ? Rounding::up : Rounding::down);
+}
+
 std::string aboveEngine(std::int32_t shiftRpm, std::int32_t rpm, std::string_view whose)
 {
     return "a shift at " + std::to_string(shiftRpm) + " rpm is above " + std::string(whose) + " engine speed of " +
@@ -66,7 +74,7 @@ std::vector<Finding> checkShift(const DriveInputs& in, std::int32_t shiftRpm)
                              ": the engine speed does not drop at the shift"));
     else if (taller < 0)
         found.push_back(note(gearText("2nd", second) + " is shorter than " + gearText("1st", first) +
-                             ": the engine speed rises by " + fixedText(-rpmDropPercent(first, second), 2) +
+                             ": the engine speed rises by " + roundedText(-exactRpmDropPercent(first, second), 2) +
                              " % at the shift instead of dropping"));
     return found;
 }
@@ -94,7 +102,7 @@ std::vector<Finding> checkWear(const DriveInputs& in, const WearRequest& request
         found.push_back(note("no wear on either tyre: every step shows the new tyres"));
     const FrontTyreToFit fit = frontTyreToFitNew(in, request);
     if (!fit.inTyreRange)
-        found.push_back(note("the front tyre to fit new, " + fit.text + " mm, lies outside the tyre range of " +
+        found.push_back(note("the front tyre to fit new, " + outsideText(fit) + " mm, lies outside the tyre range of " +
                              tyreRangeText() + ": no tyre in that range gives the wanted drive of " +
                              std::to_string(in.reardrive_button) + " % at half wear"));
     return found;
