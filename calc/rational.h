@@ -22,7 +22,7 @@ public:
 
     constexpr Rational() = default;
     // NOLINTNEXTLINE(google-explicit-constructor): a whole number is a ratio
-    constexpr Rational(std::int64_t whole) : num_(whole) {}
+    constexpr Rational(Int whole) : num_(whole) {}
     // num / den in lowest terms; FloatError for den == 0 (0/0 invalid,
     // otherwise a division by zero).
     Rational(Int num, Int den);

@@ -45,11 +45,16 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
                         {{0, 0}, shiftAt > rpm ? std::pair{atShift, shiftAt} : std::pair{first, rpm}}});
     c.series.push_back({"2nd gear", kSecond, 2, true, false, false,
                         {{0, 0}, after > rpm ? std::pair{atShift, after} : std::pair{second, rpm}}});
-    const double drop = static_cast<double>(t.rpmDropPercent);
-    c.labels.push_back({atShift, after, "rpm drop " + tickText(drop, 1) + " % (to " + tickText(after, 1) + " rpm)",
-                        false, Placement::belowRight});
+    // The figures as the shift's text gives them, rounded from their exact values.
+    const calc::Gear firstGear = calc::firstGear(in), secondGear = calc::secondGear(in);
+    const std::string dropText = figureText(calc::exactRpmDropPercent(firstGear, secondGear), calc::kPercentDecimals);
+    const std::string afterText =
+        figureText(calc::exactRpmAfterShift(firstGear, secondGear, shiftRpm), calc::kRpmDecimals);
+    const std::string atShiftText = figureText(calc::exactSpeedIn(unit, t.speedAtShiftKmh), calc::kSpeedDecimals);
+    c.labels.push_back({atShift, after, "rpm drop " + dropText + " % (to " + afterText + " rpm)", false,
+                        Placement::belowRight});
     c.labels.push_back({atShift, static_cast<double>(shiftRpm),
-                        "shift at " + tickText(atShift, 1) + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
+                        "shift at " + atShiftText + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
                         Placement::aboveLeft});
     return c;
 }

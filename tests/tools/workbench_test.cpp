@@ -639,7 +639,7 @@ TEST(Workbench, Charts)
         std::vector<std::string> mentions;
     } cases[] = {
         {{"shift", "--shift-rpm", "38000"},
-         {"Road speed (km/h)", "Engine speed (rpm)", "1st gear", "2nd gear", "rpm drop 18.5 %"}},
+         {"Road speed (km/h)", "Engine speed (rpm)", "1st gear", "2nd gear", "rpm drop 18.52 % (to 30963 rpm)", "shift at 74.37 km/h"}},
         {{"shift", "--mph", "--preset", "3"}, {"Road speed (mph)", "rpm drop"}},
         {{"wear", "--front-wear", "2", "--rear-wear", "3", "--set", "want=5"},
          {"Top speed (km/h)", "Drive difference (%", "1st gear top speed", "2nd gear top speed", "Wear step"}},
