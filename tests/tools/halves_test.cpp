@@ -105,9 +105,8 @@ TEST(Halves, CommandTextTables)
         // rpm drop = 100 * (s1 * c2 - c1 * s2) / (s1 * c2)
         {"rpm drop 40.625 %, a binary half",
          {"shift", "--line", "35 19 22 21 24 47 16 10 38 40 61.0 60.0 40000 0"}, half(100 * (40 * 16 - 10 * 38), 40 * 16, 2)},
-        {"rpm drop -3.125 % with 1st the taller gear, below zero",
-         {"shift", "--line", "35 19 22 21 24 47 16 12 55 40 61.0 60.0 40000 0"}, half(100 * (40 * 16 - 12 * 55), 40 * 16, 2)},
-        {"the same rise said in the note", {"shift", "--line", "35 19 22 21 24 47 16 12 55 40 61.0 60.0 40000 0"},
+        // With 1st the taller gear the drop is below zero: shown as a rise.
+        {"rpm rise 3.125 %, a binary half", {"shift", "--line", "35 19 22 21 24 47 16 12 55 40 61.0 60.0 40000 0"},
          half(100 * (12 * 55 - 40 * 16), 40 * 16, 2)},
         // drive ratio = front tyre * inner * side * rear / (rear tyre * front * outer * middle)
         {"solver's drive ratio 2.05625, a decimal half",
