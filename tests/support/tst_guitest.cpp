@@ -17,6 +17,7 @@
 class TestGuiSupport : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void headlessUnlessChosen();
     void scratchDirIsFreshAndRestored();
     void localeGuardRestores();
@@ -30,7 +31,17 @@ private slots:
     void announcedBoxThatNeverCameFails();
     void dialogOpenedByAHandlerIsMetToo();
     void fileDialogAnsweredWhileItsNameBoxHasTheFocus();
+
+private:
+    QTemporaryDir config_;
 };
+
+void TestGuiSupport::initTestCase()
+{
+    // Qt's file dialog keeps its history there: not in the user's own.
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+}
 
 void TestGuiSupport::headlessUnlessChosen()
 {
