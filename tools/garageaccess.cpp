@@ -55,10 +55,12 @@ garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std:
     garage::Revision latest = g->load(*id);
     if (!revision || *revision == latest.number)
         return latest;
-    if (*revision > latest.number)
+    // Revisions number the saves only; a deletion or a restore takes none.
+    const int last = g->lastRevision(*id);
+    if (*revision > last)
         throw UsageError(revisionOption + " \"" + std::to_string(*revision) + "\": setup " + calc::quoted(name) +
-                         " has " + (latest.number == 1 ? "only revision 1" : "revisions 1 to " + std::to_string(latest.number)) +
-                         "; allowed: 1 to " + std::to_string(latest.number));
+                         " has " + (last == 1 ? "only revision 1" : "revisions 1 to " + std::to_string(last)) +
+                         "; allowed: 1 to " + std::to_string(last));
     return g->load(*id, revision);
 }
 
