@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/quote.h"
+
 namespace garage {
 namespace {
 
@@ -54,8 +56,9 @@ std::string describe(std::size_t number, std::string_view name, std::string_view
     std::string s;
     if (number > 0) {
         s = "setup " + std::to_string(number);
+        // The name may be what is refused: a short part of it, escaped.
         if (!name.empty())
-            s += " \"" + std::string(name) + "\"";
+            s += " " + calc::quoted(name);
     }
     if (!fieldName.empty())
         s += (s.empty() ? "" : ", ") + std::string("field \"") + std::string(fieldName) + "\"";
@@ -72,6 +75,9 @@ std::string printable(std::string_view s)
 }
 
 class Builder {
+    // nlohmann's id for a number token past the double's range.
+    static constexpr int kNumberOverflow = 406;
+
 public:
     using number_integer_t = json::number_integer_t;
     using number_unsigned_t = json::number_unsigned_t;
@@ -102,8 +108,12 @@ public:
         pendingKey_ = k;
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex)
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex)
     {
+        // Valid JSON, but past any double: past every allowed value too.
+        if (ex.id == kNumberOverflow)
+            return fail(printable(token.substr(0, 40)) + (token.size() > 40 ? "..." : "") +
+                        " is out of range (number overflow)");
         std::string what = ex.what();
         if (const auto cut = what.find("; last read"); cut != std::string::npos)
             what.erase(cut);
@@ -193,7 +203,7 @@ Scaled scaledExact(std::string_view t, int scale)
     if (negative)
         ++i;
     std::string digits;
-    long exponent = 0;
+    long long exponent = 0;
     while (i < t.size() && t[i] >= '0' && t[i] <= '9')
         digits += t[i++];
     if (i < t.size() && t[i] == '.') {
@@ -208,9 +218,12 @@ Scaled scaledExact(std::string_view t, int scale)
         const bool negExp = i < t.size() && t[i] == '-';
         if (i < t.size() && (t[i] == '+' || t[i] == '-'))
             ++i;
-        long e = 0;
+        // Held at a bound far past any document's length, so that the
+        // verdict stays exact: no count of digits makes up for more.
+        constexpr long long kFar = 1'000'000'000'000;
+        long long e = 0;
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-            if (e < 100000)
+            if (e < kFar)
                 e = e * 10 + (t[i] - '0');
             ++i;
         }
@@ -227,12 +240,12 @@ Scaled scaledExact(std::string_view t, int scale)
     }
     if (exponent < 0)
         return {std::nullopt, scale == 0 ? "is not a whole number" : "has more than one decimal"};
-    if (static_cast<long>(digits.size()) + exponent > 12)
+    if (static_cast<long long>(digits.size()) + exponent > 12)
         return {std::nullopt, "is out of range"};
     std::int64_t v = 0;
     for (char c : digits)
         v = v * 10 + (c - '0');
-    for (long k = 0; k < exponent; ++k)
+    for (long long k = 0; k < exponent; ++k)
         v *= 10;
     return {negative ? -v : v, ""};
 }
@@ -358,6 +371,10 @@ std::string exportSetups(const std::vector<Setup>& setups)
     doc["version"] = kFormatVersion;
     auto& list = doc["setups"] = nlohmann::ordered_json::array();
     for (const Setup& s : setups) {
+        // What a reader would refuse is never written.
+        if (const auto p = checkSetup(s))
+            throw std::invalid_argument("exportSetups: setup " + calc::quoted(s.name) + ", field \"" + p->field +
+                                        "\" " + p->message);
         nlohmann::ordered_json o;
         o[field::name] = s.name;
         o[field::car] = s.car;

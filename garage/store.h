@@ -45,6 +45,9 @@ struct Revision {
     std::string savedAt; // UTC, "2026-12-15T19:30:00.000Z"
     bool deleted;
     Setup setup;
+    // Set when what the file holds fails the checks of an import (another
+    // program changed it): the first field that does, and why.
+    std::optional<FieldProblem> problem;
 };
 
 enum class ImportMode {
@@ -75,9 +78,12 @@ public:
     std::vector<Summary> list(std::string_view filter = {});
     // The setup of that exact name that is not deleted.
     std::optional<std::int64_t> find(std::string_view name);
-    // The latest revision, or the one numbered. GarageError (notFound).
+    // The latest revision, or the one numbered. GarageError (notFound;
+    // unsoundSetup, naming the field, when it fails the checks of an import).
     Revision load(std::int64_t id, std::optional<int> revision = std::nullopt);
-    // Every revision, oldest first.
+    // The same, as the file holds it, with its problem if it has one.
+    Revision loadAsStored(std::int64_t id, std::optional<int> revision = std::nullopt);
+    // Every revision, oldest first, each with its problem if it has one.
     std::vector<Revision> history(std::int64_t id);
     // Deleted setups, most recently deleted first.
     std::vector<Summary> deleted();
@@ -92,7 +98,8 @@ public:
     // Marks a setup deleted with a new revision; returns its number.
     int remove(std::int64_t id);
     // Brings back a setup as it was in a revision (its latest by default)
-    // with a new revision; returns its number.
+    // with a new revision; returns its number. GarageError (unsoundSetup)
+    // for a revision that fails the checks of an import.
     int restore(std::int64_t id, std::optional<int> revision = std::nullopt);
     // All or nothing: every setup checked, then all saved in one transaction.
     // GarageError naming the first setup and field that is wrong.
