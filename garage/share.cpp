@@ -74,6 +74,13 @@ std::string printable(std::string_view s)
     return out;
 }
 
+// A number's token as a message quotes it: its start, marked when cut.
+std::string shownToken(std::string_view token)
+{
+    constexpr std::size_t kShown = 40;
+    return printable(token.substr(0, kShown)) + (token.size() > kShown ? "..." : "");
+}
+
 class Builder {
     // nlohmann's id for a number token past the double's range.
     static constexpr int kNumberOverflow = 406;
@@ -112,8 +119,7 @@ public:
     {
         // Valid JSON, but past any double: past every allowed value too.
         if (ex.id == kNumberOverflow)
-            return fail(printable(token.substr(0, 40)) + (token.size() > 40 ? "..." : "") +
-                        " is out of range (number overflow)");
+            return fail(shownToken(token) + " is out of range (number overflow)");
         std::string what = ex.what();
         if (const auto cut = what.find("; last read"); cut != std::string::npos)
             what.erase(cut);
@@ -338,7 +344,7 @@ private:
         const std::string token = tokenOf(v);
         const Scaled s = scaledExact(token, scale);
         if (!s.value || *s.value < INT32_MIN || *s.value > INT32_MAX)
-            fail(key, printable(token.substr(0, 40)) + " " + (s.value ? "is out of range" : s.problem) + "; allowed: " +
+            fail(key, shownToken(token) + " " + (s.value ? "is out of range" : s.problem) + "; allowed: " +
                           std::string(allowed));
         return static_cast<std::int32_t>(*s.value);
     }
@@ -348,7 +354,7 @@ private:
         const std::string allowed = allowedRange(info);
         const std::int32_t stored = number(info.name, v, info.kind == calc::InputKind::tyreTenths ? 1 : 0, allowed);
         if (!info.range.contains(stored))
-            fail(info.name, printable(tokenOf(v).substr(0, 40)) + " is out of range; allowed: " + allowed);
+            fail(info.name, shownToken(tokenOf(v)) + " is out of range; allowed: " + allowed);
         return stored;
     }
 };
