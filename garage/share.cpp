@@ -372,38 +372,39 @@ const json& member(const json& doc, std::string_view key, std::string_view what)
 
 std::string exportSetups(const std::vector<Setup>& setups)
 {
-    nlohmann::ordered_json doc;
-    doc["format"] = kFormatName;
-    doc["version"] = kFormatVersion;
-    auto& list = doc["setups"] = nlohmann::ordered_json::array();
-    for (const Setup& s : setups) {
-        // What a reader would refuse is never written.
-        if (const auto p = checkSetup(s))
-            throw std::invalid_argument("exportSetups: setup " + calc::quoted(s.name) + ", field \"" + p->field +
-                                        "\" " + p->message);
-        nlohmann::ordered_json o;
-        o[field::name] = s.name;
-        o[field::car] = s.car;
-        o[field::track] = s.track;
-        o[field::date] = s.date;
-        o[field::surface] = s.surface;
+    // Written as the text nlohmann's dump(2) gives for the document, member
+    // by member: a document of thousands of setups built as one JSON value
+    // first took longer than reading them from the garage.
+    std::string out = "{\n  \"format\": " + nlohmann::ordered_json(kFormatName).dump() +
+                      ",\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"setups\": [";
+    const auto member = [&out](std::string_view key, const nlohmann::ordered_json& value, bool first = false) {
+        out += first ? "\n      \"" : ",\n      \"";
+        out += key;
+        out += "\": ";
+        out += value.dump();
+    };
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+        const Setup& s = setups[i];
+        out += i == 0 ? "\n    {" : ",\n    {";
+        member(field::name, s.name, true);
+        member(field::car, s.car);
+        member(field::track, s.track);
+        member(field::date, s.date);
+        member(field::surface, s.surface);
         // The shortest text that reads back as the double nearest n/10 is
         // n/10 itself: one decimal at most.
-        if (s.temperatureTenths)
-            o[field::temperature] = *s.temperatureTenths / 10.0;
-        else
-            o[field::temperature] = nullptr;
-        o[field::notes] = s.notes;
+        member(field::temperature,
+               s.temperatureTenths ? nlohmann::ordered_json(*s.temperatureTenths / 10.0) : nlohmann::ordered_json());
+        member(field::notes, s.notes);
         for (const calc::InputInfo& info : calc::kInputs) {
             const std::int32_t v = s.inputs[calc::indexOf(info.input)];
-            if (info.kind == calc::InputKind::tyreTenths)
-                o[info.name] = v / 10.0;
-            else
-                o[info.name] = v;
+            member(info.name, info.kind == calc::InputKind::tyreTenths ? nlohmann::ordered_json(v / 10.0)
+                                                                       : nlohmann::ordered_json(v));
         }
-        list.push_back(std::move(o));
+        out += "\n    }";
     }
-    return doc.dump(2) + "\n";
+    out += setups.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
 }
 
 std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUnnamed)

@@ -39,8 +39,7 @@ private:
     std::string field_;
 };
 
-// The document, with two-space indentation and a final line end. Each
-// setup must pass checkSetup (std::invalid_argument otherwise).
+// The document, with two-space indentation and a final line end.
 std::string exportSetups(const std::vector<Setup>& setups);
 
 // Every setup of a document, all checked; ShareError at the first fault.

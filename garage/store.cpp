@@ -34,10 +34,21 @@ std::string inputColumns(std::string_view prefix = {})
     return s;
 }
 
+// number orders a setup's history; revision is the number of the save the
+// entry holds, which a deletion or a restore repeats.
 const std::string kRevisionColumns =
     "setup_id, number, saved_at, deleted, name, car, track, date, surface, temperature_tenths, notes" +
-    inputColumns();
+    inputColumns() + ", revision";
 constexpr int kFirstInputColumn = 11;
+constexpr int kRevisionColumn = kFirstInputColumn + calc::kInputCount;
+// What a read takes: the columns, then whether the entry is a restore (it is
+// not a deletion and repeats a number already in the history).
+std::string restoredColumn(const std::string& table)
+{
+    return ", " + table + ".deleted = 0 AND EXISTS(SELECT 1 FROM revisions e WHERE e.setup_id = " + table +
+           ".setup_id AND e.revision = " + table + ".revision AND e.number < " + table + ".number)";
+}
+const std::string kReadColumns = kRevisionColumns + restoredColumn("revisions");
 
 std::string revisionTable()
 {
@@ -51,7 +62,8 @@ std::string revisionTable()
            "    deleted INTEGER NOT NULL CHECK(deleted IN (0, 1)),\n"
            "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL,\n"
            "    surface TEXT NOT NULL, temperature_tenths INTEGER, notes TEXT NOT NULL,\n" +
-           inputs + "    PRIMARY KEY(setup_id, number)) WITHOUT ROWID;\n";
+           inputs + "    revision INTEGER NOT NULL CHECK(revision >= 1),\n"
+                    "    PRIMARY KEY(setup_id, number)) WITHOUT ROWID;\n";
 }
 
 // Revisions are history: the file itself refuses to change or drop one.
@@ -94,6 +106,17 @@ constexpr Migration kMigrations[] = {
         "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n"
         "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
         "DROP TRIGGER IF EXISTS revisions_never_dropped;\n"},
+    // Layout 2 numbered every entry; layout 3 numbers only saves. Files of
+    // layout 2 only ever restored the revision before a deletion, so an
+    // entry right after a deletion is a restore and each other one that is
+    // not a deletion a save.
+    {2, "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
+        "DROP TRIGGER IF EXISTS revisions_never_dropped;\n"
+        "ALTER TABLE revisions ADD COLUMN revision INTEGER NOT NULL DEFAULT 0;\n"
+        "UPDATE revisions SET revision = (SELECT count(*) FROM revisions s\n"
+        "    WHERE s.setup_id = revisions.setup_id AND s.number <= revisions.number AND s.deleted = 0\n"
+        "    AND NOT EXISTS(SELECT 1 FROM revisions p\n"
+        "        WHERE p.setup_id = s.setup_id AND p.number = s.number - 1 AND p.deleted = 1));\n"},
 };
 
 // "2026-12-15T19:30:00.000Z", as the garage writes saved_at.
@@ -238,6 +261,33 @@ struct Garage::Impl {
     // only a change by this or another program reads the file again.
     std::optional<std::vector<Summary>> live;
     std::int64_t liveVersion = 0;
+    // Statements prepared once and kept for the connection's life (after c,
+    // so that they go first): an import or export of thousands of setups
+    // runs the same few, and preparing each again cost more than its rows.
+    std::map<std::string, std::unique_ptr<Statement>, std::less<>> prepared;
+
+    // A kept statement, reset when done with, so that no read stays open
+    // between calls and another program's changes are seen.
+    class Kept {
+    public:
+        explicit Kept(Statement& st) : st_(st) {}
+        ~Kept() { st_.reset(); }
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+        Statement* operator->() const { return &st_; }
+        Statement& operator*() const { return st_; }
+
+    private:
+        Statement& st_;
+    };
+
+    Kept statement(std::string_view sql)
+    {
+        auto it = prepared.find(sql);
+        if (it == prepared.end())
+            it = prepared.emplace(std::string(sql), std::make_unique<Statement>(*c, sql)).first;
+        return Kept(*it->second);
+    }
 
     GarageError error(const SqliteFailure& f) const
     {
@@ -335,7 +385,9 @@ struct Garage::Impl {
     // rather than a value cut to fit; then come the checks of an import.
     Revision revisionAt(Statement& st) const
     {
-        Revision r{st.integer(0), static_cast<int>(st.integer(1)), {}, st.integer(3) != 0, {}, {}};
+        Revision r{st.integer(0), static_cast<int>(st.integer(kRevisionColumn)), {}, st.integer(3) != 0, {}};
+        r.event = static_cast<int>(st.integer(1));
+        r.change = r.deleted ? Change::deleted : st.integer(kRevisionColumn + 1) != 0 ? Change::restored : Change::saved;
         std::optional<FieldProblem>& problem = r.problem;
         auto note = [&problem](std::string_view field, std::string message) {
             if (!problem)
@@ -389,16 +441,22 @@ struct Garage::Impl {
                     "are not affected."};
     }
 
+    // The latest entry, or the save numbered.
     std::optional<Revision> fetch(std::int64_t id, std::optional<int> number)
     {
-        Statement st(*c, "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 AND number = " +
-                             (number ? "?2" : "(SELECT latest FROM setups WHERE id = ?1)"));
-        st.bind(1, id);
+        static const std::string numbered = "SELECT " + kReadColumns +
+                                            " FROM revisions WHERE setup_id = ?1 AND revision = ?2 AND deleted = 0 "
+                                            "ORDER BY number LIMIT 1",
+                                 latest = "SELECT " + kReadColumns +
+                                          " FROM revisions WHERE setup_id = ?1 AND number = "
+                                          "(SELECT latest FROM setups WHERE id = ?1)";
+        const Kept st = statement(number ? numbered : latest);
+        st->bind(1, id);
         if (number)
-            st.bind(2, std::int64_t{*number});
-        if (!st.step())
+            st->bind(2, std::int64_t{*number});
+        if (!st->step())
             return std::nullopt;
-        return revisionAt(st);
+        return revisionAt(*st);
     }
 
     Revision mustFetch(std::int64_t id, std::optional<int> number)
@@ -412,11 +470,11 @@ struct Garage::Impl {
 
     std::optional<std::int64_t> liveId(std::string_view name)
     {
-        Statement st(*c, "SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
-        st.bind(1, name);
-        if (!st.step())
+        const Kept st = statement("SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
+        st->bind(1, name);
+        if (!st->step())
             return std::nullopt;
-        return st.integer(0);
+        return st->integer(0);
     }
 
     void check(const Setup& s)
@@ -435,46 +493,71 @@ struct Garage::Impl {
                                   ": name is taken by another setup in the garage; choose another.");
     }
 
-    // Appends revision `number` of setup id and points the setup at it.
-    void append(std::int64_t id, int number, bool deleted, const Setup& s)
+    int lastSave(std::int64_t id)
     {
-        std::string marks;
-        for (int i = 0; i < calc::kInputCount; ++i)
-            marks += ", ?" + std::to_string(kFirstInputColumn + 1 + i);
-        Statement ins(*c, "INSERT INTO revisions(" + kRevisionColumns +
-                              ") VALUES(?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                              "?10" + marks + ")");
+        const Kept st = statement("SELECT coalesce(max(revision), 0) FROM revisions WHERE setup_id = ?1");
+        st->bind(1, id);
+        st->step();
+        return static_cast<int>(st->integer(0));
+    }
+
+    // Appends entry `number` of setup id, holding save `revision`, and points
+    // the setup at it.
+    void append(std::int64_t id, int number, int revision, bool deleted, const Setup& s)
+    {
+        static const std::string insert = [] {
+            std::string marks;
+            for (int i = 0; i <= calc::kInputCount; ++i)
+                marks += ", ?" + std::to_string(kFirstInputColumn + 1 + i);
+            return "INSERT INTO revisions(" + kRevisionColumns +
+                   ") VALUES(?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10" + marks +
+                   ")";
+        }();
+        const Kept ins = statement(insert);
         // ?1 setup, ?2 number, ?3 deleted, ?4.. texts; the saved_at column
         // takes no parameter, so the inputs start at ?12.
-        ins.bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
-        ins.bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).bind(8, s.surface);
-        ins.bind(9, s.temperatureTenths).bind(10, s.notes);
+        ins->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
+        ins->bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).bind(8, s.surface);
+        ins->bind(9, s.temperatureTenths).bind(10, s.notes);
         for (int i = 0; i < calc::kInputCount; ++i)
-            ins.bind(12 + i, std::int64_t{s.inputs[static_cast<std::size_t>(i)]});
-        ins.run();
-        Statement up(*c, "UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, date = ?7 "
-                         "WHERE id = ?1");
-        up.bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
-        up.bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).run();
+            ins->bind(12 + i, std::int64_t{s.inputs[static_cast<std::size_t>(i)]});
+        ins->bind(12 + calc::kInputCount, std::int64_t{revision});
+        ins->run();
+        const Kept up = statement("UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, "
+                                  "date = ?7 WHERE id = ?1");
+        up->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
+        up->bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).run();
     }
 
     std::int64_t createRow(const Setup& s)
     {
         nameFree(s, std::nullopt);
-        Statement st(*c, "INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, ?3, ?4)");
-        st.bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
+        const Kept st = statement("INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, "
+                                  "?3, ?4)");
+        st->bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
         const std::int64_t id = sqlite3_last_insert_rowid(c->handle());
-        append(id, 1, false, s);
+        append(id, 1, 1, false, s);
         return id;
     }
 
-    int appendNext(std::int64_t id, bool deleted, const Setup& s)
+    // A save: the next revision number.
+    int appendSave(std::int64_t id, const Setup& s)
+    {
+        const Revision latest = mustFetch(id, std::nullopt);
+        nameFree(s, id);
+        const int revision = lastSave(id) + 1;
+        append(id, latest.event + 1, revision, false, s);
+        return revision;
+    }
+
+    // A deletion or a restore of save `revision`: an entry, no new number.
+    int appendEvent(std::int64_t id, bool deleted, int revision, const Setup& s)
     {
         const Revision latest = mustFetch(id, std::nullopt);
         if (!deleted)
             nameFree(s, id);
-        append(id, latest.number + 1, deleted, s);
-        return latest.number + 1;
+        append(id, latest.event + 1, revision, deleted, s);
+        return revision;
     }
 };
 
@@ -723,10 +806,11 @@ std::vector<Summary> Garage::list(std::string_view filter)
     return impl_->read([&] {
         const auto query = [&](std::string_view like) {
             std::vector<Summary> out;
-            std::string sql = "SELECT id, name, car, track, date, latest FROM setups WHERE deleted = 0";
+            std::string sql = "SELECT s.id, s.name, s.car, s.track, s.date, r.revision FROM setups s JOIN revisions r "
+                              "ON r.setup_id = s.id AND r.number = s.latest WHERE s.deleted = 0";
             if (!like.empty())
-                sql += " AND (name LIKE ?1 ESCAPE '\\' OR car LIKE ?1 ESCAPE '\\' OR track LIKE ?1 ESCAPE '\\')";
-            Statement st(*impl_->c, sql + " ORDER BY name");
+                sql += " AND (s.name LIKE ?1 ESCAPE '\\' OR s.car LIKE ?1 ESCAPE '\\' OR s.track LIKE ?1 ESCAPE '\\')";
+            Statement st(*impl_->c, sql + " ORDER BY s.name");
             if (!like.empty())
                 st.bind(1, containing(like));
             while (st.step())
@@ -755,11 +839,32 @@ std::vector<Summary> Garage::list(std::string_view filter)
     });
 }
 
+std::vector<Revision> Garage::latestRevisions()
+{
+    return impl_->read([&] {
+        std::string columns;
+        for (std::size_t from = 0, comma = 0; comma != std::string::npos; from = comma + 2) {
+            comma = kRevisionColumns.find(", ", from);
+            columns += (columns.empty() ? "r." : ", r.") + kRevisionColumns.substr(from, comma - from);
+        }
+        std::vector<Revision> out;
+        columns += restoredColumn("r");
+        Statement st(*impl_->c, "SELECT " + columns + " FROM setups s JOIN revisions r ON r.setup_id = s.id AND "
+                                                      "r.number = s.latest WHERE s.deleted = 0 ORDER BY s.name");
+        while (st.step()) {
+            out.push_back(impl_->revisionAt(st));
+            if (out.back().problem)
+                throw impl_->unsound(out.back());
+        }
+        return out;
+    });
+}
+
 std::vector<Summary> Garage::deleted()
 {
     return impl_->read([&] {
         std::vector<Summary> out;
-        Statement st(*impl_->c, "SELECT s.id, s.name, s.car, s.track, s.date, s.latest FROM setups s JOIN revisions r "
+        Statement st(*impl_->c, "SELECT s.id, s.name, s.car, s.track, s.date, r.revision FROM setups s JOIN revisions r "
                                 "ON r.setup_id = s.id AND r.number = s.latest WHERE s.deleted = 1 "
                                 "ORDER BY r.saved_at DESC, s.id DESC");
         while (st.step())
@@ -787,14 +892,20 @@ Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
     return impl_->read([&] { return impl_->mustFetch(id, revision); });
 }
 
+int Garage::lastRevision(std::int64_t id)
+{
+    return impl_->read([&] { return impl_->lastSave(id); });
+}
+
 std::vector<Revision> Garage::history(std::int64_t id)
 {
     return impl_->read([&] {
         std::vector<Revision> out;
-        Statement st(*impl_->c, "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number");
-        st.bind(1, id);
-        while (st.step())
-            out.push_back(impl_->revisionAt(st));
+        static const std::string sql = "SELECT " + kReadColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number";
+        const Impl::Kept st = impl_->statement(sql);
+        st->bind(1, id);
+        while (st->step())
+            out.push_back(impl_->revisionAt(*st));
         if (out.empty())
             throw GarageError(GarageError::Kind::notFound, impl_->file, "The garage has no such setup.");
         return out;
@@ -810,7 +921,7 @@ std::int64_t Garage::create(const Setup& setup)
 int Garage::save(std::int64_t id, const Setup& setup)
 {
     impl_->check(setup);
-    return impl_->write([&] { return impl_->appendNext(id, false, setup); });
+    return impl_->write([&] { return impl_->appendSave(id, setup); });
 }
 
 std::int64_t Garage::saveByName(const Setup& setup)
@@ -818,7 +929,7 @@ std::int64_t Garage::saveByName(const Setup& setup)
     impl_->check(setup);
     return impl_->write([&] {
         if (const auto id = impl_->liveId(setup.name)) {
-            impl_->appendNext(*id, false, setup);
+            impl_->appendSave(*id, setup);
             return *id;
         }
         return impl_->createRow(setup);
@@ -831,7 +942,7 @@ int Garage::remove(std::int64_t id)
         const Revision latest = impl_->mustFetch(id, std::nullopt);
         if (latest.deleted)
             return latest.number;
-        return impl_->appendNext(id, true, latest.setup);
+        return impl_->appendEvent(id, true, latest.number, latest.setup);
     });
 }
 
@@ -842,8 +953,8 @@ int Garage::restore(std::int64_t id, std::optional<int> revision)
         if (revision) {
             from = impl_->mustFetch(id, revision);
         } else {
-            // The latest revision that was not a deletion.
-            Statement st(*impl_->c, "SELECT " + kRevisionColumns +
+            // The latest entry that was not a deletion.
+            Statement st(*impl_->c, "SELECT " + kReadColumns +
                                         " FROM revisions WHERE setup_id = ?1 AND deleted = 0 ORDER BY number DESC LIMIT 1");
             st.bind(1, id);
             if (st.step())
@@ -853,7 +964,7 @@ int Garage::restore(std::int64_t id, std::optional<int> revision)
         }
         if (from->problem)
             throw impl_->unsound(*from);
-        return impl_->appendNext(id, false, from->setup);
+        return impl_->appendEvent(id, false, from->number, from->setup);
     });
 }
 
@@ -870,7 +981,7 @@ void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
         for (const Setup& s : setups) {
             const auto id = impl_->liveId(s.name);
             if (id && mode == ImportMode::addRevision)
-                impl_->appendNext(*id, false, s);
+                impl_->appendSave(*id, s);
             else
                 impl_->createRow(s); // a name taken fails the whole import
         }

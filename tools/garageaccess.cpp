@@ -59,11 +59,15 @@ garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std:
                             std::optional<int> revision, const std::string& what, const std::string& revisionOption)
 {
     const FoundSetup found = findSetup(g, o, name, what);
-    if (revision && *revision > found.latest)
+    if (!revision || *revision == found.number)
+        return g->load(found.setupId);
+    // Revisions number the saves only; a deletion or a restore takes none.
+    const int last = g->lastRevision(found.setupId);
+    if (*revision > last)
         throw UsageError(revisionOption + " \"" + std::to_string(*revision) + "\": setup " + calc::quoted(name) +
-                         " has " + (found.latest == 1 ? "only revision 1" : "revisions 1 to " + std::to_string(found.latest)) +
-                         "; allowed: 1 to " + std::to_string(found.latest));
-    return g->load(found.id, revision);
+                         " has " + (last == 1 ? "only revision 1" : "revisions 1 to " + std::to_string(last)) +
+                         "; allowed: 1 to " + std::to_string(last));
+    return g->load(found.setupId, revision);
 }
 
 namespace {

@@ -36,11 +36,12 @@ std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess a
 // The file --garage names, or the default; for messages.
 std::filesystem::path garagePath(const GarageOption& o);
 
-// The setup of that name (not deleted): its id and latest revision number,
-// whatever the file holds in it; UsageError naming the setup when there is none.
+// The setup of that name (not deleted): its id and the number of the save
+// its latest entry holds, whatever the file holds in it; UsageError naming
+// the setup when there is none.
 struct FoundSetup {
-    std::int64_t id;
-    int latest;
+    std::int64_t setupId;
+    int number;
 };
 FoundSetup findSetup(garage::Garage* g, const GarageOption& o, const std::string& name, const std::string& what);
 

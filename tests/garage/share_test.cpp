@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "calc/presets.h"
 #include "garage/share.h"
 
@@ -76,6 +78,21 @@ TEST(GarageShare, ExportsAndReadsBackEverySetupExactly)
     EXPECT_NE(text.find("\"temperature\": null,"), std::string::npos);
     EXPECT_EQ(garage::exportSetups(garage::parseSetups(text)), text);
     EXPECT_EQ(garage::parseSetups(garage::exportSetups({})), std::vector<garage::Setup>{});
+}
+
+// The document is written member by member: it must be the very text of
+// the JSON library's own two-space layout, whatever the setups hold.
+TEST(GarageShare, TheDocumentIsTheJsonLibrarysOwnLayout)
+{
+    garage::Setup odd = sample("Rennen \xC3\xBC \xF0\x9F\x8F\x81 \"q\" \\ \x01", 3);
+    odd.notes = "tabs\tand\nlines \xE2\x82\xAC";
+    odd.temperatureTenths.reset();
+    odd.inputs[calc::indexOf(calc::Input::fronttiresize)] = 619;
+    const std::vector<std::vector<garage::Setup>> cases = {{}, {sample("One")}, {odd, sample("Two", 2), sample("Three", 7)}};
+    for (const auto& setups : cases) {
+        const std::string text = garage::exportSetups(setups);
+        EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text) << text;
+    }
 }
 
 TEST(GarageShare, TheSetupOfAVeltraneCalcDocumentIsASetup)

@@ -2,6 +2,8 @@
 // the layout-1 migration, and every way the file can be unusable.
 #include "scratch.h"
 
+#include "garage/clock.h"
+
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -99,18 +101,20 @@ TEST_F(GarageStore, TheFileItselfRefusesToChangeOrDropARevision)
     EXPECT_EQ(sql(file(), "PRAGMA journal_mode"), "wal");
 }
 
-TEST_F(GarageStore, DeleteIsARevisionThatRestoreUndoes)
+TEST_F(GarageStore, DeleteAndRestoreAreEntriesThatTakeNoRevisionNumber)
 {
     Garage g(file());
     const std::int64_t id = g.create(sample("Wet day", 3));
     const std::int64_t keep = g.create(sample("Dry day", 4));
-    EXPECT_EQ(g.remove(id), 2);
-    EXPECT_EQ(g.remove(id), 2); // deleting twice adds nothing
+    EXPECT_EQ(g.remove(id), 1); // the revision it deleted
+    EXPECT_EQ(g.remove(id), 1); // deleting twice adds nothing
+    EXPECT_EQ(g.history(id).size(), 2u);
 
     ASSERT_EQ(g.list().size(), 1u);
     EXPECT_EQ(g.list()[0].id, keep);
     ASSERT_EQ(g.deleted().size(), 1u);
     EXPECT_EQ(g.deleted()[0].name, "Wet day");
+    EXPECT_EQ(g.deleted()[0].revision, 1);
     EXPECT_TRUE(g.load(id).deleted);
     EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
 
@@ -121,17 +125,40 @@ TEST_F(GarageStore, DeleteIsARevisionThatRestoreUndoes)
     EXPECT_NE(std::string(taken.what()).find("\"Wet day\""), std::string::npos) << taken.what();
     g.remove(reuse);
 
-    EXPECT_EQ(g.restore(id), 3);
+    // Saved once, deleted and brought back twice: still revision 1.
+    EXPECT_EQ(g.restore(id), 1);
+    EXPECT_EQ(g.remove(id), 1);
+    EXPECT_EQ(g.restore(id), 1);
     EXPECT_FALSE(g.load(id).deleted);
+    EXPECT_EQ(g.load(id).number, 1);
+    EXPECT_EQ(g.load(id).change, garage::Change::restored);
     EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
-    EXPECT_EQ(g.list().size(), 2u);
+    EXPECT_EQ(g.list().at(1).revision, 1);
+    EXPECT_EQ(g.lastRevision(id), 1);
 
-    // Back to an earlier revision, as a new one.
+    // The next save is revision 2; bringing back revision 1 takes no number,
+    // and revision 1 is the save, never a later entry repeating it.
     garage::Setup changed = sample("Wet day", 6);
-    g.save(id, changed);
-    EXPECT_EQ(g.restore(id, 1), 5);
+    EXPECT_EQ(g.save(id, changed), 2);
+    EXPECT_EQ(g.restore(id, 1), 1);
     EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
-    EXPECT_EQ(g.history(id).size(), 5u);
+    EXPECT_EQ(g.load(id, 1).change, garage::Change::saved);
+    EXPECT_EQ(g.load(id, 1).event, 1);
+    EXPECT_EQ(g.load(id, 2).setup, changed);
+    EXPECT_EQ(g.save(id, changed), 3);
+    EXPECT_EQ(errorOf([&] { g.load(id, 4); }).kind(), Kind::notFound);
+
+    using C = garage::Change;
+    const std::vector<std::pair<int, C>> expected = {{1, C::saved},    {1, C::deleted}, {1, C::restored},
+                                                     {1, C::deleted},  {1, C::restored}, {2, C::saved},
+                                                     {1, C::restored}, {3, C::saved}};
+    const auto history = g.history(id);
+    ASSERT_EQ(history.size(), expected.size());
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].number, expected[i].first) << "entry " << i + 1;
+        EXPECT_EQ(history[i].change, expected[i].second) << "entry " << i + 1;
+        EXPECT_EQ(history[i].event, static_cast<int>(i) + 1);
+    }
 }
 
 TEST_F(GarageStore, ListFiltersByNameCarOrTrackTakingWildcardsLiterally)
@@ -193,6 +220,22 @@ TEST_F(GarageStore, ListSeesEveryChangeWhoeverMadeIt)
     EXPECT_EQ(names(), (std::vector<std::string>{"Alpha"}));
     mine.restore(beta);
     EXPECT_EQ(names("BET"), (std::vector<std::string>{"Beta"}));
+    // Statements are kept between calls, but no read stays open: a load
+    // and the one-read list of latest revisions see the other's save at once.
+    EXPECT_EQ(mine.load(beta).setup, sample("Beta", 3));
+    other.save(beta, sample("Beta", 4));
+    EXPECT_EQ(mine.load(beta).setup, sample("Beta", 4));
+    const std::vector<garage::Revision> latest = mine.latestRevisions();
+    ASSERT_EQ(latest.size(), 2u);
+    for (std::size_t i = 0; i < latest.size(); ++i) {
+        const garage::Summary s = mine.list().at(i);
+        const garage::Revision one = mine.load(s.id);
+        EXPECT_EQ(latest[i].setup, one.setup);
+        EXPECT_EQ(std::tie(latest[i].setupId, latest[i].number, latest[i].savedAt, latest[i].deleted),
+                  std::tie(one.setupId, one.number, one.savedAt, one.deleted));
+    }
+    other.remove(beta);
+    EXPECT_EQ(mine.latestRevisions().size(), 1u) << "a deleted setup is not among them";
 
     garage::Setup accented = sample("\xc3\x89t\xc3\xa9 (summer)"); // "Été"
     mine.create(accented);
@@ -302,9 +345,11 @@ TEST_F(GarageStore, StoredValuesPassTheChecksOfAnImport)
         // it is, and can be deleted.
         EXPECT_EQ(g.list().size(), 2u);
         EXPECT_EQ(g.load(good).setup, sample("Good", 3));
-        EXPECT_EQ(g.remove(bad), 3);
+        EXPECT_EQ(errorOf([&] { g.latestRevisions(); }).kind(), Kind::unsoundSetup);
+        EXPECT_EQ(g.remove(bad), 2);
+        EXPECT_EQ(g.latestRevisions().size(), 1u);
         EXPECT_EQ(errorOf([&] { g.restore(bad); }).kind(), Kind::unsoundSetup);
-        EXPECT_EQ(g.restore(bad, 1), 4);
+        EXPECT_EQ(g.restore(bad, 1), 1);
         EXPECT_EQ(g.load(bad).setup, sample("Bad", 1));
     }
 }
@@ -330,7 +375,7 @@ TEST_F(GarageStore, BringsALayout1FileUpToDateKeepingACopyOfIt)
         next.surface = "carpet";
         EXPECT_EQ(g.save(listed[1].id, next), 3);
     }
-    EXPECT_EQ(sql(file(), "PRAGMA user_version"), "2");
+    EXPECT_EQ(sql(file(), "PRAGMA user_version"), std::to_string(garage::kSchemaVersion));
     EXPECT_NE(sql(file(), "SELECT count(*) FROM sqlite_schema WHERE name = 'revisions_never_changed'"), "0");
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_EQ(sql(copy, "PRAGMA user_version"), "1");
@@ -384,6 +429,48 @@ TEST_F(GarageStore, AMigrationThatCannotBeDoneLeavesNoCopyBehind)
     }
 }
 
+// Layout 2 numbered every entry of a history; brought up to date, the numbers
+// are those of the saves, and the file goes on from there.
+TEST_F(GarageStore, BringsALayout2FileUpToDateNumberingOnlySaves)
+{
+    std::int64_t id = 0;
+    {
+        Garage g(file());
+        id = g.create(sample("Hall", 1));
+        g.remove(id);
+        g.restore(id);
+        g.save(id, sample("Hall", 2));
+        g.remove(id);
+        g.restore(id);
+        g.save(id, sample("Hall", 3));
+        g.create(sample("Other", 4));
+    }
+    // What layout 2 wrote: the same entries without the save numbers.
+    sql(file(), "DROP TRIGGER revisions_never_changed; DROP TRIGGER revisions_never_dropped;"
+                "ALTER TABLE revisions DROP COLUMN revision;"
+                "CREATE TRIGGER revisions_never_changed BEFORE UPDATE ON revisions"
+                "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
+                "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions"
+                "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
+                "PRAGMA user_version = 2;");
+    Garage g(file());
+    using C = garage::Change;
+    const std::vector<std::pair<int, C>> expected = {{1, C::saved}, {1, C::deleted}, {1, C::restored}, {2, C::saved},
+                                                     {2, C::deleted}, {2, C::restored}, {3, C::saved}};
+    const auto history = g.history(id);
+    ASSERT_EQ(history.size(), expected.size());
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].number, expected[i].first) << "entry " << i + 1;
+        EXPECT_EQ(history[i].change, expected[i].second) << "entry " << i + 1;
+    }
+    EXPECT_EQ(g.list().at(0).revision, 3);
+    EXPECT_EQ(g.load(id, 2).setup, sample("Hall", 2));
+    EXPECT_EQ(g.save(id, sample("Hall", 5)), 4);
+    EXPECT_TRUE(fs::exists(file().string() + ".v2.bak"));
+    EXPECT_EQ(sql(file(), "PRAGMA user_version"), std::to_string(garage::kSchemaVersion));
+    EXPECT_NE(sql(file(), "SELECT count(*) FROM sqlite_schema WHERE name = 'revisions_never_changed'"), "0");
+}
+
 // Each unusable file: the right kind, a message with the file's name, and the
 // file never written.
 TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
@@ -427,12 +514,12 @@ TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
              sql(f, "PRAGMA user_version = -1");
          },
          Kind::corrupt, "of layout -1, which no Veltrane writes"},
-        {"layout 1 written on a layout-2 file",
+        {"layout 1 written on a file of the current layout",
          [](const fs::path& f) {
              { Garage g(f); g.create(sample("Any")); }
              sql(f, "PRAGMA user_version = 1");
          },
-         Kind::corrupt, "of layout 1, but its table \"revisions\" has a column \"surface\" that this layout does not have"},
+         Kind::corrupt, "of layout 1, but its table \"revisions\" has a column \"revision\" that this layout does not have"},
         {"layout 2 written on a layout-1 file",
          [](const fs::path& f) {
              makeLayout1(f, 2);
@@ -609,3 +696,34 @@ TEST_F(GarageStore, AFileHeldBusyPastTheTimeoutFailsTheSaveAndSaysSo)
 
 } // namespace
 } // namespace garagetest
+
+// The one reading of a kept moment: local time with its zone, whatever the
+// zone's rules say on that day.
+TEST(GarageClock, SavedMomentsReadAsLocalTimeWithTheirZone)
+{
+    struct Case {
+        const char* zone;
+        const char* utc;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"UTC0", "2026-12-15T19:30:00.000Z", "2026-12-15 19:30:00 UTC"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-12-15T19:30:00.000Z", "2026-12-15 20:30:00 CET"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-07-01T23:59:59.999Z", "2026-07-02 01:59:59 CEST"},
+        {"EST5EDT,M3.2.0,M11.1.0", "2027-01-01T02:00:00.000Z", "2026-12-31 21:00:00 EST"},
+        {"UTC0", "not a moment", "not a moment"},
+        {"UTC0", "2026-12-15 19:30:00", "2026-12-15 19:30:00"},
+    };
+    const char* before = std::getenv("TZ");
+    const std::string kept = before ? before : "";
+    for (const Case& c : cases) {
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        EXPECT_EQ(garage::localTimeText(c.utc), c.shown) << c.zone << " " << c.utc;
+    }
+    if (before)
+        ::setenv("TZ", kept.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}

@@ -491,7 +491,8 @@ TEST_F(Garage, DeleteKeepsTheOthers)
     seed();
     const Outcome del = run({"garage", "delete", "A", "--format", "json"});
     ASSERT_EQ(del.status, 0) << del.err;
-    EXPECT_EQ(Json::parse(del.out)["rows"].dump(), R"([{"name":"A","revision":3}])");
+    // A deletion takes no number of its own: it deleted revision 2.
+    EXPECT_EQ(Json::parse(del.out)["rows"].dump(), R"([{"name":"A","revision":2}])");
     std::vector<std::string> names;
     const Json list = json({"garage", "list"});
     for (const Json& row : list["rows"])

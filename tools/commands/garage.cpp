@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include "calc/presets.h"
 #include "calc/quote.h"
 #include "commands.h"
+#include "garage/clock.h"
 #include "garage/compare.h"
 #include "garage/share.h"
 #include "garageaccess.h"
@@ -208,7 +210,7 @@ int runShow(ShowArgs& a)
     const auto g = openGarage(a.common.garage, GarageAccess::read);
     const std::optional<int> asked = a.revisionOption->count() > 0 ? std::optional(a.revision) : std::nullopt;
     const garage::Revision r = namedSetup(g.get(), a.common.garage, a.name, asked, "NAME");
-    const int latest = g->loadAsStored(r.setupId).number;
+    const int latest = g->lastRevision(r.setupId);
     const garage::Setup& s = r.setup;
     ResultTexts results;
     calc::recalculate(calc::driveInputs(s.inputs), results, ".");
@@ -232,7 +234,9 @@ int runShow(ShowArgs& a)
     Document doc;
     doc.command = "garage show";
     doc.title = "Setup " + calc::quoted(s.name, garage::kMaxLineBytes) + ", " + revisionText(r, latest) +
-                (r.deleted ? " (its deletion)" : "") + ", saved " + r.savedAt;
+                (r.deleted ? " (its deletion)" : "") +
+                (r.change == garage::Change::restored ? ", brought back " : ", saved ") +
+                garage::localTimeText(r.savedAt);
     doc.sheet.columns = {{"field", "", "Field"}, {"value", "", "Value"}, {"unit", "", "Unit"}};
     auto row = [&doc](std::string_view field, std::string_view value, std::string_view unit) {
         doc.sheet.rows.push_back({text(field), text(value), text(unit)});
@@ -315,7 +319,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
     std::optional<int> leftAsked = given(a.leftRevisionOption, a.leftRevision);
     if (sameSetup && !leftAsked) {
         // One setup alone: what changed from the revision before.
-        const int right = a.rightRevisionOption->count() > 0 ? a.rightRevision : leftLatest.latest;
+        const int right = a.rightRevisionOption->count() > 0 ? a.rightRevision : leftLatest.number;
         if (right <= 1)
             throw UsageError("LEFT " + calc::quoted(a.left) + " alone compares a revision with the one before, and " +
                              (a.rightRevisionOption->count() > 0 ? "--right-revision 1" : "the setup") +
@@ -328,7 +332,8 @@ int runCompare(CompareArgs& a, const std::string& separator)
                          "\" needs a saved setup on the right; allowed: --right-revision with RIGHT or without "
                          "--preset and --line");
     const Side left =
-        savedSide(namedSetup(g.get(), a.common.garage, a.left, leftAsked, "LEFT", "--left-revision"), leftLatest.latest);
+        savedSide(namedSetup(g.get(), a.common.garage, a.left, leftAsked, "LEFT", "--left-revision"),
+                  g->lastRevision(leftLatest.setupId));
     Side right;
     if (a.presetOption->count() > 0) {
         right.inputs = presetSetup(a.presetIndex, calc::kDefaultEngineRpm, 0);
@@ -344,7 +349,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
         const FoundSetup latest = findSetup(g.get(), a.common.garage, name, "RIGHT");
         right = savedSide(namedSetup(g.get(), a.common.garage, name, given(a.rightRevisionOption, a.rightRevision),
                                      "RIGHT", "--right-revision"),
-                          latest.latest);
+                          g->lastRevision(latest.setupId));
     }
 
     const garage::Comparison c = garage::compare(left.inputs, right.inputs);
@@ -412,8 +417,8 @@ int runExport(ExportArgs& a)
     std::vector<garage::Setup> setups;
     if (a.names.empty()) {
         if (g)
-            for (const garage::Summary& s : g->list())
-                setups.push_back(g->load(s.id).setup);
+            for (garage::Revision& r : g->latestRevisions())
+                setups.push_back(std::move(r.setup));
     } else {
         std::set<std::string> seen;
         for (const std::string& name : a.names)
@@ -446,9 +451,13 @@ Document savedRows(garage::Garage& g, const std::vector<std::string>& names, con
     Document doc;
     doc.command = command;
     doc.sheet.columns = {{"name", "", "Name"}, {"revision", "", "Revision"}};
+    // One read for all of them: an import may name thousands.
+    std::map<std::string, int, std::less<>> revisions;
+    for (const garage::Summary& s : g.list())
+        revisions.emplace(s.name, s.revision);
     for (const std::string& name : names) {
-        const std::optional<std::int64_t> id = g.find(name);
-        doc.sheet.rows.push_back({text(name), whole(id ? g.load(*id).number : 0)});
+        const auto it = revisions.find(name);
+        doc.sheet.rows.push_back({text(name), whole(it == revisions.end() ? 0 : it->second)});
     }
     return doc;
 }
@@ -508,7 +517,7 @@ int runDelete(DeleteArgs& a)
     // Whatever the file holds in it: deleting is how a setup changed
     // outside Veltrane goes off the list.
     const FoundSetup found = findSetup(g.get(), a.common.garage, a.name, "NAME");
-    const int number = g->remove(found.id);
+    const int number = g->remove(found.setupId);
     // The deletion is itself a revision: the setup can be brought back.
     Document doc;
     doc.command = "garage delete";

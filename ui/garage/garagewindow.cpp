@@ -413,7 +413,10 @@ void GarageWindow::showChosen()
             conditions << temperatureText(s.temperatureTenths);
         if (!conditions.isEmpty())
             lines << QStringLiteral("Conditions: ") + conditions.join(QStringLiteral(", "));
-        lines << QStringLiteral("Revision %1, saved %2").arg(r.number).arg(savedAtText(r.savedAt));
+        lines << (r.change == store::Change::restored ? QStringLiteral("Revision %1, brought back %2")
+                                                      : QStringLiteral("Revision %1, saved %2"))
+                     .arg(r.number)
+                     .arg(savedAtText(r.savedAt));
         if (!s.notes.empty())
             lines << QString() << qtext(s.notes);
         details_->setPlainText(lines.join(QLatin1Char('\n')));
@@ -435,7 +438,7 @@ void GarageWindow::saveCurrent()
         const auto id = garage_->find(name);
         if (!id)
             return std::nullopt;
-        return SaveSetupDialog::Existing{*id, garage_->loadAsStored(*id).number};
+        return SaveSetupDialog::Existing{*id, garage_->lastRevision(*id)};
     };
     auto saved = std::make_shared<std::pair<std::int64_t, int>>();
     auto saver = [this, saved](const store::Setup& s, std::optional<SaveSetupDialog::Existing> existing) -> QString {
