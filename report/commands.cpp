@@ -77,6 +77,11 @@ std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings)
     return notes;
 }
 
+std::string pairsText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " clutch bell and spur gear pair" : " clutch bell and spur gear pairs");
+}
+
 calc::TableRequest tableRequest(const calc::StoredInputs& setup, const TableChoices& c)
 {
     calc::TableRequest r;
@@ -119,8 +124,8 @@ Document tableDocument(const calc::StoredInputs& setup, const std::string& descr
 
     doc.command = "table";
     doc.setup = setup;
-    doc.title = "Gear table of " + described + ": " + std::to_string(r.clutchBells.size() * r.spurGears.size()) +
-                " clutch bell and spur gear pairs at " + std::to_string(r.rpm) + " rpm";
+    doc.title = "Gear table of " + described + ": " + pairsText(r.clutchBells.size() * r.spurGears.size()) + " at " +
+                std::to_string(r.rpm) + " rpm";
     if (r.slot)
         doc.title += ", each as " + gearName(*r.slot) + " gear, shift at " + std::to_string(r.shiftRpm) + " rpm";
 

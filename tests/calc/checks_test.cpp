@@ -72,7 +72,7 @@ TEST(Checks, Shift)
         {"same ratio from other teeth", [&] { return calc::checkShift(proportional, 40000); }, 0, 1, "as tall"},
         {"2nd shorter: the rpm rises", [&] { return calc::checkShift(shorter, 40000); }, 0, 1,
          "2nd gear (clutch bell 18, spur 44) is shorter than 1st gear (clutch bell 25, spur 35): the engine speed "
-         "rises by 74.60 % at the shift"},
+         "rises at the shift instead of dropping"},
         {"2nd barely taller", [&] { return calc::checkShift(barelyTaller, 40000); }, 0, 0, ""},
         {"both at once", [&] { return calc::checkShift(shorter, 60000); }, 1, 1, "above"},
     };

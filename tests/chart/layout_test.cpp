@@ -196,11 +196,18 @@ TEST(ShiftChart, ExtremeSetupsFitThePicture)
                                     for (const chart::Point& q : p.points)
                                         EXPECT_TRUE(scene.plot.contains({q.x, q.y, q.x, q.y}))
                                             << q.x << ", " << q.y;
-                                // The rpm drop is labelled, inside the plot (checked above).
+                                // The rpm drop is labelled, inside the plot (checked above), as
+                                // the rise it is where 1st gear is the taller.
+                                const calc::DriveInputs in = calc::driveInputs(s);
+                                const int direction = calc::shiftDirection(calc::firstGear(in), calc::secondGear(in));
+                                const std::string said = direction > 0   ? "rpm drop "
+                                                         : direction < 0 ? "rpm rise "
+                                                                         : "no rpm drop (stays at ";
                                 EXPECT_EQ(std::count_if(scene.texts.begin(), scene.texts.end(),
-                                                        [](const chart::Text& t) {
+                                                        [&](const chart::Text& t) {
                                                             return t.role == chart::TextRole::label &&
-                                                                   t.text.rfind("rpm drop", 0) == 0;
+                                                                   t.text.rfind(said, 0) == 0 &&
+                                                                   t.text.find(" -") == std::string::npos;
                                                         }),
                                           1);
                                 documents.push_back(svg);

@@ -158,14 +158,23 @@ private slots:
                 shown = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QCOMPARE(shown.size(), rows[0].size());
         QCOMPARE(rows[1][0], QString::number(view.shiftBox()->value()));
+        // A 1st gear taller than the 2nd: the drop is read as the rise it is,
+        // in the text table as in the window.
+        const bool rise = rows[1][5].startsWith(QLatin1Char('-'));
+        QCOMPARE(text.out.contains(QLatin1String(" rise ")), rise);
         for (int i = 1; i < rows[0].size(); ++i) {
             QLabel* figure = view.figure(rows[0][i].toStdString());
             QVERIFY2(figure, qPrintable(rows[0][i]));
-            QCOMPARE(figure->toolTip(), rows[1][i]);
-            QCOMPARE(figure->accessibleDescription(), rows[1][i]);
+            const bool magnitude = rise && rows[0][i] == QLatin1String("rpm_drop_percent");
+            const QString full = magnitude ? rows[1][i].mid(1) : rows[1][i];
+            QCOMPARE(figure->toolTip(), full);
+            QCOMPARE(figure->accessibleDescription(), full);
             QCOMPARE(figure->text(), shown[i]);
+            if (rows[0][i] == QLatin1String("rpm_drop_percent"))
+                QCOMPARE(figure->accessibleName(), magnitude ? QStringLiteral("Rpm rise (%)") : QStringLiteral("Rpm drop (%)"));
             QVERIFY(!figure->accessibleName().isEmpty());
         }
+        QVERIFY(view.status().contains(rise ? QLatin1String(": the engine rises to ") : QLatin1String(": the engine falls to ")));
         QCOMPARE(view.copyText(), tabbed(rows, {0, 1}));
         view.copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), tabbed(rows, {0, 1}));
@@ -322,13 +331,8 @@ private slots:
         QCOMPARE(view.frontTyreToFit(), fit.captured(1));
         QCOMPARE(view.fitLabel()->toolTip(), fit.captured(1));
         QVERIFY(text.out.contains(view.fitLabel()->text() + QLatin1Char('\n')));
-        // Copy: the selected rows, or all without a selection.
-        QCOMPARE(view.copyText(), csv.out.isEmpty() ? QString() : tabbed(rows, [&] {
-            QList<int> all;
-            for (int r = 0; r < rows.size(); ++r)
-                all << r;
-            return all;
-        }()));
+        // Copy: the selected rows, nothing but the header without a selection.
+        QCOMPARE(view.copyText(), tabbed(rows, {0}));
         view.table()->selectRow(steps);
         view.table()->selectionModel()->select(model->index(0, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -4,6 +4,8 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSettings>
@@ -12,6 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -123,6 +126,14 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     table_->verticalHeader()->hide();
     table_->setAccessibleName(tr("Results at each step"));
     table_->setTabKeyNavigation(false);
+    // Copies the selected rows: nothing selected, nothing to copy. The
+    // table's own copy would take the current cell's rounded text.
+    table_->installEventFilter(this);
+    setCopyEnabled(false);
+    const auto followSelection = [this] { setCopyEnabled(table_->selectionModel()->hasSelection()); };
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
+    // A reset clears the selection without a word.
+    connect(model_, &QAbstractItemModel::modelReset, this, followSelection);
     fitLabel_ = new QLabel(this);
     fitLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     fitLabel_->setFocusPolicy(Qt::TabFocus);
@@ -159,6 +170,18 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     for (QSpinBox* box : {steps_, minutes_})
         connect(box, &QSpinBox::valueChanged, this, [this] { refresh(); });
     refresh();
+}
+
+bool WearView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::KeyPress && table_->selectionModel()->hasSelection())
+            copy();
+        event->accept();
+        return true;
+    }
+    return ChartedView::eventFilter(watched, event);
 }
 
 calc::WearRequest WearView::request() const
@@ -215,7 +238,11 @@ void WearView::restoreState(QSettings& settings)
 
 QString WearView::copyText() const
 {
-    return rowsText(model_->sheet(), chosenRows(*table_, model_->rowCount()));
+    std::vector<int> rows;
+    for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rowsText(model_->sheet(), rows);
 }
 
 void WearView::refresh()
