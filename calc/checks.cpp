@@ -62,19 +62,19 @@ std::vector<Finding> checkWear(const DriveInputs& in, const WearRequest& request
         found.push_back(error("a run of " + std::to_string(request.steps) + " steps: it needs at least 1 step"));
     const struct {
         std::string_view name;
-        std::int32_t newTenths, wearTenths;
-    } tyres[] = {{"rear", tyreTenths(in.reartiresize), request.rearWearTenths},
-                 {"front", tyreTenths(in.fronttiresize), request.frontWearTenths}};
+        std::int32_t newTenths, wearThousandths;
+    } tyres[] = {{"rear", tyreTenths(in.reartiresize), request.rearWearThousandths},
+                 {"front", tyreTenths(in.fronttiresize), request.frontWearThousandths}};
     for (const auto& t : tyres) {
-        const std::int64_t worn = std::int64_t{t.newTenths} - t.wearTenths;
-        if (!kTyreTenthsRange.contains(worn))
-            found.push_back(error(std::string(t.name) + " wear of " + tenthsText(t.wearTenths) + " mm leaves a " +
-                                  tenthsText(static_cast<std::int32_t>(worn)) + " mm " + std::string(t.name) +
+        const std::int64_t worn = std::int64_t{t.newTenths} * 100 - t.wearThousandths;
+        if (worn < std::int64_t{kTyreTenthsRange.minimum} * 100 || worn > std::int64_t{kTyreTenthsRange.maximum} * 100)
+            found.push_back(error(std::string(t.name) + " wear of " + thousandthsText(t.wearThousandths) +
+                                  " mm leaves a " + thousandthsText(worn) + " mm " + std::string(t.name) +
                                   " tyre at the end of the run; tyres are " + tyreRangeText()));
     }
     if (hasError(found))
         return found;
-    if (request.rearWearTenths == 0 && request.frontWearTenths == 0)
+    if (request.rearWearThousandths == 0 && request.frontWearThousandths == 0)
         found.push_back(note("no wear on either tyre: every step shows the new tyres"));
     const FrontTyreToFit fit = frontTyreToFitNew(in, request);
     if (!fit.inTyreRange)

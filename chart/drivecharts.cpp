@@ -63,9 +63,7 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
 Chart wearChart(const std::vector<calc::WearRow>& rows, const calc::WearRequest& request, calc::SpeedUnit unit)
 {
     Chart c;
-    c.title = "Tyre wear: rear " + calc::tenthsText(request.rearWearTenths) + " mm, front " +
-              calc::tenthsText(request.frontWearTenths) + " mm in " + std::to_string(request.steps) +
-              (request.steps == 1 ? " step" : " steps");
+    c.title = "Tyre wear: " + calc::wearRunText(request);
     ChartSeries first{"1st gear top speed", kFirst, 2, false, false, true, {}};
     ChartSeries second{"2nd gear top speed", kSecond, 2, false, false, true, {}};
     ChartSeries drive{"drive difference (right axis)", kDrive, 2, true, true, true, {}};
@@ -82,7 +80,7 @@ Chart wearChart(const std::vector<calc::WearRow>& rows, const calc::WearRequest&
         dlow = std::min(dlow, d), dhigh = std::max(dhigh, d);
     }
     const double pad = std::max(0.5, (high - low) * 0.1), dpad = std::max(0.25, (dhigh - dlow) * 0.1);
-    c.x = {"Wear step", 0, rows.empty() ? 1.0 : static_cast<double>(rows.back().step), true, true};
+    c.x = {request.byMinute ? "Minute of the race" : "Wear step", 0, rows.empty() ? 1.0 : static_cast<double>(rows.back().step), true, true};
     c.left = {unit == calc::SpeedUnit::mph ? "Top speed (mph)" : "Top speed (km/h)", low - pad, high + pad};
     c.right = ChartAxis{"Drive difference (%, positive: more rear drive)", dlow - dpad, dhigh + dpad};
     c.series = {first, second, drive};

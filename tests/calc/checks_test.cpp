@@ -83,7 +83,7 @@ TEST(Checks, Shift)
 TEST(Checks, Wear)
 {
     auto wear = [](const DriveCase& d, std::int32_t front, std::int32_t rear, std::int32_t steps = 10) {
-        return [=] { return calc::checkWear(toInputs(d), {front, rear, steps}); };
+        return [=] { return calc::checkWear(toInputs(d), calc::wearOverRun(front, rear, steps)); };
     };
     const Case cases[] = {
         {"ordinary wear", wear(kKorvellT1, 10, 10), 0, 0, ""},

@@ -301,6 +301,15 @@ TEST(Workbench, WearRowsAreTheWindowsTexts)
          3,
          0,
          {{"79.0", "71.0"}, {"30.0", "30.0"}}},
+        // Without a run, the window's: 3.0 and 2.0 mm over 10 steps.
+        {{"--steps", "2"}, 0, 0, {{"61.0", "60.0"}, {"59.5", "59.0"}, {"58.0", "58.0"}}},
+        // A race: 61.0 - 0.044 i, 60.0 - 0.03 i: 60.956 60.912 60.868 -> 61.0 60.9 60.9
+        {{"--minutes", "3", "--rear-wear-per-minute", "0.044", "--front-wear-per-minute", "0.03"},
+         0,
+         0,
+         {{"61.0", "60.0"}, {"61.0", "60.0"}, {"60.9", "59.9"}, {"60.9", "59.9"}}},
+        // The window's race defaults, 0.3 and 0.2 mm a minute, here over 2 minutes.
+        {{"--minutes", "2"}, 0, 0, {{"61.0", "60.0"}, {"60.7", "59.8"}, {"60.4", "59.6"}}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"wear", "--format", "csv"};
@@ -491,7 +500,11 @@ TEST(Workbench, WrongCommandLines)
         {{"shift", "--shift-rpm", "5000"}, {"--shift-rpm \"5000\" is out of range", "10000 to 60000"}},
         {{"shift", "--svg", "/nonexistent-dir/chart.svg"}, {"--svg", "cannot be written", "No such file"}},
         {{"shift", "--svg"}, {"--svg needs a value"}},
-        {{"wear", "--rear-wear", "1"}, {"--front-wear", "is needed"}},
+        {{"wear", "--minutes", "45", "--rear-wear-per-minute", "0.7"},
+         {"--rear-wear-per-minute \"0.7\" is out of range over 45 minutes", "rear tyre less 30.0 over the race"}},
+        {{"wear", "--front-wear-per-minute", "0.0445"}, {"--front-wear-per-minute", "more than 3 decimals"}},
+        {{"wear", "--steps", "4", "--minutes", "45"}, {"--steps and --minutes cannot go together"}},
+        {{"wear", "--minutes", "0"}, {"--minutes", "1 to 1000"}},
         {{"wear", "--front-wear", "1", "--rear-wear", "31.1"}, {"--rear-wear \"31.1\" is out of range"}},
         {{"wear", "--front-wear", "-1", "--rear-wear", "1"}, {"--front-wear \"-1\" is out of range"}},
         {{"wear", "--front-wear", "1.25", "--rear-wear", "1"}, {"--front-wear", "more than one decimal"}},

@@ -777,7 +777,13 @@ void WorkbenchTest::exportsAreTheCommandsDocuments_data()
     QTest::newRow("tyre wear by race length, mph")
         << "TyreWear" << Changes{}
         << QStringList{"byRace=1", "minutes=6", "frontPerMinute=0.3", "rearPerMinute=0.2", "unit=mph"}
-        << QStringList{"wear", "--front-wear", "1.8", "--rear-wear", "1.2", "--steps", "6", "--mph"};
+        << QStringList{"wear", "--minutes", "6", "--front-wear-per-minute", "0.3", "--rear-wear-per-minute", "0.2",
+                       "--mph"};
+    QTest::newRow("tyre wear, a 45-minute final in thousandths")
+        << "TyreWear" << Changes{}
+        << QStringList{"byRace=1", "minutes=45", "frontPerMinute=0.03", "rearPerMinute=0.044"}
+        << QStringList{"wear", "--minutes", "45", "--front-wear-per-minute", "0.03", "--rear-wear-per-minute",
+                       "0.044"};
     QTest::newRow("tyre wear, none (a note)")
         << "TyreWear" << Changes{} << QStringList{"frontWear=0", "rearWear=0"}
         << QStringList{"wear", "--front-wear", "0", "--rear-wear", "0"};
