@@ -399,6 +399,9 @@ void GarageWindow::showChosen()
         details_->clear();
         return;
     }
+    // A setup that cannot be used says why on the message line, its details
+    // left empty.
+    details_->clear();
     guarded([&] {
         const store::Revision r = garage_->load(*id);
         const store::Setup& s = r.setup;
@@ -475,13 +478,9 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
     if (!garage_)
         return;
     guarded([&] {
+        // A setup changed outside Veltrane fails here, naming its field, and
+        // the main window stays as it is.
         const store::Revision r = garage_->load(id, revision);
-        // The garage takes only setups it can keep; one that fails here was
-        // changed behind its back, and the main window stays as it is.
-        if (const auto p = store::checkSetup(r.setup))
-            throw std::runtime_error("The setup " + std::string(utf8(quotedName(r.setup.name))) + " in " +
-                                     garage_->file().string() + " cannot be loaded: " + p->field + " " + p->message +
-                                     ".");
         emit loadRequested(r.setup.inputs);
         say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
             Tone::info);
