@@ -86,6 +86,11 @@ public:
     std::vector<Summary> list(std::string_view filter = {});
     // Every setup not deleted at its latest revision, by name, in one read.
     std::vector<Revision> latestRevisions();
+    // Changes whenever another connection, of this program or another,
+    // has committed to the file since it was last asked; not for this
+    // connection's own changes. Cheap enough to ask on every notice of a
+    // change: no row is read.
+    std::int64_t dataVersion();
     // The setup of that exact name that is not deleted.
     std::optional<std::int64_t> find(std::string_view name);
     // The latest entry of its history, or the save numbered. GarageError (notFound).
