@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -151,6 +152,8 @@ private slots:
     void everyControlNamedAndReachable();
     void closesWithTheMainWindowAndRemembersItsPlace();
     void followsWhatAnotherProgramChanges();
+    void closingWithATypedSaveAsksFirst_data();
+    void closingWithATypedSaveAsksFirst();
     void aSetupDeletedElsewhereIsNeverLoaded();
 
 private:
@@ -1020,6 +1023,71 @@ void GarageWindowTest::followsWhatAnotherProgramChanges()
     QCOMPARE(rowsBefore, 1);
     QCOMPARE(rowsAfter, 2);
     QCOMPARE(window.model()->at(window.model()->rowOf(ids[0]))->revision, 2);
+}
+
+void GarageWindowTest::closingWithATypedSaveAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("save") << int(QMessageBox::Save) << true << true;
+    QTest::newRow("escape") << -1 << false << false;
+}
+
+// The main window closed while "Save current setup…" holds a typed name and
+// notes: asked first, and what the answer says is done.
+void GarageWindowTest::closingWithATypedSaveAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    TForm1& form = session_->form();
+    GarageWindow& window = open();
+    QString asked;
+    bool closed = false, stillThere = false;
+    QString keptName, keptNotes;
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<SaveSetupDialog*>(w);
+        QVERIFY(dialog);
+        QVERIFY(!dialog->holdsTypedContent());
+        QTest::keyClicks(child<QLineEdit>(dialog, "name"), QStringLiteral("Typed at the track"));
+        QTest::keyClicks(child<QPlainTextEdit>(dialog, "notes"), QStringLiteral("Long notes, typed."));
+        QVERIFY(dialog->holdsTypedContent());
+        // The question is up before the close's own loop runs a timer.
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top);
+                    box && box->isVisible() && box->objectName() == QLatin1String("typedWorkQuestion")) {
+                    asked = box->text();
+                    if (answer < 0)
+                        QTest::keyClick(box, Qt::Key_Escape);
+                    else
+                        box->button(QMessageBox::StandardButton(answer))->click();
+                }
+        });
+        closed = form.close();
+        stillThere = dialog->isVisible();
+        keptName = child<QLineEdit>(dialog, "name")->text();
+        keptNotes = child<QPlainTextEdit>(dialog, "notes")->toPlainText();
+        dialog->reject();
+    });
+    QTest::mouseClick(buttonOf(&window, "save"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+    QCOMPARE(asked, QStringLiteral("The setup \u201cTyped at the track\u201d you are saving is not saved yet."));
+    QCOMPARE(closed, closes);
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(stillThere, !closes);
+    if (!closes) {
+        QCOMPARE(keptName, QStringLiteral("Typed at the track"));
+        QCOMPARE(keptNotes, QStringLiteral("Long notes, typed."));
+    }
+    garage::Garage g(garageFile());
+    const auto id = g.find("Typed at the track");
+    QCOMPARE(id.has_value(), saved);
+    if (saved)
+        QCOMPARE(g.load(*id).setup.notes, std::string("Long notes, typed."));
 }
 
 // Deleted by another program after the list was read, before the window

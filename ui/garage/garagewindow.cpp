@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSessionManager>
@@ -271,6 +272,55 @@ void GarageWindow::followFile()
     if (compareWindow_)
         compareWindow_->followFile();
     emit fileFollowed();
+}
+
+namespace {
+
+QList<SaveSetupDialog*> typedDialogs(const QWidget& window)
+{
+    QList<SaveSetupDialog*> typed;
+    for (SaveSetupDialog* d : window.findChildren<SaveSetupDialog*>())
+        if (d->isVisible() && d->holdsTypedContent())
+            typed << d;
+    return typed;
+}
+
+} // namespace
+
+bool GarageWindow::holdsTypedWork() const
+{
+    return !typedDialogs(*this).isEmpty();
+}
+
+bool GarageWindow::settleTypedWork()
+{
+    for (SaveSetupDialog* dialog : typedDialogs(*this)) {
+        showAndRaise();
+        dialog->raise();
+        dialog->activateWindow();
+        const std::string name = dialog->setup().name;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Veltrane Garage"),
+                        name.empty() ? QStringLiteral("The setup you are saving is not saved yet.")
+                                     : QStringLiteral("The setup %1 you are saving is not saved yet.")
+                                           .arg(quotedName(name)),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, dialog);
+        box.setObjectName(QStringLiteral("typedWorkQuestion"));
+        box.setInformativeText(QStringLiteral("Save it in the garage before Veltrane closes, or discard what you typed?"));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            if (!dialog->saveNow())
+                return false;
+            break;
+        case QMessageBox::Discard:
+            dialog->reject();
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 void GarageWindow::closeEvent(QCloseEvent* event)

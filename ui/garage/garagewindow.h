@@ -71,6 +71,14 @@ public:
     // could not, which the message line says.
     bool writeSheet(std::int64_t setupId, int revision, const QString& pdfPath);
 
+    // Whether a dialog of the garage holds what the user typed and has not
+    // saved.
+    bool holdsTypedWork() const;
+    // Asks about each such dialog: save, discard or cancel. False when the
+    // user cancelled, or a save did not go through (its dialog says why):
+    // whatever was closing then stays.
+    bool settleTypedWork();
+
     // Writes the window's size, place and columns to the settings file.
     void saveSettings() const;
     // <XDG config>/Korvell/Veltrane/garage.ini
