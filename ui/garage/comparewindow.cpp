@@ -155,7 +155,7 @@ void CompareWindow::fillSetups()
         // A chosen setup that the list leaves out (deleted meanwhile) stays choosable.
         for (const CompareSide& side : sides_)
             if (side.setupId && !ids.contains(*side.setupId)) {
-                const ::garage::Revision r = garage_.load(*side.setupId);
+                const ::garage::Revision r = garage_.loadAsStored(*side.setupId);
                 texts << tr("%1 (deleted)").arg(qs(r.setup.name));
                 ids << *side.setupId;
             }

@@ -492,6 +492,9 @@ void GarageWindow::showChosen()
         details_->clear();
         return;
     }
+    // A setup that cannot be used says why on the message line, its details
+    // left empty.
+    details_->clear();
     guarded([&] {
         const store::Revision r = garage_->load(*id);
         const store::Setup& s = r.setup;
@@ -569,7 +572,8 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
         return;
     guarded([&] {
         // Asked of the file now: another program may have deleted it since
-        // the list was read.
+        // the list was read. A setup changed outside Veltrane fails here,
+        // naming its field, and the main window stays as it is.
         const store::Revision latest = garage_->load(id);
         if (latest.deleted) {
             reload();
@@ -580,12 +584,6 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
             return;
         }
         const store::Revision r = revision ? garage_->load(id, revision) : latest;
-        // The garage takes only setups it can keep; one that fails here was
-        // changed behind its back, and the main window stays as it is.
-        if (const auto p = store::checkSetup(r.setup))
-            throw std::runtime_error("The setup " + std::string(utf8(quotedName(r.setup.name))) + " in " +
-                                     garage_->file().string() + " cannot be loaded: " + p->field + " " + p->message +
-                                     ".");
         emit loadRequested(r.setup.inputs);
         say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
             Tone::info);
