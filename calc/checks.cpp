@@ -24,6 +24,14 @@ std::string tyreRangeText()
     return tenthsText(kTyreTenthsRange.minimum) + " to " + tenthsText(kTyreTenthsRange.maximum) + " mm";
 }
 
+// A tyre outside the range, rounded away from it, so that 85.004 mm never
+// reads as 85.00.
+std::string outsideText(const FrontTyreToFit& fit)
+{
+    const bool above = fit.exact > Rational(kTyreTenthsRange.maximum, 10);
+    return roundedText(fit.exact, 2, above ? Rounding::up : Rounding::down);
+}
+
 std::string aboveEngine(std::int32_t shiftRpm, std::int32_t rpm, std::string_view whose)
 {
     return "a shift at " + std::to_string(shiftRpm) + " rpm is above " + std::string(whose) + " engine speed of " +
@@ -62,23 +70,23 @@ std::vector<Finding> checkWear(const DriveInputs& in, const WearRequest& request
         found.push_back(error("a run of " + std::to_string(request.steps) + " steps: it needs at least 1 step"));
     const struct {
         std::string_view name;
-        std::int32_t newTenths, wearTenths;
-    } tyres[] = {{"rear", tyreTenths(in.reartiresize), request.rearWearTenths},
-                 {"front", tyreTenths(in.fronttiresize), request.frontWearTenths}};
+        std::int32_t newTenths, wearThousandths;
+    } tyres[] = {{"rear", tyreTenths(in.reartiresize), request.rearWearThousandths},
+                 {"front", tyreTenths(in.fronttiresize), request.frontWearThousandths}};
     for (const auto& t : tyres) {
-        const std::int64_t worn = std::int64_t{t.newTenths} - t.wearTenths;
-        if (!kTyreTenthsRange.contains(worn))
-            found.push_back(error(std::string(t.name) + " wear of " + tenthsText(t.wearTenths) + " mm leaves a " +
-                                  tenthsText(static_cast<std::int32_t>(worn)) + " mm " + std::string(t.name) +
+        const std::int64_t worn = std::int64_t{t.newTenths} * 100 - t.wearThousandths;
+        if (worn < std::int64_t{kTyreTenthsRange.minimum} * 100 || worn > std::int64_t{kTyreTenthsRange.maximum} * 100)
+            found.push_back(error(std::string(t.name) + " wear of " + thousandthsText(t.wearThousandths) +
+                                  " mm leaves a " + thousandthsText(worn) + " mm " + std::string(t.name) +
                                   " tyre at the end of the run; tyres are " + tyreRangeText()));
     }
     if (hasError(found))
         return found;
-    if (request.rearWearTenths == 0 && request.frontWearTenths == 0)
+    if (request.rearWearThousandths == 0 && request.frontWearThousandths == 0)
         found.push_back(note("no wear on either tyre: every step shows the new tyres"));
     const FrontTyreToFit fit = frontTyreToFitNew(in, request);
     if (!fit.inTyreRange)
-        found.push_back(note("the front tyre to fit new, " + fit.text + " mm, lies outside the tyre range of " +
+        found.push_back(note("the front tyre to fit new, " + outsideText(fit) + " mm, lies outside the tyre range of " +
                              tyreRangeText() + ": no tyre in that range gives the wanted drive of " +
                              std::to_string(in.reardrive_button) + " % at half wear"));
     return found;

@@ -309,6 +309,15 @@ TEST(Workbench, WearRowsAreTheWindowsTexts)
          3,
          0,
          {{"79.0", "71.0"}, {"30.0", "30.0"}}},
+        // Without a run, the window's: 3.0 and 2.0 mm over 10 steps.
+        {{"--steps", "2"}, 0, 0, {{"61.0", "60.0"}, {"59.5", "59.0"}, {"58.0", "58.0"}}},
+        // A race: 61.0 - 0.044 i, 60.0 - 0.03 i: 60.956 60.912 60.868 -> 61.0 60.9 60.9
+        {{"--minutes", "3", "--rear-wear-per-minute", "0.044", "--front-wear-per-minute", "0.03"},
+         0,
+         0,
+         {{"61.0", "60.0"}, {"61.0", "60.0"}, {"60.9", "59.9"}, {"60.9", "59.9"}}},
+        // The window's race defaults, 0.3 and 0.2 mm a minute, here over 2 minutes.
+        {{"--minutes", "2"}, 0, 0, {{"61.0", "60.0"}, {"60.7", "59.8"}, {"60.4", "59.6"}}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"wear", "--format", "csv"};
@@ -499,7 +508,11 @@ TEST(Workbench, WrongCommandLines)
         {{"shift", "--shift-rpm", "5000"}, {"--shift-rpm \"5000\" is out of range", "10000 to 60000"}},
         {{"shift", "--svg", "/nonexistent-dir/chart.svg"}, {"--svg", "cannot be written", "No such file"}},
         {{"shift", "--svg"}, {"--svg needs a value"}},
-        {{"wear", "--rear-wear", "1"}, {"--front-wear", "is needed"}},
+        {{"wear", "--minutes", "45", "--rear-wear-per-minute", "0.7"},
+         {"--rear-wear-per-minute \"0.7\" is out of range over 45 minutes", "rear tyre less 30.0 over the race"}},
+        {{"wear", "--front-wear-per-minute", "0.0445"}, {"--front-wear-per-minute", "more than 3 decimals"}},
+        {{"wear", "--steps", "4", "--minutes", "45"}, {"--steps and --minutes cannot go together"}},
+        {{"wear", "--minutes", "0"}, {"--minutes", "1 to 1000"}},
         {{"wear", "--front-wear", "1", "--rear-wear", "31.1"}, {"--rear-wear \"31.1\" is out of range"}},
         {{"wear", "--front-wear", "-1", "--rear-wear", "1"}, {"--front-wear \"-1\" is out of range"}},
         {{"wear", "--front-wear", "1.25", "--rear-wear", "1"}, {"--front-wear", "more than one decimal"}},
@@ -656,10 +669,10 @@ TEST(Workbench, ShiftSaysWhetherTheRpmFallsOrRises)
         bool note;
     } cases[] = {
         // 1st 16/48, 2nd 18/44: 40000 * 704 / 864 = 32593 rpm, a drop of 18.52 %.
-        {{}, "Rpm drop (%)", "18.52", "18.5185185185185", "rpm drop 18.5 %", false},
+        {{}, "Rpm drop (%)", "18.52", "18.5185185185185", "rpm drop 18.52 %", false},
         // 1st 20/39 against 2nd 18/44: gap 702/880, the rpm rises by 178/702.
         {{"--set", "clutch-1st=20", "--set", "spur-1st=39"}, "Rpm rise (%)", "25.36", "-25.3561253561254",
-         "rpm rise 25.4 %", true},
+         "rpm rise 25.36 %", true},
         // As tall: no change at all, and no minus sign on a zero.
         {{"--set", "clutch-2nd=16", "--set", "spur-2nd=48"}, "Rpm drop (%)", "0.00", "0", "no rpm drop (stays at", true},
     };
@@ -710,7 +723,7 @@ TEST(Workbench, Charts)
         std::vector<std::string> mentions;
     } cases[] = {
         {{"shift", "--shift-rpm", "38000"},
-         {"Road speed (km/h)", "Engine speed (rpm)", "1st gear", "2nd gear", "rpm drop 18.5 %"}},
+         {"Road speed (km/h)", "Engine speed (rpm)", "1st gear", "2nd gear", "rpm drop 18.52 % (to 30963 rpm)", "shift at 74.37 km/h"}},
         {{"shift", "--mph", "--preset", "3"}, {"Road speed (mph)", "rpm drop"}},
         {{"wear", "--front-wear", "2", "--rear-wear", "3", "--set", "want=5"},
          {"Top speed (km/h)", "Drive difference (%", "1st gear top speed", "2nd gear top speed", "Wear step"}},

@@ -801,7 +801,13 @@ void WorkbenchTest::exportsAreTheCommandsDocuments_data()
     QTest::newRow("tyre wear by race length, mph")
         << "TyreWear" << Changes{}
         << QStringList{"byRace=1", "minutes=6", "frontPerMinute=0.3", "rearPerMinute=0.2", "unit=mph"}
-        << QStringList{"wear", "--front-wear", "1.8", "--rear-wear", "1.2", "--steps", "6", "--mph"};
+        << QStringList{"wear", "--minutes", "6", "--front-wear-per-minute", "0.3", "--rear-wear-per-minute", "0.2",
+                       "--mph"};
+    QTest::newRow("tyre wear, a 45-minute final in thousandths")
+        << "TyreWear" << Changes{}
+        << QStringList{"byRace=1", "minutes=45", "frontPerMinute=0.03", "rearPerMinute=0.044"}
+        << QStringList{"wear", "--minutes", "45", "--front-wear-per-minute", "0.03", "--rear-wear-per-minute",
+                       "0.044"};
     QTest::newRow("tyre wear, none (a note)")
         << "TyreWear" << Changes{} << QStringList{"frontWear=0", "rearWear=0"}
         << QStringList{"wear", "--front-wear", "0", "--rear-wear", "0"};
@@ -911,12 +917,7 @@ void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     const auto nativeAgain = qScopeGuard([] { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
 
-    session_->watchdog().expectModal([&](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
-    });
+    session_->watchdog().expectModal([&](QWidget* window) { guitest::answerFileDialog(window, path); });
     csv->trigger();
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -929,12 +930,7 @@ void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
     // A folder where no file can be made, not even by root: the write fails.
     const QString unwritable = QStringLiteral("/proc/veltrane-export-test.csv");
     QString said;
-    session_->watchdog().expectModal([&](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(unwritable);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
-    });
+    session_->watchdog().expectModal([&](QWidget* window) { guitest::answerFileDialog(window, unwritable); });
     session_->watchdog().expectMessageBox([&](QMessageBox* box) { said = box->text(); });
     csv->trigger();
     QVERIFY2(said.startsWith(QStringLiteral("The document could not be written to ")), qPrintable(said));

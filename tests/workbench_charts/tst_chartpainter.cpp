@@ -219,9 +219,9 @@ QList<QPair<QString, chart::Chart>> sampleCharts()
                    chart::shiftChart(calc::driveInputs(korvell(3, 30000, 0)), 45000, calc::SpeedUnit::mph,
                                      "Korvell T4 with a very long description that has to wrap over more than one "
                                      "line of the title")});
-    const calc::WearRequest r{20, 30, 10};
+    const calc::WearRequest r = calc::wearOverRun(20, 30, 10);
     charts.append({QStringLiteral("wear"), chart::wearChart(calc::wearRun(t1, r), r, calc::SpeedUnit::kmh)});
-    const calc::WearRequest one{0, 0, 1};
+    const calc::WearRequest one = calc::wearOverRun(0, 0, 1);
     charts.append({QStringLiteral("wear, one step, no wear"),
                    chart::wearChart(calc::wearRun(calc::driveInputs(korvell(4, 60000, -25)), one), one,
                                     calc::SpeedUnit::mph)});
@@ -405,7 +405,7 @@ private slots:
         QVERIFY2(d.contains(QStringLiteral("Through the shift: from 0 rpm at 0 km/h to 40000 rpm at 96.08 km/h.")),
                  qPrintable(d));
         QVERIFY2(d.contains(QStringLiteral("1st gear: from 0 rpm at 0 km/h to 40000 rpm at 78.29 km/h.")), qPrintable(d));
-        QVERIFY2(d.contains(QStringLiteral("Labels: rpm drop 18.5 % (to 30963.0 rpm); shift at 74.4 km/h.")), qPrintable(d));
+        QVERIFY2(d.contains(QStringLiteral("Labels: rpm drop 18.52 % (to 30963 rpm); shift at 74.37 km/h.")), qPrintable(d));
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(a);
         QCOMPARE(a->role(), QAccessible::Chart);
