@@ -394,9 +394,14 @@ TEST_F(GarageStore, AFolderThatCannotBeWrittenIsNamed)
     if (isRoot())
         return runAsNobody();
     // No veltrane folder and a data folder that cannot take one; then a
-    // veltrane folder that cannot take the file.
+    // veltrane folder that cannot take the file. Both hold no setups to
+    // read; the first save says what is in the way.
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    GarageError e = errorOf([&] { Garage g(file()); });
+    GarageError e = errorOf([&] {
+        Garage g(file());
+        EXPECT_TRUE(g.list().empty());
+        g.create(sample("First"));
+    });
     EXPECT_EQ(e.kind(), Kind::folder) << e.what();
     EXPECT_NE(std::string(e.what()).find("\"" + (dir / "veltrane").string() + "\""), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("XDG_DATA_HOME"), std::string::npos) << e.what();
@@ -404,7 +409,11 @@ TEST_F(GarageStore, AFolderThatCannotBeWrittenIsNamed)
     fs::permissions(dir, fs::perms::owner_all);
     fs::create_directory(dir / "veltrane");
     fs::permissions(dir / "veltrane", fs::perms::owner_read | fs::perms::owner_exec);
-    e = errorOf([&] { Garage g(file()); });
+    e = errorOf([&] {
+        Garage g(file());
+        EXPECT_TRUE(g.readOnly());
+        g.create(sample("First"));
+    });
     EXPECT_EQ(e.kind(), Kind::folder) << e.what();
     EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
     EXPECT_TRUE(fs::is_empty(dir / "veltrane"));

@@ -487,7 +487,7 @@ struct DeleteArgs {
 
 int runDelete(DeleteArgs& a)
 {
-    const auto g = openGarage(a.common.garage, GarageAccess::read);
+    const auto g = openGarage(a.common.garage, GarageAccess::change);
     const garage::Revision r = namedSetup(g.get(), a.common.garage, a.name, std::nullopt, "NAME");
     g->remove(r.setupId);
     // The deletion is itself a revision: the setup can be brought back.
