@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -493,30 +494,46 @@ namespace {
 // Like SSH with a key file: a folder, file, -wal or -shm that another user
 // owns or may write, or a link another user made in their place, could hand
 // this user's setups to someone else or read theirs in; none is used.
-void refuseUntrusted(const fs::path& p, const std::string& what, const fs::path& garageFile)
+void refuseUntrusted(const fs::path& p, const std::string& what, const fs::path& garageFile, bool beside = false)
 {
     using K = GarageError::Kind;
     struct stat link{}, st{};
     if (::lstat(p.c_str(), &link) != 0)
         return; // not there: nothing to trust yet
     const uid_t me = ::geteuid();
+    const auto user = [](uid_t uid) {
+        const passwd* pw = ::getpwuid(uid);
+        return pw ? std::string(pw->pw_name) : "uid " + std::to_string(uid);
+    };
     const std::string name = quoted(p);
-    const std::string elsewhere = " Veltrane keeps setups only where no one else can change them: set "
-                                  "XDG_DATA_HOME to a folder of your own, or use --garage with a file of your own.";
+    const std::string elsewhere =
+        beside ? " Once no Veltrane has the garage open, remove it (rm " + name + ")."
+               : " Veltrane keeps setups only where no one else can change them: set XDG_DATA_HOME to a folder of "
+                 "your own, or use --garage with a file of your own.";
     if (S_ISLNK(link.st_mode) && link.st_uid != me)
         throw GarageError(K::untrusted, garageFile,
-                          "The " + what + " " + name + " is a link made by another user (uid " +
-                              std::to_string(link.st_uid) + "); it is not followed." + elsewhere);
+                          "The " + what + " " + name + " is a link made by another user (" + user(link.st_uid) +
+                              "); it is not followed." + elsewhere);
     if (::stat(p.c_str(), &st) != 0)
         return; // a link of this user's to nothing yet: what it makes is this user's
     if (st.st_uid != me)
         throw GarageError(K::untrusted, garageFile,
-                          "The " + what + " " + name + " belongs to another user (uid " + std::to_string(st.st_uid) +
-                              "), so it is not used." + elsewhere);
+                          "The " + what + " " + name + " belongs to another user (" + user(st.st_uid) +
+                              "), so the garage is not used." + elsewhere);
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         throw GarageError(K::untrusted, garageFile,
                           "The " + what + " " + name + " can be written by other users (mode " + modeText(st.st_mode) +
-                              "), so it is not used. Make it writable by you alone (chmod go-w " + name + ").");
+                              "), so the garage is not used. Make it writable by you alone (chmod go-w " + name +
+                              "), or set XDG_DATA_HOME to a folder of your own.");
+}
+
+// The garage folder and file themselves, then what SQLite keeps beside it.
+void refuseUntrustedGarage(const fs::path& file)
+{
+    refuseUntrusted(file.parent_path().empty() ? fs::path(".") : file.parent_path(), "garage folder", file);
+    refuseUntrusted(file, "garage file", file);
+    for (const char* suffix : {"-wal", "-shm"})
+        refuseUntrusted(file.string() + suffix, "file", file, true);
 }
 
 } // namespace
@@ -524,11 +541,7 @@ void refuseUntrusted(const fs::path& p, const std::string& what, const fs::path&
 void Garage::Impl::open()
 {
     using K = GarageError::Kind;
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    refuseUntrusted(folder, "garage folder", file);
-    refuseUntrusted(file, "garage file", file);
-    refuseUntrusted(file.string() + "-wal", "file", file);
-    refuseUntrusted(file.string() + "-shm", "file", file);
+    refuseUntrustedGarage(file);
     std::error_code ec;
     const bool exists = fs::exists(file, ec);
     // A FIFO or a device would block or be written over; a folder cannot be opened.
@@ -672,10 +685,7 @@ void Garage::Impl::openForWriting()
 {
     using K = GarageError::Kind;
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    refuseUntrusted(folder, "garage folder", file);
-    refuseUntrusted(file, "garage file", file);
-    refuseUntrusted(file.string() + "-wal", "file", file);
-    refuseUntrusted(file.string() + "-shm", "file", file);
+    refuseUntrustedGarage(file);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
@@ -688,6 +698,8 @@ void Garage::Impl::openForWriting()
                                   "). " + (noRoom ? "Make room on the disk" : "Make its parent writable") +
                                   ", or set XDG_DATA_HOME to a folder you can write.");
         }
+        // Another user may have made it first.
+        refuseUntrustedGarage(file);
     }
     const bool exists = fs::exists(file, ec);
     if (exists && !fs::is_regular_file(file, ec))

@@ -18,26 +18,6 @@ using garage::Garage;
 using garage::GarageError;
 using Kind = garage::GarageError::Kind;
 
-std::string bytes(const fs::path& p)
-{
-    if (!fs::is_regular_file(p)) // a FIFO would block the reading
-        return fs::is_fifo(p) ? "<fifo>" : "<other>";
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The error an action throws; fails the test when it throws none.
-GarageError errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const GarageError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no GarageError";
-    return GarageError(Kind::io, {}, "");
-}
-
 using GarageStore = ScratchFolder;
 
 TEST_F(GarageStore, LivesInTheDataFolderAndSavingAgainKeepsEveryRevision)
