@@ -87,13 +87,13 @@ std::string importScript(int count)
         sql += "INSERT INTO setups(id, latest, deleted, name, car, track, date) VALUES(" + id + ", 1, 0, " +
                sqlText(s.name) + ", " + sqlText(s.car) + ", " + sqlText(s.track) + ", " + sqlText(s.date) + ");\n";
         sql += "INSERT INTO revisions(setup_id, number, saved_at, deleted, name, car, track, date, surface, "
-               "temperature_tenths, notes" + inputs + ") VALUES(" + id +
+               "temperature_tenths, notes" + inputs + ", revision) VALUES(" + id +
                ", 1, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 0, " + sqlText(s.name) + ", " + sqlText(s.car) + ", " +
                sqlText(s.track) + ", " + sqlText(s.date) + ", " + sqlText(s.surface) + ", " +
                std::to_string(*s.temperatureTenths) + ", " + sqlText(s.notes);
         for (std::int32_t v : s.inputs)
             sql += ", " + std::to_string(v);
-        sql += ");\n";
+        sql += ", 1);\n";
     }
     return sql + "COMMIT;\n";
 }

@@ -84,7 +84,7 @@ TEST_F(GarageTrust, ADamagedFileIsReadButNeverWritten)
         {"a wrong count of free pages", [](const fs::path& f) { overwrite(f, 36, std::string("\0\0\0\7", 4)); }, true},
         {"a page of revisions garbled",
          [](const fs::path& f) { overwrite(f, (pageOf(f, "revisions") - 1) * 4096 + 8, std::string(2000, '\x33')); },
-         true},
+         false},
         {"a page of the name index zeroed",
          [](const fs::path& f) { overwrite(f, (pageOf(f, "setups_live_name") - 1) * 4096, std::string(4096, '\0')); },
          false},

@@ -653,12 +653,7 @@ void GarageWindowTest::compareAndSheetFromTheGarage()
     QCOMPARE(compared->comparison().inputs.front().left, std::to_string(form.storedInputs()[0]));
 
     const QString pdf = QDir(data_->path()).filePath(QStringLiteral("Season.pdf"));
-    session_->watchdog().expectModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(pdf);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
-    });
+    session_->watchdog().expectModal([&](QWidget* w) { guitest::answerFileDialog(w, pdf); });
     QTest::mouseClick(buttonOf(&window, "sheet"), Qt::LeftButton);
     QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
     QCOMPARE(sheet.size(), 1);

@@ -1,5 +1,7 @@
 #include "comparewindow.h"
 
+#include "texts.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
@@ -153,7 +155,7 @@ void CompareWindow::fillSetups()
         // A chosen setup that the list leaves out (deleted meanwhile) stays choosable.
         for (const CompareSide& side : sides_)
             if (side.setupId && !ids.contains(*side.setupId)) {
-                const ::garage::Revision r = garage_.load(*side.setupId);
+                const ::garage::Revision r = garage_.loadAsStored(*side.setupId);
                 texts << tr("%1 (deleted)").arg(qs(r.setup.name));
                 ids << *side.setupId;
             }
@@ -186,14 +188,10 @@ void CompareWindow::fillRevisions(int side)
         return;
     try {
         const std::vector<::garage::Revision> history = garage_.history(*s.setupId);
-        for (auto it = history.rbegin(); it != history.rend(); ++it) {
-            // "2026-12-15T19:30:00.000Z" to the minute.
-            const QString saved = qs(it->savedAt).left(16).replace(QLatin1Char('T'), QLatin1Char(' '));
-            QString text = tr("Revision %1, saved %2 UTC").arg(it->number).arg(saved);
-            if (it->deleted)
-                text += tr(" (deleted)");
-            box->addItem(text, it->number);
-        }
+        // The saves: deletions and restores repeat a save's number.
+        for (auto it = history.rbegin(); it != history.rend(); ++it)
+            if (it->change == ::garage::Change::saved)
+                box->addItem(tr("Revision %1, saved %2").arg(it->number).arg(savedAtText(it->savedAt)), it->number);
     } catch (const std::exception& e) {
         status_->say(tr("Cannot read the revisions: %1").arg(QString::fromUtf8(e.what())));
     }

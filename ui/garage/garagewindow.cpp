@@ -399,6 +399,9 @@ void GarageWindow::showChosen()
         details_->clear();
         return;
     }
+    // A setup that cannot be used says why on the message line, its details
+    // left empty.
+    details_->clear();
     guarded([&] {
         const store::Revision r = garage_->load(*id);
         const store::Setup& s = r.setup;
@@ -410,7 +413,10 @@ void GarageWindow::showChosen()
             conditions << temperatureText(s.temperatureTenths);
         if (!conditions.isEmpty())
             lines << QStringLiteral("Conditions: ") + conditions.join(QStringLiteral(", "));
-        lines << QStringLiteral("Revision %1, saved %2").arg(r.number).arg(savedAtText(r.savedAt));
+        lines << (r.change == store::Change::restored ? QStringLiteral("Revision %1, brought back %2")
+                                                      : QStringLiteral("Revision %1, saved %2"))
+                     .arg(r.number)
+                     .arg(savedAtText(r.savedAt));
         if (!s.notes.empty())
             lines << QString() << qtext(s.notes);
         details_->setPlainText(lines.join(QLatin1Char('\n')));
@@ -432,7 +438,7 @@ void GarageWindow::saveCurrent()
         const auto id = garage_->find(name);
         if (!id)
             return std::nullopt;
-        return SaveSetupDialog::Existing{*id, garage_->load(*id).number};
+        return SaveSetupDialog::Existing{*id, garage_->lastRevision(*id)};
     };
     auto saved = std::make_shared<std::pair<std::int64_t, int>>();
     auto saver = [this, saved](const store::Setup& s, std::optional<SaveSetupDialog::Existing> existing) -> QString {
@@ -479,13 +485,9 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
     if (!garage_)
         return;
     guarded([&] {
+        // A setup changed outside Veltrane fails here, naming its field, and
+        // the main window stays as it is.
         const store::Revision r = garage_->load(id, revision);
-        // The garage takes only setups it can keep; one that fails here was
-        // changed behind its back, and the main window stays as it is.
-        if (const auto p = store::checkSetup(r.setup))
-            throw std::runtime_error("The setup " + std::string(utf8(quotedName(r.setup.name))) + " in " +
-                                     garage_->file().string() + " cannot be loaded: " + p->field + " " + p->message +
-                                     ".");
         emit loadRequested(r.setup.inputs);
         say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
             Tone::info);
