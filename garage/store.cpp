@@ -894,6 +894,11 @@ Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
     return impl_->read([&] { return impl_->mustFetch(id, revision); });
 }
 
+std::int64_t Garage::dataVersion()
+{
+    return impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
+}
+
 int Garage::lastRevision(std::int64_t id)
 {
     return impl_->read([&] { return impl_->lastSave(id); });

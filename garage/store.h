@@ -91,6 +91,11 @@ public:
     // GarageError (unsoundSetup) naming the first that fails the checks of
     // an import.
     std::vector<Revision> latestRevisions();
+    // Changes whenever another connection, of this program or another,
+    // has committed to the file since it was last asked; not for this
+    // connection's own changes. Cheap enough to ask on every notice of a
+    // change: no row is read.
+    std::int64_t dataVersion();
     // The setup of that exact name that is not deleted.
     std::optional<std::int64_t> find(std::string_view name);
     // The latest entry of its history, or the save numbered. GarageError
