@@ -1203,6 +1203,9 @@ Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
 
 std::int64_t Garage::dataVersion()
 {
+    // A garage made but not set up yet is read without a connection.
+    if (!impl_->c)
+        return 0;
     return impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
 }
 
