@@ -59,6 +59,7 @@ struct SolveRow {
     // The gearing with these pulleys: each gear's rear final ratio (one
     // division of the exact products) and the window's top speed.
     long double firstRearFinalRatio = 0, secondRearFinalRatio = 0;
+    Rational exactFirstRearFinalRatio, exactSecondRearFinalRatio; // the same, for reading
     double firstTopSpeedKmh = 0, secondTopSpeedKmh = 0;
 };
 
