@@ -19,21 +19,6 @@ Finding note(std::string message)
     return {false, std::move(message)};
 }
 
-std::string gearText(std::string_view name, Gear g)
-{
-    return std::string(name) + " gear (clutch bell " + std::to_string(g.clutchBell) + ", spur " +
-           std::to_string(g.spurGear) + ")";
-}
-
-// The sign of first's gearbox ratio less second's, from the tooth counts:
-// positive when second is the taller gear.
-int tallerSign(Gear first, Gear second)
-{
-    const std::int64_t a = std::int64_t{first.spurGear} * second.clutchBell;
-    const std::int64_t b = std::int64_t{first.clutchBell} * second.spurGear;
-    return (a > b) - (a < b);
-}
-
 std::string tyreRangeText()
 {
     return tenthsText(kTyreTenthsRange.minimum) + " to " + tenthsText(kTyreTenthsRange.maximum) + " mm";
@@ -60,14 +45,13 @@ std::vector<Finding> checkShift(const DriveInputs& in, std::int32_t shiftRpm)
         found.push_back(error(aboveEngine(shiftRpm, rpm, "the setup's")));
     const Gear first = firstGear(in);
     const Gear second = secondGear(in);
-    const int taller = tallerSign(first, second);
+    const int taller = shiftDirection(first, second);
     if (taller == 0)
         found.push_back(note(gearText("2nd", second) + " is as tall as " + gearText("1st", first) +
                              ": the engine speed does not drop at the shift"));
     else if (taller < 0)
         found.push_back(note(gearText("2nd", second) + " is shorter than " + gearText("1st", first) +
-                             ": the engine speed rises by " + fixedText(-rpmDropPercent(first, second), 2) +
-                             " % at the shift instead of dropping"));
+                             ": the engine speed rises at the shift instead of dropping"));
     return found;
 }
 
@@ -78,19 +62,19 @@ std::vector<Finding> checkWear(const DriveInputs& in, const WearRequest& request
         found.push_back(error("a run of " + std::to_string(request.steps) + " steps: it needs at least 1 step"));
     const struct {
         std::string_view name;
-        std::int32_t newTenths, wearTenths;
-    } tyres[] = {{"rear", tyreTenths(in.reartiresize), request.rearWearTenths},
-                 {"front", tyreTenths(in.fronttiresize), request.frontWearTenths}};
+        std::int32_t newTenths, wearThousandths;
+    } tyres[] = {{"rear", tyreTenths(in.reartiresize), request.rearWearThousandths},
+                 {"front", tyreTenths(in.fronttiresize), request.frontWearThousandths}};
     for (const auto& t : tyres) {
-        const std::int64_t worn = std::int64_t{t.newTenths} - t.wearTenths;
-        if (!kTyreTenthsRange.contains(worn))
-            found.push_back(error(std::string(t.name) + " wear of " + tenthsText(t.wearTenths) + " mm leaves a " +
-                                  tenthsText(static_cast<std::int32_t>(worn)) + " mm " + std::string(t.name) +
+        const std::int64_t worn = std::int64_t{t.newTenths} * 100 - t.wearThousandths;
+        if (worn < std::int64_t{kTyreTenthsRange.minimum} * 100 || worn > std::int64_t{kTyreTenthsRange.maximum} * 100)
+            found.push_back(error(std::string(t.name) + " wear of " + thousandthsText(t.wearThousandths) +
+                                  " mm leaves a " + thousandthsText(worn) + " mm " + std::string(t.name) +
                                   " tyre at the end of the run; tyres are " + tyreRangeText()));
     }
     if (hasError(found))
         return found;
-    if (request.rearWearTenths == 0 && request.frontWearTenths == 0)
+    if (request.rearWearThousandths == 0 && request.frontWearThousandths == 0)
         found.push_back(note("no wear on either tyre: every step shows the new tyres"));
     const FrontTyreToFit fit = frontTyreToFitNew(in, request);
     if (!fit.inTyreRange)
@@ -115,7 +99,7 @@ std::vector<Finding> checkTable(const DriveInputs& in, const TableRequest& reque
     for (const std::int32_t bell : request.clutchBells)
         for (const std::int32_t spur : request.spurGears) {
             const Gear row{bell, spur};
-            if (tallerSign(asFirst ? row : firstGear(in), asFirst ? secondGear(in) : row) <= 0)
+            if (shiftDirection(asFirst ? row : firstGear(in), asFirst ? secondGear(in) : row) <= 0)
                 ++notTaller;
         }
     if (notTaller > 0) {

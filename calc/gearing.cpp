@@ -256,6 +256,20 @@ double topSpeedKmh(const DriveInputs& in, Gear g, long double rpm)
     return math::topSpeed(at, g.clutchBell, g.spurGear);
 }
 
+int shiftDirection(Gear first, Gear second)
+{
+    // The sign of the ratio gap less 1, as whole products.
+    const std::int64_t a = std::int64_t{first.spurGear} * second.clutchBell;
+    const std::int64_t b = std::int64_t{first.clutchBell} * second.spurGear;
+    return (a > b) - (a < b);
+}
+
+std::string gearText(std::string_view name, Gear g)
+{
+    return std::string(name) + " gear (clutch bell " + std::to_string(g.clutchBell) + ", spur " +
+           std::to_string(g.spurGear) + ")";
+}
+
 // The rear belt cancels: (s1 * pr / (c1 * mid)) / (s2 * pr / (c2 * mid)).
 long double ratioGap(Gear first, Gear second)
 {
@@ -330,7 +344,7 @@ std::vector<Column> shiftColumns(SpeedUnit unit)
             {"second_rear_final_ratio", rear, "2nd rear final ratio", kRatioDecimals},
             ratioGapColumn(),
             {"rpm_after_shift", "rpm", "After shift (rpm)", kRpmDecimals},
-            {"rpm_drop_percent", "%", "Rpm drop (%)", kPercentDecimals},
+            {"rpm_drop_percent", "%", "Rpm drop (%)", kPercentDecimals, "Rpm rise (%)"},
             speedColumn("speed_at_shift", "Speed at shift", unit),
             speedColumn("first_top_speed", "1st top speed", unit),
             speedColumn("second_top_speed", "2nd top speed", unit)};

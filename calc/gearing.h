@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,13 @@ long double rearRollout(const DriveInputs& in, Gear g);
 long double frontRollout(const DriveInputs& in, Gear g);
 // The window's top speed in km/h for this gear at an engine speed.
 double topSpeedKmh(const DriveInputs& in, Gear g, long double rpm);
+
+// How the engine speed goes at the shift from first to second, decided from
+// the tooth counts: 1 when it falls (second is the taller gear), 0 when it
+// stays (the two are as tall), -1 when it rises (first is the taller).
+int shiftDirection(Gear first, Gear second);
+// "1st gear (clutch bell 16, spur 48)", with the name given.
+std::string gearText(std::string_view name, Gear g);
 
 // First gear's rear final ratio over second gear's.
 long double ratioGap(Gear first, Gear second);

@@ -25,6 +25,26 @@ std::vector<std::string> Sheet::names() const
     return n;
 }
 
+Sheet readableSheet(Sheet sheet)
+{
+    for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+        Column& column = sheet.columns[c];
+        if (column.negativeLabel.empty() || sheet.rows.empty())
+            continue;
+        const bool negative = std::all_of(sheet.rows.begin(), sheet.rows.end(), [c](const std::vector<Cell>& row) {
+            return row[c].number && row[c].value < 0 && row[c].text.starts_with('-');
+        });
+        if (!negative)
+            continue;
+        column.label = column.negativeLabel;
+        for (std::vector<Cell>& row : sheet.rows) {
+            row[c].value = -row[c].value;
+            row[c].text.erase(0, 1);
+        }
+    }
+    return sheet;
+}
+
 std::string numberText(long double v)
 {
     return generalText(v, ".");

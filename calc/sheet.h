@@ -30,6 +30,10 @@ struct Column {
     std::string unit;  // as JSON states it ("mm", "km/h", "rpm", "%", "teeth", ...); "" for none
     std::string label; // for people: the text form's header, with a short unit ("Top speed (km/h)")
     int decimals = kAsWritten;
+    // For people, where every value is below zero: the label of their
+    // magnitudes ("Rpm rise (%)" for a negative drop). CSV and JSON keep the
+    // signed values under the name.
+    std::string negativeLabel = {};
 };
 
 struct Sheet {
@@ -40,6 +44,11 @@ struct Sheet {
     int column(std::string_view name) const;
     std::vector<std::string> names() const;
 };
+
+// The sheet as people read it: each column with a negative label whose
+// values are all below zero takes that label, and its cells their magnitudes
+// (value and text).
+Sheet readableSheet(Sheet sheet);
 
 // The general number text with a full stop: what every new quantity prints as.
 std::string numberText(long double v);

@@ -1,6 +1,7 @@
 #include "wear.h"
 
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,29 +26,85 @@ __int128 roundedQuotient(__int128 num, __int128 den)
     return num < 0 ? -magnitude : magnitude;
 }
 
-std::string hundredthsText(__int128 hundredths)
+// scaled / 10^decimals with every decimal: "-0.05" from -5 with two.
+std::string decimalText(__int128 scaled, int decimals)
 {
-    const bool negative = hundredths < 0;
-    unsigned __int128 m = negative ? -static_cast<unsigned __int128>(hundredths) : hundredths;
+    const bool negative = scaled < 0;
+    unsigned __int128 m = negative ? -static_cast<unsigned __int128>(scaled) : scaled;
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
         m /= 10;
     } while (m != 0);
-    if (digits.size() < 3)
-        digits.insert(0, 3 - digits.size(), '0');
-    digits.insert(digits.size() - 2, ".");
+    const std::size_t least = static_cast<std::size_t>(decimals) + 1;
+    if (digits.size() < least)
+        digits.insert(0, least - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
     return negative ? "-" + digits : digits;
+}
+
+std::string hundredthsText(__int128 hundredths)
+{
+    return decimalText(hundredths, 2);
+}
+
+std::string runLength(const WearRequest& r)
+{
+    const char* unit = r.byMinute ? " minute" : " step";
+    return std::to_string(r.steps) + unit + (r.steps == 1 ? "" : "s");
 }
 
 } // namespace
 
-std::int32_t wornTenths(std::int32_t newTenths, std::int32_t wearTenths, std::int32_t step, std::int32_t steps)
+std::int32_t wornTenths(std::int32_t newTenths, std::int32_t wearThousandths, std::int32_t step, std::int32_t steps)
 {
     if (steps < 1)
         throw std::invalid_argument("steps must be at least 1");
-    const __int128 scaled = static_cast<__int128>(newTenths) * steps - static_cast<__int128>(wearTenths) * step;
-    return static_cast<std::int32_t>(roundedQuotient(scaled, steps));
+    const __int128 scaled =
+        static_cast<__int128>(newTenths) * steps * 100 - static_cast<__int128>(wearThousandths) * step;
+    return static_cast<std::int32_t>(roundedQuotient(scaled, static_cast<__int128>(steps) * 100));
+}
+
+WearRequest defaultWearRequest()
+{
+    return wearOverRun(kFrontWear.standard, kRearWear.standard, kWearSteps.standard);
+}
+
+WearRequest wearOverRun(std::int32_t frontTenths, std::int32_t rearTenths, std::int32_t steps)
+{
+    return {frontTenths * 100, rearTenths * 100, steps, false};
+}
+
+WearRequest raceWear(std::int32_t minutes, std::int32_t frontPerMinuteThousandths,
+                     std::int32_t rearPerMinuteThousandths)
+{
+    const std::int64_t front = std::int64_t{frontPerMinuteThousandths} * minutes,
+                       rear = std::int64_t{rearPerMinuteThousandths} * minutes;
+    // Far past any tyre; the checks refuse such a run, but it must be held.
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    if (front > most || rear > most || front < -most || rear < -most)
+        throw std::invalid_argument("the wear over the race is too large");
+    return {static_cast<std::int32_t>(front), static_cast<std::int32_t>(rear), minutes, true};
+}
+
+std::string thousandthsText(std::int64_t thousandths)
+{
+    std::string text = decimalText(thousandths, 3);
+    while (text.back() == '0' && text[text.size() - 2] != '.')
+        text.pop_back();
+    return text;
+}
+
+std::string wearRunText(const WearRequest& r)
+{
+    std::string text = "rear " + thousandthsText(r.rearWearThousandths) + " mm, front " +
+                       thousandthsText(r.frontWearThousandths) + " mm over " + runLength(r);
+    if (r.byMinute && r.steps > 0) {
+        const auto perMinute = [&](std::int32_t wear) { return thousandthsText(wear / r.steps); };
+        text += " (rear " + perMinute(r.rearWearThousandths) + ", front " + perMinute(r.frontWearThousandths) +
+                " mm a minute)";
+    }
+    return text;
 }
 
 std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request)
@@ -62,8 +119,8 @@ std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request)
     for (std::int32_t step = 0; step <= request.steps; ++step) {
         WearRow row{};
         row.step = step;
-        row.rearTenths = wornTenths(rearNew, request.rearWearTenths, step, request.steps);
-        row.frontTenths = wornTenths(frontNew, request.frontWearTenths, step, request.steps);
+        row.rearTenths = wornTenths(rearNew, request.rearWearThousandths, step, request.steps);
+        row.frontTenths = wornTenths(frontNew, request.frontWearThousandths, step, request.steps);
         DriveInputs worn = in;
         worn.reartiresize = tyreFromTenths(row.rearTenths);
         worn.fronttiresize = tyreFromTenths(row.frontTenths);
@@ -80,14 +137,15 @@ std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request)
 
 FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& request)
 {
-    // (100 - n) / 100 * (2 rear - rear wear) / 20 * (mid * front * outer) / (rear pulley * inner * side)
-    // + front wear / 20, all in tenths, over one common denominator.
+    // (100 - n) / 100 * (2 rear - rear wear) / 2000 * (mid * front * outer) / (rear pulley * inner * side)
+    // + front wear / 2000, all in thousandths, over one common denominator.
     using i128 = __int128;
     const i128 driven = i128{in.pulley_rear} * in.innercrossover * in.side_pulley_rear;
     const i128 driving = i128{in.mid_pulley_rear} * in.frontpulley * in.outercrossover;
-    const i128 halfWornRear = 2 * i128{tyreTenths(in.reartiresize)} - request.rearWearTenths;
-    const i128 num = (100 - i128{in.reardrive_button}) * halfWornRear * driving + 100 * i128{request.frontWearTenths} * driven;
-    const i128 den = 2000 * driven;
+    const i128 halfWornRear = 200 * i128{tyreTenths(in.reartiresize)} - request.rearWearThousandths;
+    const i128 num = (100 - i128{in.reardrive_button}) * halfWornRear * driving +
+                     100 * i128{request.frontWearThousandths} * driven;
+    const i128 den = 200000 * driven;
     if (den == 0)
         throw FloatError(num == 0 ? FloatError::Kind::Invalid : FloatError::Kind::DivisionByZero);
     constexpr i128 kExactInExtended = i128{1} << 64;

@@ -6,24 +6,67 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drive.h"
 #include "gearing.h"
+#include "inputs.h"
 #include "sheet.h"
 
 namespace calc {
 
-inline constexpr std::int32_t kDefaultWearSteps = 10;
-// The wear over a run that the workbench and the setup sheet start from.
-inline constexpr std::int32_t kDefaultFrontWearTenths = 20;
-inline constexpr std::int32_t kDefaultRearWearTenths = 30;
+// One choice of a run, described once for the window's boxes and the
+// command line's options: the option's name, what it is, its unit, the
+// decimals it is typed with, and its range and default in 10^-decimals units.
+struct WearSetting {
+    std::string_view option; // --front-wear
+    std::string_view label;  // "front tyre wear over the run"
+    std::string_view unit;   // "mm", "mm/min", "min", or empty
+    int decimals;
+    std::int32_t minimum, maximum, standard;
+};
+
+// The most a tyre can lose and stay a tyre, in tenths.
+inline constexpr std::int32_t kMostWearTenths = kTyreTenthsRange.maximum - kTyreTenthsRange.minimum;
+
+// The run as the wear of each tyre over it in a number of steps.
+inline constexpr WearSetting kFrontWear{"front-wear", "front tyre wear over the run", "mm", 1, 0, kMostWearTenths, 20};
+inline constexpr WearSetting kRearWear{"rear-wear", "rear tyre wear over the run", "mm", 1, 0, kMostWearTenths, 30};
+inline constexpr WearSetting kWearSteps{"steps", "steps of the run", "", 0, 1, 1000, 10};
+// The run as a race: its length and each tyre's wear per minute, to a
+// thousandth of a millimetre (a 45-minute final wearing 2 mm is 0.044 mm a
+// minute); one step per minute.
+inline constexpr WearSetting kRaceMinutes{"minutes", "race length", "min", 0, 1, 1000, 5};
+inline constexpr WearSetting kFrontWearPerMinute{"front-wear-per-minute", "front tyre wear per minute", "mm/min", 3, 0,
+                                                 kMostWearTenths * 100, 200};
+inline constexpr WearSetting kRearWearPerMinute{"rear-wear-per-minute", "rear tyre wear per minute", "mm/min", 3, 0,
+                                                kMostWearTenths * 100, 300};
+
+inline constexpr std::int32_t kDefaultWearSteps = kWearSteps.standard;
 
 struct WearRequest {
-    std::int32_t frontWearTenths = 0; // wear over the whole run, tenths of a millimetre
-    std::int32_t rearWearTenths = 0;
+    std::int32_t frontWearThousandths = 0; // wear over the whole run, thousandths of a millimetre
+    std::int32_t rearWearThousandths = 0;
     std::int32_t steps = kDefaultWearSteps; // rows 0 to steps; at least 1
+    bool byMinute = false;                  // a race: each step is a minute
 };
+
+// The run of the wear settings' defaults: over the run, in steps.
+WearRequest defaultWearRequest();
+// Wear over the run in tenths of a millimetre, in `steps` steps.
+WearRequest wearOverRun(std::int32_t frontTenths, std::int32_t rearTenths, std::int32_t steps);
+// A race of `minutes` with each tyre's wear per minute in thousandths.
+WearRequest raceWear(std::int32_t minutes, std::int32_t frontPerMinuteThousandths,
+                     std::int32_t rearPerMinuteThousandths);
+
+// "2.0", "1.98", "0.044": thousandths of a millimetre with the digits they
+// need, at least one decimal.
+std::string thousandthsText(std::int64_t thousandths);
+
+// "rear 3.0 mm, front 2.0 mm over 10 steps", "rear 1.98 mm, front 1.35 mm
+// over 45 minutes (0.044 and 0.03 mm a minute)".
+std::string wearRunText(const WearRequest& request);
 
 struct WearRow {
     std::int32_t step;
@@ -35,9 +78,9 @@ struct WearRow {
     double secondTopSpeedKmh;                    // gear pair 1 (speed1)
 };
 
-// tenths - wear * step / steps rounded to the nearest tenth, a half away from
-// zero, in integers.
-std::int32_t wornTenths(std::int32_t newTenths, std::int32_t wearTenths, std::int32_t step, std::int32_t steps);
+// tenths - wear * step / steps (wear in thousandths) rounded to the nearest
+// tenth, a half away from zero, in integers.
+std::int32_t wornTenths(std::int32_t newTenths, std::int32_t wearThousandths, std::int32_t step, std::int32_t steps);
 
 // std::invalid_argument for steps below 1 or a tyre value not in tenths.
 std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request);

@@ -45,8 +45,14 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
                         {{0, 0}, shiftAt > rpm ? std::pair{atShift, shiftAt} : std::pair{first, rpm}}});
     c.series.push_back({"2nd gear", kSecond, 2, true, false, false,
                         {{0, 0}, after > rpm ? std::pair{atShift, after} : std::pair{second, rpm}}});
+    // A drop, or the rise where 1st is the taller gear: said as what it is.
     const double drop = static_cast<double>(t.rpmDropPercent);
-    c.labels.push_back({atShift, after, "rpm drop " + tickText(drop, 1) + " % (to " + tickText(after, 1) + " rpm)",
+    const int direction = calc::shiftDirection(calc::firstGear(in), calc::secondGear(in));
+    const std::string rpmText = tickText(after, 1) + " rpm";
+    c.labels.push_back({atShift, after,
+                        direction > 0   ? "rpm drop " + tickText(drop, 1) + " % (to " + rpmText + ")"
+                        : direction < 0 ? "rpm rise " + tickText(-drop, 1) + " % (to " + rpmText + ")"
+                                        : "no rpm drop (stays at " + rpmText + ")",
                         false, Placement::belowRight});
     c.labels.push_back({atShift, static_cast<double>(shiftRpm),
                         "shift at " + tickText(atShift, 1) + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
@@ -57,9 +63,7 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
 Chart wearChart(const std::vector<calc::WearRow>& rows, const calc::WearRequest& request, calc::SpeedUnit unit)
 {
     Chart c;
-    c.title = "Tyre wear: rear " + calc::tenthsText(request.rearWearTenths) + " mm, front " +
-              calc::tenthsText(request.frontWearTenths) + " mm in " + std::to_string(request.steps) +
-              (request.steps == 1 ? " step" : " steps");
+    c.title = "Tyre wear: " + calc::wearRunText(request);
     ChartSeries first{"1st gear top speed", kFirst, 2, false, false, true, {}};
     ChartSeries second{"2nd gear top speed", kSecond, 2, false, false, true, {}};
     ChartSeries drive{"drive difference (right axis)", kDrive, 2, true, true, true, {}};
@@ -76,7 +80,7 @@ Chart wearChart(const std::vector<calc::WearRow>& rows, const calc::WearRequest&
         dlow = std::min(dlow, d), dhigh = std::max(dhigh, d);
     }
     const double pad = std::max(0.5, (high - low) * 0.1), dpad = std::max(0.25, (dhigh - dlow) * 0.1);
-    c.x = {"Wear step", 0, rows.empty() ? 1.0 : static_cast<double>(rows.back().step), true, true};
+    c.x = {request.byMinute ? "Minute of the race" : "Wear step", 0, rows.empty() ? 1.0 : static_cast<double>(rows.back().step), true, true};
     c.left = {unit == calc::SpeedUnit::mph ? "Top speed (mph)" : "Top speed (km/h)", low - pad, high + pad};
     c.right = ChartAxis{"Drive difference (%, positive: more rear drive)", dlow - dpad, dhigh + dpad};
     c.series = {first, second, drive};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <system_error>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "calc/quote.h"
 #include "db.h"
 
 namespace garage {
@@ -32,10 +34,21 @@ std::string inputColumns(std::string_view prefix = {})
     return s;
 }
 
+// number orders a setup's history; revision is the number of the save the
+// entry holds, which a deletion or a restore repeats.
 const std::string kRevisionColumns =
     "setup_id, number, saved_at, deleted, name, car, track, date, surface, temperature_tenths, notes" +
-    inputColumns();
+    inputColumns() + ", revision";
 constexpr int kFirstInputColumn = 11;
+constexpr int kRevisionColumn = kFirstInputColumn + calc::kInputCount;
+// What a read takes: the columns, then whether the entry is a restore (it is
+// not a deletion and repeats a number already in the history).
+std::string restoredColumn(const std::string& table)
+{
+    return ", " + table + ".deleted = 0 AND EXISTS(SELECT 1 FROM revisions e WHERE e.setup_id = " + table +
+           ".setup_id AND e.revision = " + table + ".revision AND e.number < " + table + ".number)";
+}
+const std::string kReadColumns = kRevisionColumns + restoredColumn("revisions");
 
 std::string revisionTable()
 {
@@ -49,7 +62,8 @@ std::string revisionTable()
            "    deleted INTEGER NOT NULL CHECK(deleted IN (0, 1)),\n"
            "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL,\n"
            "    surface TEXT NOT NULL, temperature_tenths INTEGER, notes TEXT NOT NULL,\n" +
-           inputs + "    PRIMARY KEY(setup_id, number)) WITHOUT ROWID;\n";
+           inputs + "    revision INTEGER NOT NULL CHECK(revision >= 1),\n"
+                    "    PRIMARY KEY(setup_id, number)) WITHOUT ROWID;\n";
 }
 
 // Revisions are history: the file itself refuses to change or drop one.
@@ -92,7 +106,83 @@ constexpr Migration kMigrations[] = {
         "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n"
         "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
         "DROP TRIGGER IF EXISTS revisions_never_dropped;\n"},
+    // Layout 2 numbered every entry; layout 3 numbers only saves. Files of
+    // layout 2 only ever restored the revision before a deletion, so an
+    // entry right after a deletion is a restore and each other one that is
+    // not a deletion a save.
+    {2, "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
+        "DROP TRIGGER IF EXISTS revisions_never_dropped;\n"
+        "ALTER TABLE revisions ADD COLUMN revision INTEGER NOT NULL DEFAULT 0;\n"
+        "UPDATE revisions SET revision = (SELECT count(*) FROM revisions s\n"
+        "    WHERE s.setup_id = revisions.setup_id AND s.number <= revisions.number AND s.deleted = 0\n"
+        "    AND NOT EXISTS(SELECT 1 FROM revisions p\n"
+        "        WHERE p.setup_id = s.setup_id AND p.number = s.number - 1 AND p.deleted = 1));\n"},
 };
+
+// "2026-12-15T19:30:00.000Z", as the garage writes saved_at.
+bool isSavedAt(std::string_view t)
+{
+    auto within = [&](std::size_t at, int most) {
+        return t[at] >= '0' && t[at] <= '9' && t[at + 1] >= '0' && t[at + 1] <= '9' &&
+               (t[at] - '0') * 10 + (t[at + 1] - '0') <= most;
+    };
+    return t.size() == 24 && isDate(t.substr(0, 10)) && t[10] == 'T' && within(11, 23) && t[13] == ':' &&
+           within(14, 59) && t[16] == ':' && within(17, 59) && t[19] == '.' && within(20, 99) && t[22] >= '0' &&
+           t[22] <= '9' && t[23] == 'Z';
+}
+
+// The columns of each table of a file, by table.
+using Tables = std::map<std::string, std::set<std::string>>;
+
+Tables tablesOf(Connection& c)
+{
+    Tables tables;
+    Statement st(c, "SELECT m.name, p.name FROM sqlite_schema m, pragma_table_info(m.name) p WHERE m.type = 'table'");
+    while (st.step())
+        tables[st.text(0)].insert(st.text(1));
+    return tables;
+}
+
+// The tables of a garage of that layout (1 to kSchemaVersion): those this
+// library makes, less the columns the steps from that layout on add.
+Tables layoutTables(int layout)
+{
+    static const Tables current = [] {
+        Connection scratch(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX);
+        scratch.exec(currentSchema());
+        return tablesOf(scratch);
+    }();
+    Tables tables = current;
+    for (const Migration& m : kMigrations) {
+        if (m.from < layout)
+            continue;
+        constexpr std::string_view kAlter = "ALTER TABLE ", kAdd = " ADD COLUMN ";
+        for (std::size_t at = m.sql.find(kAlter); at != std::string_view::npos; at = m.sql.find(kAlter, at + 1)) {
+            const std::size_t table = at + kAlter.size(), add = m.sql.find(kAdd, table);
+            const std::size_t column = add + kAdd.size(), end = m.sql.find(' ', column);
+            tables[std::string(m.sql.substr(table, add - table))].erase(std::string(m.sql.substr(column, end - column)));
+        }
+    }
+    return tables;
+}
+
+// The first way a file's garage tables differ from those of the layout, or "".
+std::string tablesDiffer(const Tables& file, const Tables& layout)
+{
+    for (const auto& [table, columns] : layout) {
+        const auto it = file.find(table);
+        if (it == file.end())
+            return "it has no table \"" + table + "\"";
+        for (const std::string& column : columns)
+            if (!it->second.contains(column))
+                return "its table \"" + table + "\" has no column \"" + column + "\"";
+        for (const std::string& column : it->second)
+            if (!columns.contains(column))
+                return "its table \"" + table + "\" has a column " + calc::quoted(column) +
+                       " that this layout does not have";
+    }
+    return {};
+}
 
 bool isBusy(int code)
 {
@@ -171,6 +261,33 @@ struct Garage::Impl {
     // only a change by this or another program reads the file again.
     std::optional<std::vector<Summary>> live;
     std::int64_t liveVersion = 0;
+    // Statements prepared once and kept for the connection's life (after c,
+    // so that they go first): an import or export of thousands of setups
+    // runs the same few, and preparing each again cost more than its rows.
+    std::map<std::string, std::unique_ptr<Statement>, std::less<>> prepared;
+
+    // A kept statement, reset when done with, so that no read stays open
+    // between calls and another program's changes are seen.
+    class Kept {
+    public:
+        explicit Kept(Statement& st) : st_(st) {}
+        ~Kept() { st_.reset(); }
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+        Statement* operator->() const { return &st_; }
+        Statement& operator*() const { return st_; }
+
+    private:
+        Statement& st_;
+    };
+
+    Kept statement(std::string_view sql)
+    {
+        auto it = prepared.find(sql);
+        if (it == prepared.end())
+            it = prepared.emplace(std::string(sql), std::make_unique<Statement>(*c, sql)).first;
+        return Kept(*it->second);
+    }
 
     GarageError error(const SqliteFailure& f) const
     {
@@ -259,34 +376,87 @@ struct Garage::Impl {
 
     void open();
     void migrate(int from);
-    void backUp(int version);
+    void migrateKeeping(fs::path& copy);
+    // Copies the file to "<file>.v<version>.bak"; returns the copy's name.
+    fs::path backUp(int version);
 
+    // A revision as the file holds it. Nothing read is trusted: a value of
+    // another type, or too wide for its field, is a problem of that field
+    // rather than a value cut to fit; then come the checks of an import.
     Revision revisionAt(Statement& st) const
     {
-        Revision r{st.integer(0), static_cast<int>(st.integer(1)), st.text(2), st.integer(3) != 0, {}};
+        Revision r{st.integer(0), static_cast<int>(st.integer(kRevisionColumn)), {}, st.integer(3) != 0, {}};
+        r.event = static_cast<int>(st.integer(1));
+        r.change = r.deleted ? Change::deleted : st.integer(kRevisionColumn + 1) != 0 ? Change::restored : Change::saved;
+        std::optional<FieldProblem>& problem = r.problem;
+        auto note = [&problem](std::string_view field, std::string message) {
+            if (!problem)
+                problem = FieldProblem{std::string(field), std::move(message)};
+        };
+        auto textAt = [&](int column, std::string_view field) {
+            if (st.type(column) != SQLITE_TEXT)
+                note(field, "is not a text");
+            return st.text(column);
+        };
+        // A whole number held to 32 bits: a wider one is out of any range.
+        auto wholeAt = [&](int column, std::string_view field) -> std::int32_t {
+            switch (st.type(column)) {
+            case SQLITE_INTEGER:
+                return static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(st.integer(column), INT32_MIN, INT32_MAX));
+            case SQLITE_FLOAT: note(field, "is not a whole number"); break;
+            case SQLITE_NULL: note(field, "is missing"); break;
+            default: note(field, "is not a number"); break;
+            }
+            return 0;
+        };
+        r.savedAt = textAt(2, "saved_at");
         Setup& s = r.setup;
-        s.name = st.text(4);
-        s.car = st.text(5);
-        s.track = st.text(6);
-        s.date = st.text(7);
-        s.surface = st.text(8);
-        s.temperatureTenths = st.optionalInt(9);
-        s.notes = st.text(10);
+        s.name = textAt(4, field::name);
+        s.car = textAt(5, field::car);
+        s.track = textAt(6, field::track);
+        s.date = textAt(7, field::date);
+        s.surface = textAt(8, field::surface);
+        if (!st.isNull(9))
+            s.temperatureTenths = wholeAt(9, field::temperature);
+        s.notes = textAt(10, field::notes);
         for (int i = 0; i < calc::kInputCount; ++i)
-            s.inputs[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(st.integer(kFirstInputColumn + i));
+            s.inputs[static_cast<std::size_t>(i)] =
+                wholeAt(kFirstInputColumn + i, calc::kInputs[static_cast<std::size_t>(i)].name);
+        if (!problem)
+            problem = checkSetup(s);
+        if (!problem && !isSavedAt(r.savedAt))
+            note("saved_at", "is not a time written YYYY-MM-DDTHH:MM:SS.sssZ");
         return r;
     }
 
+    // What load says of a revision that fails the checks.
+    GarageError unsound(const Revision& r) const
+    {
+        return {GarageError::Kind::unsoundSetup, file,
+                "The setup " + calc::quoted(r.setup.name) + ", revision " + std::to_string(r.number) +
+                    ", in the garage file " + quoted(file) + " cannot be used: field \"" + r.problem->field + "\" " +
+                    r.problem->message +
+                    ". It was changed outside Veltrane: save a new revision of it, or delete it; the other setups "
+                    "are not affected."};
+    }
+
+    // The latest entry, or the save numbered.
     std::optional<Revision> fetch(std::int64_t id, std::optional<int> number)
     {
-        Statement st(*c, "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 AND number = " +
-                             (number ? "?2" : "(SELECT latest FROM setups WHERE id = ?1)"));
-        st.bind(1, id);
+        static const std::string numbered = "SELECT " + kReadColumns +
+                                            " FROM revisions WHERE setup_id = ?1 AND revision = ?2 AND deleted = 0 "
+                                            "ORDER BY number LIMIT 1",
+                                 latest = "SELECT " + kReadColumns +
+                                          " FROM revisions WHERE setup_id = ?1 AND number = "
+                                          "(SELECT latest FROM setups WHERE id = ?1)";
+        const Kept st = statement(number ? numbered : latest);
+        st->bind(1, id);
         if (number)
-            st.bind(2, std::int64_t{*number});
-        if (!st.step())
+            st->bind(2, std::int64_t{*number});
+        if (!st->step())
             return std::nullopt;
-        return revisionAt(st);
+        return revisionAt(*st);
     }
 
     Revision mustFetch(std::int64_t id, std::optional<int> number)
@@ -300,18 +470,18 @@ struct Garage::Impl {
 
     std::optional<std::int64_t> liveId(std::string_view name)
     {
-        Statement st(*c, "SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
-        st.bind(1, name);
-        if (!st.step())
+        const Kept st = statement("SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
+        st->bind(1, name);
+        if (!st->step())
             return std::nullopt;
-        return st.integer(0);
+        return st->integer(0);
     }
 
     void check(const Setup& s)
     {
         if (auto p = checkSetup(s))
             throw GarageError(GarageError::Kind::invalid, file,
-                              "Setup \"" + s.name + "\": " + p->field + " " + p->message + ".");
+                              "Setup " + calc::quoted(s.name) + ": " + p->field + " " + p->message + ".");
     }
 
     void nameFree(const Setup& s, std::optional<std::int64_t> self)
@@ -319,49 +489,75 @@ struct Garage::Impl {
         const auto other = liveId(s.name);
         if (other && other != self)
             throw GarageError(GarageError::Kind::duplicateName, file,
-                              "Setup \"" + s.name + "\": name is taken by another setup in the garage; choose another.");
+                              "Setup " + calc::quoted(s.name) +
+                                  ": name is taken by another setup in the garage; choose another.");
     }
 
-    // Appends revision `number` of setup id and points the setup at it.
-    void append(std::int64_t id, int number, bool deleted, const Setup& s)
+    int lastSave(std::int64_t id)
     {
-        std::string marks;
-        for (int i = 0; i < calc::kInputCount; ++i)
-            marks += ", ?" + std::to_string(kFirstInputColumn + 1 + i);
-        Statement ins(*c, "INSERT INTO revisions(" + kRevisionColumns +
-                              ") VALUES(?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                              "?10" + marks + ")");
+        const Kept st = statement("SELECT coalesce(max(revision), 0) FROM revisions WHERE setup_id = ?1");
+        st->bind(1, id);
+        st->step();
+        return static_cast<int>(st->integer(0));
+    }
+
+    // Appends entry `number` of setup id, holding save `revision`, and points
+    // the setup at it.
+    void append(std::int64_t id, int number, int revision, bool deleted, const Setup& s)
+    {
+        static const std::string insert = [] {
+            std::string marks;
+            for (int i = 0; i <= calc::kInputCount; ++i)
+                marks += ", ?" + std::to_string(kFirstInputColumn + 1 + i);
+            return "INSERT INTO revisions(" + kRevisionColumns +
+                   ") VALUES(?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10" + marks +
+                   ")";
+        }();
+        const Kept ins = statement(insert);
         // ?1 setup, ?2 number, ?3 deleted, ?4.. texts; the saved_at column
         // takes no parameter, so the inputs start at ?12.
-        ins.bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
-        ins.bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).bind(8, s.surface);
-        ins.bind(9, s.temperatureTenths).bind(10, s.notes);
+        ins->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
+        ins->bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).bind(8, s.surface);
+        ins->bind(9, s.temperatureTenths).bind(10, s.notes);
         for (int i = 0; i < calc::kInputCount; ++i)
-            ins.bind(12 + i, std::int64_t{s.inputs[static_cast<std::size_t>(i)]});
-        ins.run();
-        Statement up(*c, "UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, date = ?7 "
-                         "WHERE id = ?1");
-        up.bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
-        up.bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).run();
+            ins->bind(12 + i, std::int64_t{s.inputs[static_cast<std::size_t>(i)]});
+        ins->bind(12 + calc::kInputCount, std::int64_t{revision});
+        ins->run();
+        const Kept up = statement("UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, "
+                                  "date = ?7 WHERE id = ?1");
+        up->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
+        up->bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).run();
     }
 
     std::int64_t createRow(const Setup& s)
     {
         nameFree(s, std::nullopt);
-        Statement st(*c, "INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, ?3, ?4)");
-        st.bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
+        const Kept st = statement("INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, "
+                                  "?3, ?4)");
+        st->bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
         const std::int64_t id = sqlite3_last_insert_rowid(c->handle());
-        append(id, 1, false, s);
+        append(id, 1, 1, false, s);
         return id;
     }
 
-    int appendNext(std::int64_t id, bool deleted, const Setup& s)
+    // A save: the next revision number.
+    int appendSave(std::int64_t id, const Setup& s)
+    {
+        const Revision latest = mustFetch(id, std::nullopt);
+        nameFree(s, id);
+        const int revision = lastSave(id) + 1;
+        append(id, latest.event + 1, revision, false, s);
+        return revision;
+    }
+
+    // A deletion or a restore of save `revision`: an entry, no new number.
+    int appendEvent(std::int64_t id, bool deleted, int revision, const Setup& s)
     {
         const Revision latest = mustFetch(id, std::nullopt);
         if (!deleted)
             nameFree(s, id);
-        append(id, latest.number + 1, deleted, s);
-        return latest.number + 1;
+        append(id, latest.event + 1, revision, deleted, s);
+        return revision;
     }
 };
 
@@ -428,6 +624,7 @@ void Garage::Impl::open()
 
     struct Header {
         std::int64_t application, version, objects;
+        Tables tables;
     };
     const Header h = read([&] {
         c->exec("PRAGMA foreign_keys = ON");
@@ -436,7 +633,7 @@ void Garage::Impl::open()
         c->exec("BEGIN");
         try {
             const Header header{c->integer("PRAGMA application_id"), c->integer("PRAGMA user_version"),
-                                c->integer("SELECT count(*) FROM sqlite_schema")};
+                                c->integer("SELECT count(*) FROM sqlite_schema"), tablesOf(*c)};
             c->exec("COMMIT");
             return header;
         } catch (...) {
@@ -454,6 +651,23 @@ void Garage::Impl::open()
         throw GarageError(K::corrupt, file,
                           "The file " + quoted(file) +
                               " is not a Veltrane garage. It is left as it is: move it aside to start a new garage.");
+    // A header that lies (edited, or written by another program) is found
+    // before anything is written or copied: the tables must be those of
+    // the layout it gives.
+    const auto lies = [&](const std::string& why) {
+        return GarageError(K::corrupt, file,
+                           "The file " + quoted(file) + " says it is a Veltrane garage " + why +
+                               ". It is left as it is: move it aside to start a new garage, or put back a copy.");
+    };
+    if (h.version < 0)
+        throw lies("of layout " + std::to_string(h.version) + ", which no Veltrane writes");
+    if (h.version == 0 && h.objects != 0)
+        throw lies("without a layout, yet it holds tables");
+    if (h.version > 0) {
+        const std::string differ = tablesDiffer(h.tables, layoutTables(static_cast<int>(h.version)));
+        if (!differ.empty())
+            throw lies("of layout " + std::to_string(h.version) + ", but " + differ);
+    }
     if (readOnly) {
         if (h.version != kSchemaVersion)
             throw GarageError(K::readOnly, file,
@@ -492,37 +706,71 @@ void Garage::Impl::open()
     migrate(static_cast<int>(h.version));
 }
 
-void Garage::Impl::backUp(int version)
+fs::path Garage::Impl::backUp(int version)
 {
+    using K = GarageError::Kind;
     const fs::path copy = file.string() + ".v" + std::to_string(version) + ".bak";
     const fs::path partial = copy.string() + ".partial";
-    fs::remove(partial);
-    // A second connection reads what was last committed, which nobody can
-    // change while this one holds the write lock.
-    Connection source(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-    sqlite3_busy_timeout(source.handle(), static_cast<int>(options.busyTimeout.count()));
-    Connection target(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
-    sqlite3_backup* b = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-    if (!b)
-        target.fail(sqlite3_extended_errcode(target.handle()));
-    const int rc = sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        target.fail(rc);
-    target.exec("PRAGMA journal_mode = DELETE");
+    const auto cannot = [&](const fs::path& what, const std::error_code& ec) {
+        return GarageError(K::folder, file,
+                           "The copy " + quoted(what) + " of the garage file " + quoted(file) +
+                               " kept before bringing it up to date cannot be made (" + ec.message() +
+                               "). The garage file is left as it is: move " + quoted(what) +
+                               " aside or make its folder writable, then open the garage again.");
+    };
     std::error_code ec;
-    fs::rename(partial, copy, ec);
+    fs::remove(partial, ec);
     if (ec)
-        throw SqliteFailure{SQLITE_CANTOPEN, ec.value(), "cannot name the copy " + copy.string()};
+        throw cannot(partial, ec);
+    try {
+        // A second connection reads what was last committed, which nobody
+        // can change while this one holds the write lock.
+        Connection source(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        sqlite3_busy_timeout(source.handle(), static_cast<int>(options.busyTimeout.count()));
+        Connection target(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+        sqlite3_backup* b = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+        if (!b)
+            target.fail(sqlite3_extended_errcode(target.handle()));
+        const int rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE)
+            target.fail(rc);
+        target.exec("PRAGMA journal_mode = DELETE");
+    } catch (...) {
+        fs::remove(partial, ec);
+        throw;
+    }
+    fs::rename(partial, copy, ec);
+    if (ec) {
+        const std::error_code renameError = ec;
+        fs::remove(partial, ec);
+        throw cannot(copy, renameError);
+    }
+    return copy;
 }
 
 void Garage::Impl::migrate(int from)
+{
+    // A copy made for a step that then fails is not left behind.
+    fs::path copy;
+    try {
+        migrateKeeping(copy);
+    } catch (...) {
+        std::error_code ec;
+        if (!copy.empty())
+            fs::remove(copy, ec);
+        throw;
+    }
+    (void)from;
+}
+
+void Garage::Impl::migrateKeeping(fs::path& copy)
 {
     write([&] {
         const int version = static_cast<int>(c->integer("PRAGMA user_version"));
         if (version == kSchemaVersion)
             return; // another program brought it up to date meanwhile
-        backUp(version);
+        copy = backUp(version);
         for (int v = version; v < kSchemaVersion; ++v) {
             for (const Migration& m : kMigrations)
                 if (m.from == v)
@@ -532,7 +780,6 @@ void Garage::Impl::migrate(int from)
         c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
                 "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
     });
-    (void)from;
 }
 
 Garage::Garage(fs::path file, Options options) : impl_(std::make_unique<Impl>())
@@ -559,10 +806,11 @@ std::vector<Summary> Garage::list(std::string_view filter)
     return impl_->read([&] {
         const auto query = [&](std::string_view like) {
             std::vector<Summary> out;
-            std::string sql = "SELECT id, name, car, track, date, latest FROM setups WHERE deleted = 0";
+            std::string sql = "SELECT s.id, s.name, s.car, s.track, s.date, r.revision FROM setups s JOIN revisions r "
+                              "ON r.setup_id = s.id AND r.number = s.latest WHERE s.deleted = 0";
             if (!like.empty())
-                sql += " AND (name LIKE ?1 ESCAPE '\\' OR car LIKE ?1 ESCAPE '\\' OR track LIKE ?1 ESCAPE '\\')";
-            Statement st(*impl_->c, sql + " ORDER BY name");
+                sql += " AND (s.name LIKE ?1 ESCAPE '\\' OR s.car LIKE ?1 ESCAPE '\\' OR s.track LIKE ?1 ESCAPE '\\')";
+            Statement st(*impl_->c, sql + " ORDER BY s.name");
             if (!like.empty())
                 st.bind(1, containing(like));
             while (st.step())
@@ -591,11 +839,32 @@ std::vector<Summary> Garage::list(std::string_view filter)
     });
 }
 
+std::vector<Revision> Garage::latestRevisions()
+{
+    return impl_->read([&] {
+        std::string columns;
+        for (std::size_t from = 0, comma = 0; comma != std::string::npos; from = comma + 2) {
+            comma = kRevisionColumns.find(", ", from);
+            columns += (columns.empty() ? "r." : ", r.") + kRevisionColumns.substr(from, comma - from);
+        }
+        std::vector<Revision> out;
+        columns += restoredColumn("r");
+        Statement st(*impl_->c, "SELECT " + columns + " FROM setups s JOIN revisions r ON r.setup_id = s.id AND "
+                                                      "r.number = s.latest WHERE s.deleted = 0 ORDER BY s.name");
+        while (st.step()) {
+            out.push_back(impl_->revisionAt(st));
+            if (out.back().problem)
+                throw impl_->unsound(out.back());
+        }
+        return out;
+    });
+}
+
 std::vector<Summary> Garage::deleted()
 {
     return impl_->read([&] {
         std::vector<Summary> out;
-        Statement st(*impl_->c, "SELECT s.id, s.name, s.car, s.track, s.date, s.latest FROM setups s JOIN revisions r "
+        Statement st(*impl_->c, "SELECT s.id, s.name, s.car, s.track, s.date, r.revision FROM setups s JOIN revisions r "
                                 "ON r.setup_id = s.id AND r.number = s.latest WHERE s.deleted = 1 "
                                 "ORDER BY r.saved_at DESC, s.id DESC");
         while (st.step())
@@ -612,17 +881,36 @@ std::optional<std::int64_t> Garage::find(std::string_view name)
 
 Revision Garage::load(std::int64_t id, std::optional<int> revision)
 {
+    Revision r = loadAsStored(id, revision);
+    if (r.problem)
+        throw impl_->unsound(r);
+    return r;
+}
+
+Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
+{
     return impl_->read([&] { return impl_->mustFetch(id, revision); });
+}
+
+std::int64_t Garage::dataVersion()
+{
+    return impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
+}
+
+int Garage::lastRevision(std::int64_t id)
+{
+    return impl_->read([&] { return impl_->lastSave(id); });
 }
 
 std::vector<Revision> Garage::history(std::int64_t id)
 {
     return impl_->read([&] {
         std::vector<Revision> out;
-        Statement st(*impl_->c, "SELECT " + kRevisionColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number");
-        st.bind(1, id);
-        while (st.step())
-            out.push_back(impl_->revisionAt(st));
+        static const std::string sql = "SELECT " + kReadColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number";
+        const Impl::Kept st = impl_->statement(sql);
+        st->bind(1, id);
+        while (st->step())
+            out.push_back(impl_->revisionAt(*st));
         if (out.empty())
             throw GarageError(GarageError::Kind::notFound, impl_->file, "The garage has no such setup.");
         return out;
@@ -638,7 +926,7 @@ std::int64_t Garage::create(const Setup& setup)
 int Garage::save(std::int64_t id, const Setup& setup)
 {
     impl_->check(setup);
-    return impl_->write([&] { return impl_->appendNext(id, false, setup); });
+    return impl_->write([&] { return impl_->appendSave(id, setup); });
 }
 
 std::int64_t Garage::saveByName(const Setup& setup)
@@ -646,7 +934,7 @@ std::int64_t Garage::saveByName(const Setup& setup)
     impl_->check(setup);
     return impl_->write([&] {
         if (const auto id = impl_->liveId(setup.name)) {
-            impl_->appendNext(*id, false, setup);
+            impl_->appendSave(*id, setup);
             return *id;
         }
         return impl_->createRow(setup);
@@ -659,7 +947,7 @@ int Garage::remove(std::int64_t id)
         const Revision latest = impl_->mustFetch(id, std::nullopt);
         if (latest.deleted)
             return latest.number;
-        return impl_->appendNext(id, true, latest.setup);
+        return impl_->appendEvent(id, true, latest.number, latest.setup);
     });
 }
 
@@ -670,8 +958,8 @@ int Garage::restore(std::int64_t id, std::optional<int> revision)
         if (revision) {
             from = impl_->mustFetch(id, revision);
         } else {
-            // The latest revision that was not a deletion.
-            Statement st(*impl_->c, "SELECT " + kRevisionColumns +
+            // The latest entry that was not a deletion.
+            Statement st(*impl_->c, "SELECT " + kReadColumns +
                                         " FROM revisions WHERE setup_id = ?1 AND deleted = 0 ORDER BY number DESC LIMIT 1");
             st.bind(1, id);
             if (st.step())
@@ -679,7 +967,9 @@ int Garage::restore(std::int64_t id, std::optional<int> revision)
             else
                 from = impl_->mustFetch(id, std::nullopt);
         }
-        return impl_->appendNext(id, false, from->setup);
+        if (from->problem)
+            throw impl_->unsound(*from);
+        return impl_->appendEvent(id, false, from->number, from->setup);
     });
 }
 
@@ -690,13 +980,13 @@ void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
         impl_->check(s);
         if (!names.insert(s.name).second)
             throw GarageError(GarageError::Kind::duplicateName, impl_->file,
-                              "Setup \"" + s.name + "\": name is given to more than one setup of the import.");
+                              "Setup " + calc::quoted(s.name) + ": name is given to more than one setup of the import.");
     }
     impl_->write([&] {
         for (const Setup& s : setups) {
             const auto id = impl_->liveId(s.name);
             if (id && mode == ImportMode::addRevision)
-                impl_->appendNext(*id, false, s);
+                impl_->appendSave(*id, s);
             else
                 impl_->createRow(s); // a name taken fails the whole import
         }

@@ -20,7 +20,7 @@
 namespace garage {
 
 // The layout of the file this library writes (PRAGMA user_version).
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // PRAGMA application_id of a garage: "VELT".
 inline constexpr std::int32_t kApplicationId = 0x56454C54;
 
@@ -39,12 +39,26 @@ struct Summary {
     int revision;
 };
 
+// What an entry of a setup's history records.
+enum class Change {
+    saved,    // a save: the only change that takes a new revision number
+    deleted,  // the setup taken off the list, as it was
+    restored, // the setup brought back as one of its saves was
+};
+
+// One entry of a setup's history. Only saves are numbered; a deletion or a
+// restore carries the number of the save it deleted or brought back.
 struct Revision {
     std::int64_t setupId;
-    int number;          // 1 for the first save
-    std::string savedAt; // UTC, "2026-12-15T19:30:00.000Z"
+    int number;          // the save it holds: 1 for the first save
+    std::string savedAt; // UTC, "2026-12-15T19:30:00.000Z": when this entry was made
     bool deleted;
     Setup setup;
+    Change change = Change::saved;
+    int event = 0;       // its place in the history, 1 for the first entry
+    // Set when what the file holds fails the checks of an import (another
+    // program changed it): the first field that does, and why.
+    std::optional<FieldProblem> problem;
 };
 
 enum class ImportMode {
@@ -73,11 +87,27 @@ public:
     // The setups not deleted, by name; with a filter only those whose name,
     // car or track holds it (ASCII letters in any case).
     std::vector<Summary> list(std::string_view filter = {});
+    // Every setup not deleted at its latest revision, by name, in one read.
+    // GarageError (unsoundSetup) naming the first that fails the checks of
+    // an import.
+    std::vector<Revision> latestRevisions();
+    // Changes whenever another connection, of this program or another,
+    // has committed to the file since it was last asked; not for this
+    // connection's own changes. Cheap enough to ask on every notice of a
+    // change: no row is read.
+    std::int64_t dataVersion();
     // The setup of that exact name that is not deleted.
     std::optional<std::int64_t> find(std::string_view name);
-    // The latest revision, or the one numbered. GarageError (notFound).
+    // The latest entry of its history, or the save numbered. GarageError
+    // (notFound; unsoundSetup, naming the field, when it fails the checks of
+    // an import).
     Revision load(std::int64_t id, std::optional<int> revision = std::nullopt);
-    // Every revision, oldest first.
+    // The same, as the file holds it, with its problem if it has one.
+    Revision loadAsStored(std::int64_t id, std::optional<int> revision = std::nullopt);
+    // The highest save number of a setup (0 when it has none).
+    int lastRevision(std::int64_t id);
+    // Every entry of its history (saves, deletions, restores), oldest first,
+    // each with its problem if it has one.
     std::vector<Revision> history(std::int64_t id);
     // Deleted setups, most recently deleted first.
     std::vector<Summary> deleted();
@@ -89,10 +119,13 @@ public:
     int save(std::int64_t id, const Setup& setup);
     // Creates the setup or adds a revision to the one of that name; returns its id.
     std::int64_t saveByName(const Setup& setup);
-    // Marks a setup deleted with a new revision; returns its number.
+    // Marks a setup deleted with an entry in its history; returns the number
+    // of the revision it held.
     int remove(std::int64_t id);
-    // Brings back a setup as it was in a revision (its latest by default)
-    // with a new revision; returns its number.
+    // Brings back a setup as it was in a revision (the one it held when
+    // deleted by default) with an entry in its history; returns that
+    // revision's number. GarageError (unsoundSetup) for a revision that
+    // fails the checks of an import.
     int restore(std::int64_t id, std::optional<int> revision = std::nullopt);
     // All or nothing: every setup checked, then all saved in one transaction.
     // GarageError naming the first setup and field that is wrong.

@@ -77,6 +77,11 @@ std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings)
     return notes;
 }
 
+std::string pairsText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " clutch bell and spur gear pair" : " clutch bell and spur gear pairs");
+}
+
 calc::TableRequest tableRequest(const calc::StoredInputs& setup, const TableChoices& c)
 {
     calc::TableRequest r;
@@ -119,8 +124,8 @@ Document tableDocument(const calc::StoredInputs& setup, const std::string& descr
 
     doc.command = "table";
     doc.setup = setup;
-    doc.title = "Gear table of " + described + ": " + std::to_string(r.clutchBells.size() * r.spurGears.size()) +
-                " clutch bell and spur gear pairs at " + std::to_string(r.rpm) + " rpm";
+    doc.title = "Gear table of " + described + ": " + pairsText(r.clutchBells.size() * r.spurGears.size()) + " at " +
+                std::to_string(r.rpm) + " rpm";
     if (r.slot)
         doc.title += ", each as " + gearName(*r.slot) + " gear, shift at " + std::to_string(r.shiftRpm) + " rpm";
 
@@ -172,12 +177,15 @@ Document wearDocument(const calc::StoredInputs& setup, const std::string& descri
     const calc::FrontTyreToFit fit = calc::frontTyreToFitNew(in, r);
     doc.extras.push_back({"front_tyre_to_fit_new", "Front tyre to fit new for the wanted drive at half wear", "mm",
                           calc::Cell{fit.text, fit.value, true}});
-    const std::string wear =
-        "rear " + calc::tenthsText(r.rearWearTenths) + " mm, front " + calc::tenthsText(r.frontWearTenths) + " mm";
-    doc.title = "Tyre wear of " + described + ": " + wear + " over " + std::to_string(r.steps) + " steps";
+    doc.title = "Tyre wear of " + described + ": " + calc::wearRunText(r);
     nlohmann::ordered_json request;
-    request["front_wear"] = decimalJson(r.frontWearTenths, 1);
-    request["rear_wear"] = decimalJson(r.rearWearTenths, 1);
+    if (r.byMinute) {
+        request["minutes"] = r.steps;
+        request["front_wear_per_minute"] = decimalJson(r.frontWearThousandths / r.steps, 3);
+        request["rear_wear_per_minute"] = decimalJson(r.rearWearThousandths / r.steps, 3);
+    }
+    request["front_wear"] = decimalJson(r.frontWearThousandths, 3);
+    request["rear_wear"] = decimalJson(r.rearWearThousandths, 3);
     request["steps"] = r.steps;
     request["speed_unit"] = std::string(calc::unitSuffix(unit));
     doc.request = request.dump();

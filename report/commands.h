@@ -55,6 +55,9 @@ struct TableChoices {
     std::optional<Near> near;             // not with sort
     std::optional<std::size_t> limit;
 };
+// "1 clutch bell and spur gear pair", "416 clutch bell and spur gear pairs".
+std::string pairsText(std::size_t count);
+
 // The request the choices make for that setup (lists filled, engine speed
 // and shift resolved).
 calc::TableRequest tableRequest(const calc::StoredInputs& setup, const TableChoices& choices);

@@ -190,7 +190,11 @@ void writeItems(Sink& out, const calc::Sheet& sheet, const std::vector<Item>& it
 
 void writeText(Sink& out, const Document& doc)
 {
-    const calc::Sheet& sheet = doc.sheet;
+    // Only a sheet with a label for negative values is copied to be read.
+    const bool relabel = std::any_of(doc.sheet.columns.begin(), doc.sheet.columns.end(),
+                                     [](const calc::Column& c) { return !c.negativeLabel.empty(); });
+    const calc::Sheet readable = relabel ? calc::readableSheet(doc.sheet) : calc::Sheet{};
+    const calc::Sheet& sheet = relabel ? readable : doc.sheet;
     const std::size_t columnCount = sheet.columns.size();
     ShownCell shown;
 

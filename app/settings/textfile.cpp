@@ -465,12 +465,26 @@ bool reserve(int fd, off_t size, off_t length)
     return ::fdatasync(fd) == 0;
 }
 
+// What fills the old file's tail while a shorter text is written in place:
+// line ends, which the reader takes for blank lines. The first one ends the
+// text's last line if it has no end of its own.
+std::string blankTail(std::size_t length)
+{
+    std::string tail = length % 2 ? "\n" : "";
+    while (tail.size() < length)
+        tail += "\r\n";
+    return tail;
+}
+
 // Rewrites the open regular file itself, for where a new file cannot take
 // its place. A full disk or a size limit must refuse before any old byte is
-// overwritten, so a longer file's room is made first. Only the bytes that
-// differ are written: for a file already in the program's form whose Model=
-// value keeps its length that is one small write, the least a kill or a
-// reader without a lock can meet half-done.
+// overwritten, so a longer file's room is made first. A shorter text is
+// written padded with blank lines to the old length and put on disk before
+// the file is cut, so that no moment leaves the new text followed by the
+// old one's tail. Only the bytes that differ are written: for a file
+// already in the program's form whose Model= value keeps its length that is
+// one small write, the least a kill or a reader without a lock can meet
+// half-done.
 void writeInPlace(const std::string& path, int fd, std::string_view content)
 {
     if (!setBlocking(fd) || !lockFile(fd, LOCK_EX))
@@ -480,16 +494,22 @@ void writeInPlace(const std::string& path, int fd, std::string_view content)
         failCreate(path, errno);
     const off_t size = st.st_size;
     const auto length = static_cast<off_t>(content.size());
+    std::string padded;
+    std::string_view target = content;
+    if (length < size) {
+        padded = std::string(content) + blankTail(static_cast<std::size_t>(size - length));
+        target = padded;
+    }
 
     std::size_t from = 0;
-    std::size_t to = content.size();
+    std::size_t to = target.size();
     if (const auto old = contentOf(fd, size)) {
         if (*old == content)
             return;
-        from = static_cast<std::size_t>(std::mismatch(content.begin(), content.end(), old->begin(), old->end()).first
-                                        - content.begin());
-        if (old->size() == content.size()) {
-            while (to > from && content[to - 1] == (*old)[to - 1])
+        from = static_cast<std::size_t>(std::mismatch(target.begin(), target.end(), old->begin(), old->end()).first
+                                        - target.begin());
+        if (old->size() == target.size()) {
+            while (to > from && target[to - 1] == (*old)[to - 1])
                 --to;
         }
     }
@@ -500,8 +520,9 @@ void writeInPlace(const std::string& path, int fd, std::string_view content)
         [[maybe_unused]] const int cut = ::ftruncate(fd, size);
         failCreate(path, err);
     }
-    if (!writeAt(fd, content.substr(from, to - from), static_cast<off_t>(from))
-        || (length < size && ::ftruncate(fd, length) != 0) || ::fsync(fd) != 0)
+    if (!writeAt(fd, target.substr(from, to - from), static_cast<off_t>(from)) || ::fsync(fd) != 0)
+        failCreate(path, errno);
+    if (length < size && (::ftruncate(fd, length) != 0 || ::fsync(fd) != 0))
         failCreate(path, errno);
 }
 

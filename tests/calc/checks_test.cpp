@@ -72,7 +72,7 @@ TEST(Checks, Shift)
         {"same ratio from other teeth", [&] { return calc::checkShift(proportional, 40000); }, 0, 1, "as tall"},
         {"2nd shorter: the rpm rises", [&] { return calc::checkShift(shorter, 40000); }, 0, 1,
          "2nd gear (clutch bell 18, spur 44) is shorter than 1st gear (clutch bell 25, spur 35): the engine speed "
-         "rises by 74.60 % at the shift"},
+         "rises at the shift instead of dropping"},
         {"2nd barely taller", [&] { return calc::checkShift(barelyTaller, 40000); }, 0, 0, ""},
         {"both at once", [&] { return calc::checkShift(shorter, 60000); }, 1, 1, "above"},
     };
@@ -83,7 +83,7 @@ TEST(Checks, Shift)
 TEST(Checks, Wear)
 {
     auto wear = [](const DriveCase& d, std::int32_t front, std::int32_t rear, std::int32_t steps = 10) {
-        return [=] { return calc::checkWear(toInputs(d), {front, rear, steps}); };
+        return [=] { return calc::checkWear(toInputs(d), calc::wearOverRun(front, rear, steps)); };
     };
     const Case cases[] = {
         {"ordinary wear", wear(kKorvellT1, 10, 10), 0, 0, ""},

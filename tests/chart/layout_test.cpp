@@ -196,11 +196,18 @@ TEST(ShiftChart, ExtremeSetupsFitThePicture)
                                     for (const chart::Point& q : p.points)
                                         EXPECT_TRUE(scene.plot.contains({q.x, q.y, q.x, q.y}))
                                             << q.x << ", " << q.y;
-                                // The rpm drop is labelled, inside the plot (checked above).
+                                // The rpm drop is labelled, inside the plot (checked above), as
+                                // the rise it is where 1st gear is the taller.
+                                const calc::DriveInputs in = calc::driveInputs(s);
+                                const int direction = calc::shiftDirection(calc::firstGear(in), calc::secondGear(in));
+                                const std::string said = direction > 0   ? "rpm drop "
+                                                         : direction < 0 ? "rpm rise "
+                                                                         : "no rpm drop (stays at ";
                                 EXPECT_EQ(std::count_if(scene.texts.begin(), scene.texts.end(),
-                                                        [](const chart::Text& t) {
+                                                        [&](const chart::Text& t) {
                                                             return t.role == chart::TextRole::label &&
-                                                                   t.text.rfind("rpm drop", 0) == 0;
+                                                                   t.text.rfind(said, 0) == 0 &&
+                                                                   t.text.find(" -") == std::string::npos;
                                                         }),
                                           1);
                                 documents.push_back(svg);
@@ -263,11 +270,11 @@ TEST(WearChart, WholeStepsAxisEndingAtTheLastStep)
             calc::StoredInputs s = presetInputs(1, 60000);
             set(s, Input::reartiresize, 850), set(s, Input::fronttiresize, 850);
             const calc::DriveInputs in = calc::driveInputs(s);
-            const calc::WearRequest request{w.frontWear, w.rearWear, w.steps};
+            const calc::WearRequest request = calc::wearOverRun(w.frontWear, w.rearWear, w.steps);
             const std::vector<calc::WearRow> rows = calc::wearRun(in, request);
             const chart::Chart plain = chart::wearChart(rows, request, unit);
             EXPECT_EQ(plain.title, "Tyre wear: rear " + calc::tenthsText(w.rearWear) + " mm, front " +
-                                       calc::tenthsText(w.frontWear) + " mm in " + std::to_string(w.steps) +
+                                       calc::tenthsText(w.frontWear) + " mm over " + std::to_string(w.steps) +
                                        (w.steps == 1 ? " step" : " steps"));
             for (const std::string& title : {plain.title, plain.title + " of " + kLongSetup}) {
                 chart::Chart c = plain;
@@ -326,7 +333,7 @@ TEST(CommittedCharts, AreWhatTheLibraryDraws)
 
     calc::StoredInputs w = presetInputs(0, 60000);
     set(w, Input::reartiresize, 850), set(w, Input::fronttiresize, 850);
-    const calc::WearRequest request{300, 200, 1000};
+    const calc::WearRequest request = calc::wearOverRun(300, 200, 1000);
     EXPECT_EQ(chart::renderSvg(chart::wearChart(calc::wearRun(calc::driveInputs(w), request), request,
                                                 calc::SpeedUnit::mph)),
               readFile(dir / "wear-1000-steps.svg"));

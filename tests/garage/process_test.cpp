@@ -255,9 +255,10 @@ TEST_F(GarageProcesses, KilledDuringAMigrationLeavesTheOldLayoutOrTheNewWhole)
             const fs::path f = fileOf(round);
             ASSERT_EQ(sql(f, "PRAGMA integrity_check"), "ok") << "step " << at;
             const std::string version = sql(f, "PRAGMA user_version");
-            ASSERT_TRUE(version == "1" || version == "2") << "step " << at;
+            const std::string current = std::to_string(garage::kSchemaVersion);
+            ASSERT_TRUE(version == "1" || version == current) << "step " << at;
             ++(version == "1" ? old : migrated);
-            if (version == "2") {
+            if (version == current) {
                 const fs::path copy = f.string() + ".v1.bak";
                 ASSERT_TRUE(fs::exists(copy)) << "step " << at;
                 EXPECT_EQ(sql(copy, "SELECT count(*) FROM revisions"), std::to_string(2 * kSetups));

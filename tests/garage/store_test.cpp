@@ -2,9 +2,12 @@
 // the layout-1 migration, and every way the file can be unusable.
 #include "scratch.h"
 
+#include "garage/clock.h"
+
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,18 +101,20 @@ TEST_F(GarageStore, TheFileItselfRefusesToChangeOrDropARevision)
     EXPECT_EQ(sql(file(), "PRAGMA journal_mode"), "wal");
 }
 
-TEST_F(GarageStore, DeleteIsARevisionThatRestoreUndoes)
+TEST_F(GarageStore, DeleteAndRestoreAreEntriesThatTakeNoRevisionNumber)
 {
     Garage g(file());
     const std::int64_t id = g.create(sample("Wet day", 3));
     const std::int64_t keep = g.create(sample("Dry day", 4));
-    EXPECT_EQ(g.remove(id), 2);
-    EXPECT_EQ(g.remove(id), 2); // deleting twice adds nothing
+    EXPECT_EQ(g.remove(id), 1); // the revision it deleted
+    EXPECT_EQ(g.remove(id), 1); // deleting twice adds nothing
+    EXPECT_EQ(g.history(id).size(), 2u);
 
     ASSERT_EQ(g.list().size(), 1u);
     EXPECT_EQ(g.list()[0].id, keep);
     ASSERT_EQ(g.deleted().size(), 1u);
     EXPECT_EQ(g.deleted()[0].name, "Wet day");
+    EXPECT_EQ(g.deleted()[0].revision, 1);
     EXPECT_TRUE(g.load(id).deleted);
     EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
 
@@ -120,17 +125,40 @@ TEST_F(GarageStore, DeleteIsARevisionThatRestoreUndoes)
     EXPECT_NE(std::string(taken.what()).find("\"Wet day\""), std::string::npos) << taken.what();
     g.remove(reuse);
 
-    EXPECT_EQ(g.restore(id), 3);
+    // Saved once, deleted and brought back twice: still revision 1.
+    EXPECT_EQ(g.restore(id), 1);
+    EXPECT_EQ(g.remove(id), 1);
+    EXPECT_EQ(g.restore(id), 1);
     EXPECT_FALSE(g.load(id).deleted);
+    EXPECT_EQ(g.load(id).number, 1);
+    EXPECT_EQ(g.load(id).change, garage::Change::restored);
     EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
-    EXPECT_EQ(g.list().size(), 2u);
+    EXPECT_EQ(g.list().at(1).revision, 1);
+    EXPECT_EQ(g.lastRevision(id), 1);
 
-    // Back to an earlier revision, as a new one.
+    // The next save is revision 2; bringing back revision 1 takes no number,
+    // and revision 1 is the save, never a later entry repeating it.
     garage::Setup changed = sample("Wet day", 6);
-    g.save(id, changed);
-    EXPECT_EQ(g.restore(id, 1), 5);
+    EXPECT_EQ(g.save(id, changed), 2);
+    EXPECT_EQ(g.restore(id, 1), 1);
     EXPECT_EQ(g.load(id).setup, sample("Wet day", 3));
-    EXPECT_EQ(g.history(id).size(), 5u);
+    EXPECT_EQ(g.load(id, 1).change, garage::Change::saved);
+    EXPECT_EQ(g.load(id, 1).event, 1);
+    EXPECT_EQ(g.load(id, 2).setup, changed);
+    EXPECT_EQ(g.save(id, changed), 3);
+    EXPECT_EQ(errorOf([&] { g.load(id, 4); }).kind(), Kind::notFound);
+
+    using C = garage::Change;
+    const std::vector<std::pair<int, C>> expected = {{1, C::saved},    {1, C::deleted}, {1, C::restored},
+                                                     {1, C::deleted},  {1, C::restored}, {2, C::saved},
+                                                     {1, C::restored}, {3, C::saved}};
+    const auto history = g.history(id);
+    ASSERT_EQ(history.size(), expected.size());
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].number, expected[i].first) << "entry " << i + 1;
+        EXPECT_EQ(history[i].change, expected[i].second) << "entry " << i + 1;
+        EXPECT_EQ(history[i].event, static_cast<int>(i) + 1);
+    }
 }
 
 TEST_F(GarageStore, ListFiltersByNameCarOrTrackTakingWildcardsLiterally)
@@ -192,6 +220,22 @@ TEST_F(GarageStore, ListSeesEveryChangeWhoeverMadeIt)
     EXPECT_EQ(names(), (std::vector<std::string>{"Alpha"}));
     mine.restore(beta);
     EXPECT_EQ(names("BET"), (std::vector<std::string>{"Beta"}));
+    // Statements are kept between calls, but no read stays open: a load
+    // and the one-read list of latest revisions see the other's save at once.
+    EXPECT_EQ(mine.load(beta).setup, sample("Beta", 3));
+    other.save(beta, sample("Beta", 4));
+    EXPECT_EQ(mine.load(beta).setup, sample("Beta", 4));
+    const std::vector<garage::Revision> latest = mine.latestRevisions();
+    ASSERT_EQ(latest.size(), 2u);
+    for (std::size_t i = 0; i < latest.size(); ++i) {
+        const garage::Summary s = mine.list().at(i);
+        const garage::Revision one = mine.load(s.id);
+        EXPECT_EQ(latest[i].setup, one.setup);
+        EXPECT_EQ(std::tie(latest[i].setupId, latest[i].number, latest[i].savedAt, latest[i].deleted),
+                  std::tie(one.setupId, one.number, one.savedAt, one.deleted));
+    }
+    other.remove(beta);
+    EXPECT_EQ(mine.latestRevisions().size(), 1u) << "a deleted setup is not among them";
 
     garage::Setup accented = sample("\xc3\x89t\xc3\xa9 (summer)"); // "Été"
     mine.create(accented);
@@ -238,6 +282,78 @@ TEST_F(GarageStore, RefusesSetupsItCannotKeepNamingTheField)
     EXPECT_NO_THROW(g.create(leapDay));
 }
 
+// Values another program wrote into the file pass the checks of an import:
+// the setup that fails them is named with its field, the others work, and
+// nothing is read as a value cut to fit.
+TEST_F(GarageStore, StoredValuesPassTheChecksOfAnImport)
+{
+    struct Case {
+        const char* what;
+        std::string set; // SQL assignments to revision 2 of "Bad"
+        const char* field;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"notes not UTF-8 (one flipped byte)", "notes = CAST(X'72756EFF' AS TEXT)", "notes", "not valid UTF-8"},
+        {"a name not UTF-8", "name = CAST(X'426164C3' AS TEXT)", "name", "not valid UTF-8"},
+        {"zero teeth", "frontpulley = 0", "frontpulley", "out of range; allowed: 5 to 80"},
+        {"1 rpm", "enginerpm = 1", "enginerpm", "10000 to 60000 in steps of 500"},
+        {"a 0.1 mm tyre", "reartiresize = 1", "reartiresize", "30.0 to 85.0 mm"},
+        {"9999.9 degrees", "temperature_tenths = 99999", "temperature", "out of range"},
+        {"the date \"yesterday\"", "date = 'yesterday'", "date", "not a date"},
+        {"a C1 control in the car", "car = 'Korvell' || char(155)", "car", "control character"},
+        {"a NUL in the track", "track = CAST(X'48616C6C0034' AS TEXT)", "track", "control character"},
+        {"teeth past 32 bits (35 when cut)", "bakgear1 = 4294967331", "bakgear1", "out of range"},
+        {"teeth as a real number", "bakgear2 = 44.5", "bakgear2", "not a whole number"},
+        {"teeth as a text", "klokgear1 = 'many'", "klokgear1", "not a number"},
+        {"a name that is a blob", "name = X'426164'", "name", "not a text"},
+        {"a temperature as a real number", "temperature_tenths = 19.5", "temperature", "not a whole number"},
+        {"no time of saving", "saved_at = 'soon'", "saved_at", "not a time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = dir / c.what / "garage.sqlite";
+        std::int64_t bad, good;
+        {
+            Garage g(f);
+            bad = g.create(sample("Bad", 1));
+            g.save(bad, sample("Bad", 2));
+            good = g.create(sample("Good", 3));
+        }
+        sql(f, "DROP TRIGGER revisions_never_changed; UPDATE revisions SET " + c.set + " WHERE setup_id = " +
+                   std::to_string(bad) + " AND number = 2;");
+        Garage g(f);
+        const GarageError e = errorOf([&] { g.load(bad); });
+        EXPECT_EQ(e.kind(), Kind::unsoundSetup) << e.what();
+        const std::string what = e.what();
+        for (const std::string& part :
+             {std::string("revision 2"), "\"" + f.string() + "\"", "field \"" + std::string(c.field) + "\"",
+              std::string(c.says), std::string("delete it")})
+            EXPECT_NE(what.find(part), std::string::npos) << "no " << part << " in: " << what;
+        EXPECT_TRUE(garage::isUtf8(what)) << what;
+        EXPECT_EQ(what.find('\x9b'), std::string::npos) << what;
+
+        const garage::Revision stored = g.loadAsStored(bad);
+        ASSERT_TRUE(stored.problem);
+        EXPECT_EQ(stored.problem->field, c.field);
+        const auto history = g.history(bad);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_FALSE(history[0].problem);
+        EXPECT_TRUE(history[1].problem);
+        EXPECT_EQ(g.load(bad, 1).setup, sample("Bad", 1));
+        // The others work; the bad one is listed, cannot be brought back as
+        // it is, and can be deleted.
+        EXPECT_EQ(g.list().size(), 2u);
+        EXPECT_EQ(g.load(good).setup, sample("Good", 3));
+        EXPECT_EQ(errorOf([&] { g.latestRevisions(); }).kind(), Kind::unsoundSetup);
+        EXPECT_EQ(g.remove(bad), 2);
+        EXPECT_EQ(g.latestRevisions().size(), 1u);
+        EXPECT_EQ(errorOf([&] { g.restore(bad); }).kind(), Kind::unsoundSetup);
+        EXPECT_EQ(g.restore(bad, 1), 1);
+        EXPECT_EQ(g.load(bad).setup, sample("Bad", 1));
+    }
+}
+
 TEST_F(GarageStore, BringsALayout1FileUpToDateKeepingACopyOfIt)
 {
     makeLayout1(file(), 3);
@@ -259,7 +375,7 @@ TEST_F(GarageStore, BringsALayout1FileUpToDateKeepingACopyOfIt)
         next.surface = "carpet";
         EXPECT_EQ(g.save(listed[1].id, next), 3);
     }
-    EXPECT_EQ(sql(file(), "PRAGMA user_version"), "2");
+    EXPECT_EQ(sql(file(), "PRAGMA user_version"), std::to_string(garage::kSchemaVersion));
     EXPECT_NE(sql(file(), "SELECT count(*) FROM sqlite_schema WHERE name = 'revisions_never_changed'"), "0");
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_EQ(sql(copy, "PRAGMA user_version"), "1");
@@ -270,6 +386,89 @@ TEST_F(GarageStore, BringsALayout1FileUpToDateKeepingACopyOfIt)
     const auto copied = bytes(copy);
     Garage again(file());
     EXPECT_TRUE(bytes(copy) == copied) << "the copy was written";
+}
+
+// What is in the way of the copy kept before a migration, or a migration
+// that fails after it: said, the file left in its layout, nothing left behind.
+TEST_F(GarageStore, AMigrationThatCannotBeDoneLeavesNoCopyBehind)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a partial copy that cannot be removed",
+         [](const fs::path& f) { fs::create_directories(f.string() + ".v1.bak.partial/inside"); },
+         ".v1.bak.partial\" of the garage file"},
+        {"a folder where the copy goes",
+         [](const fs::path& f) { fs::create_directories(f.string() + ".v1.bak/inside"); },
+         ".v1.bak\" of the garage file"},
+        {"a step that fails after the copy",
+         [](const fs::path& f) {
+             sql(f, "CREATE TRIGGER no_change BEFORE UPDATE ON setups BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+         },
+         "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = dir / c.what / "garage.sqlite";
+        makeLayout1(f, 2);
+        c.plant(f);
+        std::set<fs::path> before;
+        for (const auto& entry : fs::recursive_directory_iterator(f.parent_path()))
+            before.insert(entry.path());
+        const GarageError e = errorOf([&] { Garage g(f); });
+        EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"" + f.string() + "\""), std::string::npos) << e.what();
+        EXPECT_EQ(sql(f, "PRAGMA user_version"), "1");
+        std::set<fs::path> after;
+        for (const auto& entry : fs::recursive_directory_iterator(f.parent_path()))
+            after.insert(entry.path());
+        EXPECT_EQ(after, before);
+    }
+}
+
+// Layout 2 numbered every entry of a history; brought up to date, the numbers
+// are those of the saves, and the file goes on from there.
+TEST_F(GarageStore, BringsALayout2FileUpToDateNumberingOnlySaves)
+{
+    std::int64_t id = 0;
+    {
+        Garage g(file());
+        id = g.create(sample("Hall", 1));
+        g.remove(id);
+        g.restore(id);
+        g.save(id, sample("Hall", 2));
+        g.remove(id);
+        g.restore(id);
+        g.save(id, sample("Hall", 3));
+        g.create(sample("Other", 4));
+    }
+    // What layout 2 wrote: the same entries without the save numbers.
+    sql(file(), "DROP TRIGGER revisions_never_changed; DROP TRIGGER revisions_never_dropped;"
+                "ALTER TABLE revisions DROP COLUMN revision;"
+                "CREATE TRIGGER revisions_never_changed BEFORE UPDATE ON revisions"
+                "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
+                "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions"
+                "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
+                "PRAGMA user_version = 2;");
+    Garage g(file());
+    using C = garage::Change;
+    const std::vector<std::pair<int, C>> expected = {{1, C::saved}, {1, C::deleted}, {1, C::restored}, {2, C::saved},
+                                                     {2, C::deleted}, {2, C::restored}, {3, C::saved}};
+    const auto history = g.history(id);
+    ASSERT_EQ(history.size(), expected.size());
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].number, expected[i].first) << "entry " << i + 1;
+        EXPECT_EQ(history[i].change, expected[i].second) << "entry " << i + 1;
+    }
+    EXPECT_EQ(g.list().at(0).revision, 3);
+    EXPECT_EQ(g.load(id, 2).setup, sample("Hall", 2));
+    EXPECT_EQ(g.save(id, sample("Hall", 5)), 4);
+    EXPECT_TRUE(fs::exists(file().string() + ".v2.bak"));
+    EXPECT_EQ(sql(file(), "PRAGMA user_version"), std::to_string(garage::kSchemaVersion));
+    EXPECT_NE(sql(file(), "SELECT count(*) FROM sqlite_schema WHERE name = 'revisions_never_changed'"), "0");
 }
 
 // Each unusable file: the right kind, a message with the file's name, and the
@@ -305,6 +504,34 @@ TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
              io << std::string(4096, '\xff');
          },
          Kind::corrupt, "damaged"},
+        // Headers that lie: found before anything is copied or written.
+        {"the garage's id without its tables",
+         [](const fs::path& f) { sql(f, "PRAGMA application_id = 1447382100; PRAGMA user_version = 2;"); },
+         Kind::corrupt, "says it is a Veltrane garage of layout 2, but it has no table \"revisions\""},
+        {"layout -1",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Any")); }
+             sql(f, "PRAGMA user_version = -1");
+         },
+         Kind::corrupt, "of layout -1, which no Veltrane writes"},
+        {"layout 1 written on a file of the current layout",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Any")); }
+             sql(f, "PRAGMA user_version = 1");
+         },
+         Kind::corrupt, "of layout 1, but its table \"revisions\" has a column \"revision\" that this layout does not have"},
+        {"layout 2 written on a layout-1 file",
+         [](const fs::path& f) {
+             makeLayout1(f, 2);
+             sql(f, "PRAGMA user_version = 2");
+         },
+         Kind::corrupt, "of layout 2, but its table \"revisions\" has no column \"surface\""},
+        {"the id without a layout, with tables",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Any")); }
+             sql(f, "PRAGMA user_version = 0");
+         },
+         Kind::corrupt, "without a layout, yet it holds tables"},
     };
     for (const Case& c : cases) {
         const fs::path f = dir / c.what / "garage.sqlite";
@@ -317,7 +544,9 @@ TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
         EXPECT_NE(std::string(e.what()).find("\"" + f.string() + "\""), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         EXPECT_TRUE(bytes(f) == before) << c.what << ": the file was written";
-        EXPECT_FALSE(fs::exists(f.string() + ".v1.bak")) << c.what;
+        // Nothing left beside it: no copy, no journal.
+        for (const auto& entry : fs::directory_iterator(f.parent_path()))
+            EXPECT_EQ(entry.path(), f) << "left behind";
     }
 }
 
@@ -467,3 +696,34 @@ TEST_F(GarageStore, AFileHeldBusyPastTheTimeoutFailsTheSaveAndSaysSo)
 
 } // namespace
 } // namespace garagetest
+
+// The one reading of a kept moment: local time with its zone, whatever the
+// zone's rules say on that day.
+TEST(GarageClock, SavedMomentsReadAsLocalTimeWithTheirZone)
+{
+    struct Case {
+        const char* zone;
+        const char* utc;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"UTC0", "2026-12-15T19:30:00.000Z", "2026-12-15 19:30:00 UTC"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-12-15T19:30:00.000Z", "2026-12-15 20:30:00 CET"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-07-01T23:59:59.999Z", "2026-07-02 01:59:59 CEST"},
+        {"EST5EDT,M3.2.0,M11.1.0", "2027-01-01T02:00:00.000Z", "2026-12-31 21:00:00 EST"},
+        {"UTC0", "not a moment", "not a moment"},
+        {"UTC0", "2026-12-15 19:30:00", "2026-12-15 19:30:00"},
+    };
+    const char* before = std::getenv("TZ");
+    const std::string kept = before ? before : "";
+    for (const Case& c : cases) {
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        EXPECT_EQ(garage::localTimeText(c.utc), c.shown) << c.zone << " " << c.utc;
+    }
+    if (before)
+        ::setenv("TZ", kept.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}

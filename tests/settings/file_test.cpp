@@ -2,6 +2,7 @@
 // replacing the file never loses or changes more than it should.
 
 #include "app/settings/inifile.h"
+#include "app/settings/initext.h"
 
 #include "fsfixture.h"
 #include "syscallspy.h"
@@ -180,6 +181,93 @@ TEST_P(InPlace, OnlyTheBytesThatDifferAreWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InPlace, ::testing::ValuesIn(valueWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HeldWrite {
+    const char* name;
+    std::string before;
+    std::int32_t model;
+    const char* stopBefore;  // the call the writer is held and killed at
+    bool becomesNew;         // the file then reads as the new text, else as the old
+};
+
+void PrintTo(const HeldWrite& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A hand-edited file loses its comment and spaces when written back, so the
+// new text is shorter than the old one; a value one digit longer makes it
+// longer.
+const std::string handEdited = "; my car\r\n[Main]\r\nModel = 2\r\n\r\n[Other]\r\nkey = a long value\r\n";
+const HeldWrite heldWrites[] = {
+    {"ShorterAtTheTruncation", handEdited, 3, "ftruncate", true},
+    {"ShorterBeforeItsWrite", handEdited, 3, "pwrite", false},
+    {"LongerBeforeItsWrite", "[Main]\r\nModel=2\r\n\r\n", -1, "pwrite", false},
+    {"LongerBeforeItsRoom", "[Main]\r\nModel=2\r\n\r\n", -1, "fallocate", false},
+};
+
+class HeldAndKilled : public SettingsFileSystem, public ::testing::WithParamInterface<HeldWrite> {};
+
+// Written in place and killed while held before one of its steps, the file
+// is the old text or the new one, with at most blank lines behind it, never
+// a torn line.
+TEST_P(HeldAndKilled, LeavesTheOldTextOrTheNew)
+{
+    const HeldWrite& c = GetParam();
+    writeBytes(path, c.before);
+    giveToNobody(path);
+    giveToNobody(dir);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    IniFile expected(path);
+    expected.writeInteger("Main", "Model", c.model);
+    const std::string newText = expected.text();
+    const std::string oldText = settings::IniText(c.before).text();
+    ASSERT_NE(newText.size(), c.before.size());
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!dropPrivileges())
+            _exit(3);
+        try {
+            IniFile store(path);
+            store.writeInteger("Main", "Model", c.model);
+            syscallspy::stopBefore = c.stopBefore;
+            store.updateFile();
+        } catch (...) {
+            _exit(4);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    const bool held = WIFSTOPPED(status);
+    kill(pid, SIGKILL);
+    if (held)
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(held) << "the writer was never held before " << c.stopBefore << ", status " << status;
+
+    const std::string now = readBytes(path);
+    const std::string& whole = c.becomesNew ? newText : c.before;
+    ASSERT_GE(now.size(), whole.size());
+    EXPECT_EQ(now.substr(0, whole.size()), whole);
+    const std::string behind = now.substr(whole.size());
+    EXPECT_EQ(behind.find_first_not_of(c.becomesNew ? std::string("\r\n") : std::string(1, '\0')),
+              std::string::npos)
+        << "behind the text: " << ::testing::PrintToString(behind);
+    EXPECT_EQ(settings::IniText(now).text(), c.becomesNew ? newText : oldText);
+    // The next write leaves the new text alone.
+    EXPECT_EQ(inChild(Privilege::Dropped, [&] {
+                  IniFile store(path);
+                  store.writeInteger("Main", "Model", c.model);
+                  return failureOf([&] { store.updateFile(); });
+              }),
+              "no failure");
+    EXPECT_EQ(readBytes(path), newText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldAndKilled, ::testing::ValuesIn(heldWrites),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct CapEdge {

@@ -1,7 +1,8 @@
-// Stands between the settings store and two system calls of its file half,
+// Stands between the settings store and three system calls of its file half,
 // through the linker's --wrap (see CMakeLists.txt): a test can see where the
-// store writes a file and play a file system without fallocate. Everything
-// passes straight through unless a test asks otherwise.
+// store writes a file, play a file system without fallocate, and hold the
+// process just before a call to kill it there. Everything passes straight
+// through unless a test asks otherwise.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,10 @@ namespace syscallspy {
 // While true, fallocate() fails with EOPNOTSUPP, as on ext2 and some network
 // file systems.
 extern bool withoutFallocate;
+
+// The call ("pwrite", "fallocate" or "ftruncate") before which the process
+// stops itself with SIGSTOP, the first time it comes; empty for none.
+extern std::string stopBefore;
 
 // A pwrite() to a file, while recording.
 struct Write {

@@ -61,7 +61,7 @@ TEST(CommandLine, WrongWordsInTheToolsOwnMessages)
         {{"shift", "--clutch", "16"}, {"unknown option \"--clutch\"", "--shift-rpm"}},
         {{"solve", "--vary", "frontpulley", "--mph"}, {"unknown option \"--mph\"", "--vary"}},
         {{"wear", "--rear-wear", "1", "--front-wear", "1", "extra"}, {"unexpected argument \"extra\""}},
-        {{"wear", "--front-wear", "1"}, {"--rear-wear is needed", "rear tyre less 30.0"}},
+        {{"wear", "--front-wear", "1", "--minutes", "45"}, {"--front-wear and --minutes cannot go together"}},
         {{"table", "--near", "gearbox_ratio=3", "--sort", "gearbox_ratio"}, {"cannot go together"}},
         {{"table", "--shift-rpm", "30000"}, {"--shift-rpm \"30000\" needs --gear", "--gear 1st|2nd"}},
         {{"table", "--gear", "0"}, {"--gear \"0\" is no gear", "1st or 2nd"}},

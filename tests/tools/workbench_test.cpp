@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,15 @@ TEST(Workbench, WearRowsAreTheWindowsTexts)
          3,
          0,
          {{"79.0", "71.0"}, {"30.0", "30.0"}}},
+        // Without a run, the window's: 3.0 and 2.0 mm over 10 steps.
+        {{"--steps", "2"}, 0, 0, {{"61.0", "60.0"}, {"59.5", "59.0"}, {"58.0", "58.0"}}},
+        // A race: 61.0 - 0.044 i, 60.0 - 0.03 i: 60.956 60.912 60.868 -> 61.0 60.9 60.9
+        {{"--minutes", "3", "--rear-wear-per-minute", "0.044", "--front-wear-per-minute", "0.03"},
+         0,
+         0,
+         {{"61.0", "60.0"}, {"61.0", "60.0"}, {"60.9", "59.9"}, {"60.9", "59.9"}}},
+        // The window's race defaults, 0.3 and 0.2 mm a minute, here over 2 minutes.
+        {{"--minutes", "2"}, 0, 0, {{"61.0", "60.0"}, {"60.7", "59.8"}, {"60.4", "59.6"}}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"wear", "--format", "csv"};
@@ -489,7 +500,11 @@ TEST(Workbench, WrongCommandLines)
         {{"shift", "--shift-rpm", "5000"}, {"--shift-rpm \"5000\" is out of range", "10000 to 60000"}},
         {{"shift", "--svg", "/nonexistent-dir/chart.svg"}, {"--svg", "cannot be written", "No such file"}},
         {{"shift", "--svg"}, {"--svg needs a value"}},
-        {{"wear", "--rear-wear", "1"}, {"--front-wear", "is needed"}},
+        {{"wear", "--minutes", "45", "--rear-wear-per-minute", "0.7"},
+         {"--rear-wear-per-minute \"0.7\" is out of range over 45 minutes", "rear tyre less 30.0 over the race"}},
+        {{"wear", "--front-wear-per-minute", "0.0445"}, {"--front-wear-per-minute", "more than 3 decimals"}},
+        {{"wear", "--steps", "4", "--minutes", "45"}, {"--steps and --minutes cannot go together"}},
+        {{"wear", "--minutes", "0"}, {"--minutes", "1 to 1000"}},
         {{"wear", "--front-wear", "1", "--rear-wear", "31.1"}, {"--rear-wear \"31.1\" is out of range"}},
         {{"wear", "--front-wear", "-1", "--rear-wear", "1"}, {"--front-wear \"-1\" is out of range"}},
         {{"wear", "--front-wear", "1.25", "--rear-wear", "1"}, {"--front-wear", "more than one decimal"}},
@@ -572,7 +587,7 @@ TEST(Workbench, NonsenseIsSaid)
          "a shift at 45000 rpm is above the table's engine speed of 44500 rpm", ""},
         {{"shift", "--set", "clutch-1st=25", "--set", "spur-1st=35"}, "",
          "2nd gear (clutch bell 18, spur 44) is shorter than 1st gear (clutch bell 25, spur 35): the engine speed "
-         "rises by 74.60 % at the shift instead of dropping"},
+         "rises at the shift instead of dropping"},
         {{"shift", "--set", "clutch-2nd=16", "--set", "spur-2nd=48"}, "",
          "2nd gear (clutch bell 16, spur 48) is as tall as 1st gear (clutch bell 16, spur 48)"},
         {{"table", "--clutch", "16-18", "--spur", "44", "--gear", "1st"}, "",
@@ -630,6 +645,65 @@ TEST(Workbench, NonsenseIsSaid)
 
 // The chart files: well-formed SVG 1.1 of 800 x 500, no scripts, with axes,
 // units and a legend; a chart that cannot be written is an error.
+// One story at the shift: where 1st gear is the taller, the text table, the
+// note and the chart say the rise (its magnitude, under its own label);
+// CSV and JSON keep the signed drop under its name.
+TEST(Workbench, ShiftSaysWhetherTheRpmFallsOrRises)
+{
+    const fs::path dir = fs::temp_directory_path() / ("veltrane-shift-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        std::vector<std::string> args;
+        std::string label, shown, csv; // the text's label and figure, the CSV's signed digits
+        std::string chart;
+        bool note;
+    } cases[] = {
+        // 1st 16/48, 2nd 18/44: 40000 * 704 / 864 = 32593 rpm, a drop of 18.52 %.
+        {{}, "Rpm drop (%)", "18.52", "18.5185185185185", "rpm drop 18.5 %", false},
+        // 1st 20/39 against 2nd 18/44: gap 702/880, the rpm rises by 178/702.
+        {{"--set", "clutch-1st=20", "--set", "spur-1st=39"}, "Rpm rise (%)", "25.36", "-25.3561253561254",
+         "rpm rise 25.4 %", true},
+        // As tall: no change at all, and no minus sign on a zero.
+        {{"--set", "clutch-2nd=16", "--set", "spur-2nd=48"}, "Rpm drop (%)", "0.00", "0", "no rpm drop (stays at", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"shift"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(join(args));
+        const Outcome text = run(args);
+        ASSERT_EQ(text.status, 0) << text.err;
+        const auto textLines = lines(text.out);
+        // The header's words, one above the other, and the row under them.
+        const auto row = std::find_if(textLines.begin(), textLines.end(),
+                                      [](const std::string& l) { return l.starts_with("40000 "); });
+        ASSERT_NE(row, textLines.end()) << text.out;
+        std::istringstream fields(*row);
+        std::vector<std::string> figures{std::istream_iterator<std::string>(fields), {}};
+        ASSERT_EQ(figures.size(), 9u) << *row;
+        EXPECT_EQ(figures[5], c.shown);
+        const std::string word = c.label.substr(4, 4); // "drop" or "rise"
+        EXPECT_NE(text.out.find(" " + word + " "), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find(word == "drop" ? " rise " : " drop "), std::string::npos) << text.out;
+        const auto note = text.out.find("Note: ");
+        EXPECT_EQ(note != std::string::npos, c.note) << text.out;
+        // The note says why, not the figure again.
+        if (note != std::string::npos)
+            EXPECT_EQ(text.out.find('%', note), std::string::npos) << text.out;
+
+        std::vector<std::string> csvArgs = args, jsonArgs = args;
+        const fs::path svg = dir / "shift.svg";
+        csvArgs.insert(csvArgs.end(), {"--format", "csv", "--svg", svg.string()});
+        jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+        const Csv csv = csvOf(run(csvArgs).out);
+        ASSERT_EQ(csv.rows.size(), 1u);
+        EXPECT_EQ(csv.rows[0].at("rpm_drop_percent"), c.csv);
+        const auto json = nlohmann::json::parse(run(jsonArgs).out);
+        EXPECT_EQ(json["rows"][0]["rpm_drop_percent"].dump(), c.csv);
+        EXPECT_NE(readFile(svg).find(c.chart), std::string::npos) << c.chart;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Workbench, Charts)
 {
     const fs::path dir = fs::temp_directory_path() / ("veltrane-charts-" + std::to_string(::getpid()));

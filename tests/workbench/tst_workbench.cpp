@@ -12,6 +12,7 @@
 #include "ui/controls/spinedit.h"
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
+#include "ui/workbench/chartedview.h"
 #include "ui/workbench/exports.h"
 #include "ui/workbench/gearview.h"
 #include "ui/workbench/sheetmodel.h"
@@ -21,6 +22,7 @@
 #include "ui/workbench/workbenchwindow.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -228,6 +230,10 @@ private slots:
     void closesWithTheMainWindow();
     void everyControlNamedAndReachable();
     void newResultsAnnouncedOnce();
+    void useForGearSaysWhatItMade_data();
+    void useForGearSaysWhatItMade();
+    void copyNeedsASelection();
+    void dropDownsNamedByTheirCaptions();
 
 private:
     WorkbenchWindow& open();
@@ -771,7 +777,13 @@ void WorkbenchTest::exportsAreTheCommandsDocuments_data()
     QTest::newRow("tyre wear by race length, mph")
         << "TyreWear" << Changes{}
         << QStringList{"byRace=1", "minutes=6", "frontPerMinute=0.3", "rearPerMinute=0.2", "unit=mph"}
-        << QStringList{"wear", "--front-wear", "1.8", "--rear-wear", "1.2", "--steps", "6", "--mph"};
+        << QStringList{"wear", "--minutes", "6", "--front-wear-per-minute", "0.3", "--rear-wear-per-minute", "0.2",
+                       "--mph"};
+    QTest::newRow("tyre wear, a 45-minute final in thousandths")
+        << "TyreWear" << Changes{}
+        << QStringList{"byRace=1", "minutes=45", "frontPerMinute=0.03", "rearPerMinute=0.044"}
+        << QStringList{"wear", "--minutes", "45", "--front-wear-per-minute", "0.03", "--rear-wear-per-minute",
+                       "0.044"};
     QTest::newRow("tyre wear, none (a note)")
         << "TyreWear" << Changes{} << QStringList{"frontWear=0", "rearWear=0"}
         << QStringList{"wear", "--front-wear", "0", "--rear-wear", "0"};
@@ -831,7 +843,8 @@ void WorkbenchTest::exportsAreTheCommandsDocuments()
         return;
 
     // The copy: the selected rows of a table (the first and the last), the
-    // shift's one row of figures, all the wear rows when none is selected.
+    // shift's one row of figures, all the wear rows once all are selected
+    // (with none selected, there is nothing to copy).
     int status = 0;
     const Rows csv = parseCsv(QString::fromUtf8(calcBytes(args + QStringList{"--format", "csv"}, status)));
     QVERIFY(csv.size() >= 2);
@@ -852,6 +865,11 @@ void WorkbenchTest::exportsAreTheCommandsDocuments()
             all.push_back(r);
         QPushButton* copy = child<QPushButton>(shown, "copy");
         QVERIFY(copy != nullptr);
+        if (auto* rows = shown->findChild<QTableView*>()) {
+            QVERIFY(!copy->isEnabled());
+            rows->selectAll();
+        }
+        QVERIFY(copy->isEnabled());
         copy->click();
         QCOMPARE(QApplication::clipboard()->text(), tabbed(csv, all));
     }
@@ -875,12 +893,7 @@ void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     const auto nativeAgain = qScopeGuard([] { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
 
-    session_->watchdog().expectModal([&](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
-    });
+    session_->watchdog().expectModal([&](QWidget* window) { guitest::answerFileDialog(window, path); });
     csv->trigger();
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -893,12 +906,7 @@ void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
     // A folder where no file can be made, not even by root: the write fails.
     const QString unwritable = QStringLiteral("/proc/veltrane-export-test.csv");
     QString said;
-    session_->watchdog().expectModal([&](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(unwritable);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
-    });
+    session_->watchdog().expectModal([&](QWidget* window) { guitest::answerFileDialog(window, unwritable); });
     session_->watchdog().expectMessageBox([&](QMessageBox* box) { said = box->text(); });
     csv->trigger();
     QVERIFY2(said.startsWith(QStringLiteral("The document could not be written to ")), qPrintable(said));
@@ -1147,4 +1155,123 @@ void WorkbenchTest::newResultsAnnouncedOnce()
 }
 
 VELTRANE_GUITEST_MAIN(WorkbenchTest)
+// "Use for" acts on the current row and says what it made of the gears: which
+// row of several selected, and a 1st gear taller than (or as tall as) the
+// 2nd, which the Shift tab then tells as the rise it is.
+void WorkbenchTest::useForGearSaysWhatItMade_data()
+{
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<QString>("spur");
+    QTest::addColumn<QList<int>>("selected"); // rows, the last one current
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("shift");        // the Shift tab's verb
+    // Korvell T1: 1st gear 16/48, 2nd gear 18/44. Rows: clutch bells 16-20
+    // with the one spur gear.
+    QTest::newRow("1st gear, one row") << true << "52" << QList<int>{1} << "1st gear (clutch bell 17, spur 52) set."
+                                       << "falls";
+    QTest::newRow("1st gear taller than 2nd")
+        << true << "39" << QList<int>{4}
+        << "1st gear (clutch bell 20, spur 39) set. It is taller than 2nd gear (clutch bell 18, spur 44): the engine "
+           "speed rises at the shift."
+        << "rises";
+    QTest::newRow("2nd gear shorter than 1st, of several selected")
+        << false << "52" << QList<int>{0, 3, 1}
+        << "2nd gear (clutch bell 17, spur 52) set from row 2, the current one of the 3 selected. It is shorter than "
+           "1st gear (clutch bell 16, spur 48): the engine speed rises at the shift."
+        << "rises";
+    QTest::newRow("2nd gear as tall as 1st, the pair it has") << false << "48" << QList<int>{0}
+                                                             << "It is as tall as 1st gear (clutch bell 16, spur 48)"
+                                                             << "stays";
+}
+
+void WorkbenchTest::useForGearSaysWhatItMade()
+{
+    QFETCH(bool, first);
+    QFETCH(QString, spur);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, said);
+    QFETCH(QString, shift);
+
+    TForm1& form = session_->form();
+    GearTableView& view = gearView();
+    child<QLineEdit>(&view, "clutch")->setText(QStringLiteral("16-20"));
+    child<QLineEdit>(&view, "spur")->setText(spur);
+    QTableView* table = view.table()->view();
+    for (int row : selected)
+        table->selectionModel()->setCurrentIndex(table->model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int current = selected.last();
+    QTest::mouseClick(child<QPushButton>(&view, first ? "useFirst" : "useSecond"), Qt::LeftButton);
+    const calc::StoredInputs now = form.storedInputs();
+    QCOMPARE(now[calc::indexOf(first ? calc::Input::klokgear2 : calc::Input::klokgear1)], 16 + current);
+    QCOMPARE(now[calc::indexOf(first ? calc::Input::bakgear2 : calc::Input::bakgear1)], spur.toInt());
+    QVERIFY2(view.table()->status().contains(said), qPrintable(view.table()->status()));
+    const ui::workbench::ChartedView* shiftView = open().findChild<ui::workbench::ChartedView*>(QStringLiteral("Shift"));
+    QVERIFY(shiftView != nullptr);
+    QVERIFY2(shiftView->status().contains(QStringLiteral(": the engine %1 ").arg(shift)), qPrintable(shiftView->status()));
+    // Said with that result only: the next one goes without it.
+    child<QLineEdit>(&view, "spur")->setText(spur + QStringLiteral(",60"));
+    QVERIFY2(!view.table()->status().contains(QLatin1String(" set")), qPrintable(view.table()->status()));
+}
+
+// "Copy rows" has nothing to copy while no row is selected: disabled, and
+// Ctrl+C leaves the clipboard alone; a selection enables it.
+void WorkbenchTest::copyNeedsASelection()
+{
+    WorkbenchWindow& window = open();
+    QTRY_VERIFY(window.isActiveWindow());
+    for (const char* name : {"GearTable", "TyreWear", "PulleySolver"}) {
+        ui::workbench::View* view = window.findChild<ui::workbench::View*>(QLatin1String(name));
+        QVERIFY(view != nullptr);
+        if (QLatin1String(name) == QLatin1String("PulleySolver"))
+            for (const char* pulley : {"vary_frontpulley", "vary_pulley_rear"})
+                child<QCheckBox>(view, pulley)->setChecked(true);
+        window.tabs()->setCurrentWidget(view);
+        QPushButton* button = nullptr;
+        for (auto* b : view->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("&Copy rows"))
+                button = b;
+        QVERIFY2(button != nullptr, name);
+        QTableView* rows = view->findChild<QTableView*>();
+        QVERIFY(rows->model()->rowCount() > 1);
+        QVERIFY2(!button->isEnabled(), name);
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        rows->setFocus();
+        rows->setCurrentIndex(rows->model()->index(1, 0));
+        rows->clearSelection();
+        QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        rows->selectRow(1);
+        QVERIFY2(button->isEnabled(), name);
+        button->click();
+        QVERIFY(QApplication::clipboard()->text().count(QLatin1Char('\n')) == 2);
+        rows->clearSelection();
+        QVERIFY2(!button->isEnabled(), name);
+    }
+}
+
+// Every drop-down is named for a screen reader by its caption, not by the
+// item it shows ("km/h", "None").
+void WorkbenchTest::dropDownsNamedByTheirCaptions()
+{
+    WorkbenchWindow& window = open();
+    QHash<const QWidget*, QString> captions;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->buddy())
+            captions[label->buddy()] = label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+    int checked = 0;
+    for (QComboBox* box : window.findChildren<QComboBox*>()) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(a != nullptr);
+        QVERIFY2(captions.contains(box), qPrintable(box->objectName()));
+        QCOMPARE(a->text(QAccessible::Name), captions.value(box));
+        QCOMPARE(a->text(QAccessible::Value), box->currentText());
+        QCOMPARE(a->role(), QAccessible::ComboBox);
+        QVERIFY(a->text(QAccessible::Name) != box->currentText());
+        ++checked;
+    }
+    // Each view's speed unit, the gear slot, the near target, the two sortings.
+    QVERIFY2(checked >= 7, qPrintable(QString::number(checked)));
+}
+
 #include "tst_workbench.moc"

@@ -219,9 +219,9 @@ QList<QPair<QString, chart::Chart>> sampleCharts()
                    chart::shiftChart(calc::driveInputs(korvell(3, 30000, 0)), 45000, calc::SpeedUnit::mph,
                                      "Korvell T4 with a very long description that has to wrap over more than one "
                                      "line of the title")});
-    const calc::WearRequest r{20, 30, 10};
+    const calc::WearRequest r = calc::wearOverRun(20, 30, 10);
     charts.append({QStringLiteral("wear"), chart::wearChart(calc::wearRun(t1, r), r, calc::SpeedUnit::kmh)});
-    const calc::WearRequest one{0, 0, 1};
+    const calc::WearRequest one = calc::wearOverRun(0, 0, 1);
     charts.append({QStringLiteral("wear, one step, no wear"),
                    chart::wearChart(calc::wearRun(calc::driveInputs(korvell(4, 60000, -25)), one), one,
                                     calc::SpeedUnit::mph)});

@@ -158,14 +158,23 @@ private slots:
                 shown = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QCOMPARE(shown.size(), rows[0].size());
         QCOMPARE(rows[1][0], QString::number(view.shiftBox()->value()));
+        // A 1st gear taller than the 2nd: the drop is read as the rise it is,
+        // in the text table as in the window.
+        const bool rise = rows[1][5].startsWith(QLatin1Char('-'));
+        QCOMPARE(text.out.contains(QLatin1String(" rise ")), rise);
         for (int i = 1; i < rows[0].size(); ++i) {
             QLabel* figure = view.figure(rows[0][i].toStdString());
             QVERIFY2(figure, qPrintable(rows[0][i]));
-            QCOMPARE(figure->toolTip(), rows[1][i]);
-            QCOMPARE(figure->accessibleDescription(), rows[1][i]);
+            const bool magnitude = rise && rows[0][i] == QLatin1String("rpm_drop_percent");
+            const QString full = magnitude ? rows[1][i].mid(1) : rows[1][i];
+            QCOMPARE(figure->toolTip(), full);
+            QCOMPARE(figure->accessibleDescription(), full);
             QCOMPARE(figure->text(), shown[i]);
+            if (rows[0][i] == QLatin1String("rpm_drop_percent"))
+                QCOMPARE(figure->accessibleName(), magnitude ? QStringLiteral("Rpm rise (%)") : QStringLiteral("Rpm drop (%)"));
             QVERIFY(!figure->accessibleName().isEmpty());
         }
+        QVERIFY(view.status().contains(rise ? QLatin1String(": the engine rises to ") : QLatin1String(": the engine falls to ")));
         QCOMPARE(view.copyText(), tabbed(rows, {0, 1}));
         view.copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), tabbed(rows, {0, 1}));
@@ -236,12 +245,13 @@ private slots:
     {
         QTest::addColumn<calc::StoredInputs>("setup");
         QTest::addColumn<bool>("byRace");
-        QTest::addColumn<int>("front"); // tenths, over the run or per minute
+        QTest::addColumn<int>("front"); // tenths over the run, or thousandths per minute
         QTest::addColumn<int>("rear");
         QTest::addColumn<int>("steps"); // or minutes
         QTest::addColumn<bool>("mph");
         QTest::newRow("Korvell T1 at 5 %, 2 steps") << preset(0, 40000, 5) << false << 10 << 20 << 2 << false;
-        QTest::newRow("Korvell T2 in mph, 7 minutes") << preset(1, 42500, -3) << true << 3 << 4 << 7 << true;
+        QTest::newRow("Korvell T2 in mph, 7 minutes") << preset(1, 42500, -3) << true << 300 << 400 << 7 << true;
+        QTest::newRow("45-minute final, 2 mm") << preset(0, 40000, 5) << true << 30 << 44 << 45 << false;
         QTest::newRow("no wear, one step") << preset(4, 60000, 25) << false << 0 << 0 << 1 << false;
         QTest::newRow("odd wear, 13 steps") << preset(2, 10000, 0) << false << 17 << 3 << 13 << false;
     }
@@ -258,8 +268,8 @@ private slots:
         view.byRaceButton()->setChecked(byRace);
         if (byRace) {
             view.minutesBox()->setValue(steps);
-            view.frontPerMinuteBox()->setValue(front / 10.0);
-            view.rearPerMinuteBox()->setValue(rear / 10.0);
+            view.frontPerMinuteBox()->setValue(front / 1000.0);
+            view.rearPerMinuteBox()->setValue(rear / 1000.0);
         } else {
             view.stepsBox()->setValue(steps);
             view.frontWearBox()->setValue(front / 10.0);
@@ -267,15 +277,21 @@ private slots:
         }
         view.setSetup(setup);
         // A race: one step a minute, the wear of all the minutes.
-        const int total = byRace ? steps : 1;
         QCOMPARE(view.request().steps, steps);
-        QCOMPARE(view.request().frontWearTenths, front * total);
-        QCOMPARE(view.request().rearWearTenths, rear * total);
+        QCOMPARE(view.request().byMinute, byRace);
+        QCOMPARE(view.request().frontWearThousandths, byRace ? front * steps : front * 100);
+        QCOMPARE(view.request().rearWearThousandths, byRace ? rear * steps : rear * 100);
 
-        QStringList args{QStringLiteral("wear"), QStringLiteral("--line"), lineOf(setup), QStringLiteral("--front-wear"),
-                         QString::fromStdString(calc::tenthsText(front * total)), QStringLiteral("--rear-wear"),
-                         QString::fromStdString(calc::tenthsText(rear * total)), QStringLiteral("--steps"),
-                         QString::number(steps)};
+        // The command line takes the run the same two ways.
+        QStringList args{QStringLiteral("wear"), QStringLiteral("--line"), lineOf(setup)};
+        if (byRace)
+            args << QStringLiteral("--minutes") << QString::number(steps) << QStringLiteral("--front-wear-per-minute")
+                 << QString::fromStdString(calc::thousandthsText(front)) << QStringLiteral("--rear-wear-per-minute")
+                 << QString::fromStdString(calc::thousandthsText(rear));
+        else
+            args << QStringLiteral("--front-wear") << QString::fromStdString(calc::tenthsText(front))
+                 << QStringLiteral("--rear-wear") << QString::fromStdString(calc::tenthsText(rear))
+                 << QStringLiteral("--steps") << QString::number(steps);
         if (mph)
             args << QStringLiteral("--mph");
         const Run csv = calcRun(args + QStringList{QStringLiteral("--format"), QStringLiteral("csv")});
@@ -322,13 +338,8 @@ private slots:
         QCOMPARE(view.frontTyreToFit(), fit.captured(1));
         QCOMPARE(view.fitLabel()->toolTip(), fit.captured(1));
         QVERIFY(text.out.contains(view.fitLabel()->text() + QLatin1Char('\n')));
-        // Copy: the selected rows, or all without a selection.
-        QCOMPARE(view.copyText(), csv.out.isEmpty() ? QString() : tabbed(rows, [&] {
-            QList<int> all;
-            for (int r = 0; r < rows.size(); ++r)
-                all << r;
-            return all;
-        }()));
+        // Copy: the selected rows, nothing but the header without a selection.
+        QCOMPARE(view.copyText(), tabbed(rows, {0}));
         view.table()->selectRow(steps);
         view.table()->selectionModel()->select(model->index(0, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -431,7 +442,7 @@ private slots:
         again.endGroup();
         QVERIFY(wear.byRaceButton()->isChecked());
         QCOMPARE(wear.request().steps, 8);
-        QCOMPARE(wear.request().frontWearTenths, 24);
+        QCOMPARE(wear.request().frontWearThousandths, 2400);
         QCOMPARE(wear.frontPerMinuteBox()->value(), 0.3);
         QCOMPARE(wear.rearWearBox()->value(), 1.7);
         QCOMPARE(wear.unitBox()->currentText(), QStringLiteral("mph"));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include "calc/presets.h"
 #include "calc/quote.h"
 #include "commands.h"
+#include "garage/clock.h"
 #include "garage/compare.h"
 #include "garage/share.h"
 #include "garageaccess.h"
@@ -91,10 +93,34 @@ std::string shownPath(const std::filesystem::path& p)
     return calc::quoted(p.string(), 400);
 }
 
+// JSON as the garage commands write it. Texts from a garage another program
+// wrote may be invalid UTF-8 (replaced) or hold C1 controls, which JSON
+// allows raw but terminals take for escapes: written \u0080 to \u009f.
+std::string jsonDump(const Json& j, int indent)
+{
+    const std::string raw = j.dump(indent, ' ', false, Json::error_handler_t::replace);
+    std::string out;
+    out.reserve(raw.size());
+    // The dump is valid UTF-8 whose structure is ASCII: a C2 byte followed
+    // by 80 to 9F is a C1 control inside a string.
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto next = i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) : 0;
+        if (static_cast<unsigned char>(raw[i]) == 0xC2 && next >= 0x80 && next < 0xA0) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kDigits[next >> 4];
+            out += kDigits[next & 0xF];
+            ++i;
+        } else {
+            out += raw[i];
+        }
+    }
+    return out;
+}
+
 std::string jsonText(const Json& j)
 {
-    // Texts from a garage another program wrote may be invalid UTF-8.
-    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return jsonDump(j, 2) + "\n";
 }
 
 int finish(const std::string& out)
@@ -128,9 +154,7 @@ int runList(ListArgs& a)
     const std::string file = garagePath(a.common.garage).string();
     if (a.common.output.format == Format::json) {
         // A row a line, written as it goes: a garage may hold many thousands.
-        auto string = [](std::string_view t) {
-            return Json(std::string(t)).dump(-1, ' ', false, Json::error_handler_t::replace);
-        };
+        auto string = [](std::string_view t) { return jsonDump(Json(std::string(t)), -1); };
         Output& out = standardOutput();
         out.write("{\n  \"command\": \"garage list\",\n  \"garage\": " + string(file) + ",\n  \"filter\": " +
                   (a.filter.empty() ? std::string("null") : string(a.filter)) + ",\n  \"rows\": [");
@@ -186,7 +210,7 @@ int runShow(ShowArgs& a)
     const auto g = openGarage(a.common.garage, GarageAccess::read);
     const std::optional<int> asked = a.revisionOption->count() > 0 ? std::optional(a.revision) : std::nullopt;
     const garage::Revision r = namedSetup(g.get(), a.common.garage, a.name, asked, "NAME");
-    const int latest = g->load(r.setupId).number;
+    const int latest = g->lastRevision(r.setupId);
     const garage::Setup& s = r.setup;
     ResultTexts results;
     calc::recalculate(calc::driveInputs(s.inputs), results, ".");
@@ -210,7 +234,9 @@ int runShow(ShowArgs& a)
     Document doc;
     doc.command = "garage show";
     doc.title = "Setup " + calc::quoted(s.name, garage::kMaxLineBytes) + ", " + revisionText(r, latest) +
-                (r.deleted ? " (its deletion)" : "") + ", saved " + r.savedAt;
+                (r.deleted ? " (its deletion)" : "") +
+                (r.change == garage::Change::restored ? ", brought back " : ", saved ") +
+                garage::localTimeText(r.savedAt);
     doc.sheet.columns = {{"field", "", "Field"}, {"value", "", "Value"}, {"unit", "", "Unit"}};
     auto row = [&doc](std::string_view field, std::string_view value, std::string_view unit) {
         doc.sheet.rows.push_back({text(field), text(value), text(unit)});
@@ -289,7 +315,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
     const auto g = openGarage(a.common.garage, GarageAccess::read);
     const bool sameSetup =
         a.rightOption->count() == 0 && a.presetOption->count() == 0 && a.lineOption->count() == 0;
-    const garage::Revision leftLatest = namedSetup(g.get(), a.common.garage, a.left, std::nullopt, "LEFT");
+    const FoundSetup leftLatest = findSetup(g.get(), a.common.garage, a.left, "LEFT");
     std::optional<int> leftAsked = given(a.leftRevisionOption, a.leftRevision);
     if (sameSetup && !leftAsked) {
         // One setup alone: what changed from the revision before.
@@ -306,7 +332,8 @@ int runCompare(CompareArgs& a, const std::string& separator)
                          "\" needs a saved setup on the right; allowed: --right-revision with RIGHT or without "
                          "--preset and --line");
     const Side left =
-        savedSide(namedSetup(g.get(), a.common.garage, a.left, leftAsked, "LEFT", "--left-revision"), leftLatest.number);
+        savedSide(namedSetup(g.get(), a.common.garage, a.left, leftAsked, "LEFT", "--left-revision"),
+                  g->lastRevision(leftLatest.setupId));
     Side right;
     if (a.presetOption->count() > 0) {
         right.inputs = presetSetup(a.presetIndex, calc::kDefaultEngineRpm, 0);
@@ -319,10 +346,10 @@ int runCompare(CompareArgs& a, const std::string& separator)
         right.json = {{"line", a.lineText}};
     } else {
         const std::string& name = sameSetup ? a.left : a.right;
-        const garage::Revision latest = namedSetup(g.get(), a.common.garage, name, std::nullopt, "RIGHT");
+        const FoundSetup latest = findSetup(g.get(), a.common.garage, name, "RIGHT");
         right = savedSide(namedSetup(g.get(), a.common.garage, name, given(a.rightRevisionOption, a.rightRevision),
                                      "RIGHT", "--right-revision"),
-                          latest.number);
+                          g->lastRevision(latest.setupId));
     }
 
     const garage::Comparison c = garage::compare(left.inputs, right.inputs);
@@ -390,8 +417,8 @@ int runExport(ExportArgs& a)
     std::vector<garage::Setup> setups;
     if (a.names.empty()) {
         if (g)
-            for (const garage::Summary& s : g->list())
-                setups.push_back(g->load(s.id).setup);
+            for (garage::Revision& r : g->latestRevisions())
+                setups.push_back(std::move(r.setup));
     } else {
         std::set<std::string> seen;
         for (const std::string& name : a.names)
@@ -424,9 +451,13 @@ Document savedRows(garage::Garage& g, const std::vector<std::string>& names, con
     Document doc;
     doc.command = command;
     doc.sheet.columns = {{"name", "", "Name"}, {"revision", "", "Revision"}};
+    // One read for all of them: an import may name thousands.
+    std::map<std::string, int, std::less<>> revisions;
+    for (const garage::Summary& s : g.list())
+        revisions.emplace(s.name, s.revision);
     for (const std::string& name : names) {
-        const std::optional<std::int64_t> id = g.find(name);
-        doc.sheet.rows.push_back({text(name), whole(id ? g.load(*id).number : 0)});
+        const auto it = revisions.find(name);
+        doc.sheet.rows.push_back({text(name), whole(it == revisions.end() ? 0 : it->second)});
     }
     return doc;
 }
@@ -483,15 +514,17 @@ struct DeleteArgs {
 int runDelete(DeleteArgs& a)
 {
     const auto g = openGarage(a.common.garage, GarageAccess::read);
-    const garage::Revision r = namedSetup(g.get(), a.common.garage, a.name, std::nullopt, "NAME");
-    g->remove(r.setupId);
+    // Whatever the file holds in it: deleting is how a setup changed
+    // outside Veltrane goes off the list.
+    const FoundSetup found = findSetup(g.get(), a.common.garage, a.name, "NAME");
+    const int number = g->remove(found.setupId);
     // The deletion is itself a revision: the setup can be brought back.
     Document doc;
     doc.command = "garage delete";
     doc.title = "Deleted setup " + calc::quoted(a.name, garage::kMaxLineBytes) + " from the garage " +
                 shownPath(g->file()) + "; its revisions are kept";
     doc.sheet.columns = {{"name", "", "Name"}, {"revision", "", "Revision"}};
-    doc.sheet.rows.push_back({text(a.name), whole(g->load(r.setupId).number)});
+    doc.sheet.rows.push_back({text(a.name), whole(number)});
     return writeSaved(doc, g->file(), a.common.output.format);
 }
 

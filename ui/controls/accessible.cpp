@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include <cmath>
@@ -356,12 +357,14 @@ private:
     ArrowButton* arrow() const { return static_cast<ArrowButton*>(widget()); }
 };
 
-// The model list: its name, by its caption or its own, and the chosen
-// model as its value and its readable text; the opened list is its one
-// child.
-class ModelListAccessible final : public ReadOnlyTextAccessible {
+// A drop-down list (the model list, and every list to choose from without
+// typing): its name, by its caption or its own, and the chosen item as its
+// value and its readable text; the opened list is its one child. (Qt's own
+// gives the chosen item as the name on X11, so that a reader hears "km/h"
+// where the list is the speed unit.)
+class ChoiceListAccessible final : public ReadOnlyTextAccessible {
 public:
-    explicit ModelListAccessible(QWidget* w)
+    explicit ChoiceListAccessible(QWidget* w)
         : ReadOnlyTextAccessible(w, QAccessible::ComboBox)
     {
     }
@@ -403,7 +406,7 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    ModelList* list() const { return static_cast<ModelList*>(widget()); }
+    QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
     QString shown() const override { return list()->currentText(); }
 };
 
@@ -438,7 +441,10 @@ QAccessibleInterface* controlAccessible(const QString& className, QObject* objec
     if (is<ArrowButton>(className))
         return new ArrowButtonAccessible(w);
     if (is<ModelList>(className))
-        return new ModelListAccessible(w);
+        return new ChoiceListAccessible(w);
+    // Subclasses of their own reach here too, by their base class's name.
+    if (className == QLatin1String("QComboBox") && !static_cast<QComboBox*>(w)->isEditable())
+        return new ChoiceListAccessible(w);
     if (is<PictureBox>(className))
         return new PictureAccessible(w);
     // The spin edit's one line edit is its text box; asked for while the

@@ -1,5 +1,7 @@
 #include "comparewindow.h"
 
+#include "texts.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
@@ -215,7 +217,7 @@ void CompareWindow::fillSetups()
             if (side.setupId && std::none_of(choices.begin(), choices.end(), [&](const auto& c) {
                     return c.id == *side.setupId;
                 })) {
-                const ::garage::Revision r = garage_.load(*side.setupId);
+                const ::garage::Revision r = garage_.loadAsStored(*side.setupId);
                 choices.push_back({*side.setupId, {.id = *side.setupId, .name = r.setup.name}, true});
             }
     } catch (const std::exception& e) {
@@ -246,14 +248,10 @@ void CompareWindow::fillRevisions(int side)
         return;
     try {
         const std::vector<::garage::Revision> history = garage_.history(*s.setupId);
-        for (auto it = history.rbegin(); it != history.rend(); ++it) {
-            // "2026-12-15T19:30:00.000Z" to the minute.
-            const QString saved = qs(it->savedAt).left(16).replace(QLatin1Char('T'), QLatin1Char(' '));
-            QString text = tr("Revision %1, saved %2 UTC").arg(it->number).arg(saved);
-            if (it->deleted)
-                text += tr(" (deleted)");
-            box->addItem(text, it->number);
-        }
+        // The saves: deletions and restores repeat a save's number.
+        for (auto it = history.rbegin(); it != history.rend(); ++it)
+            if (it->change == ::garage::Change::saved)
+                box->addItem(tr("Revision %1, saved %2").arg(it->number).arg(savedAtText(it->savedAt)), it->number);
     } catch (const std::exception& e) {
         status_->say(tr("Cannot read the revisions: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -268,6 +266,12 @@ void CompareWindow::reloadSetups()
     for (int s = 0; s < 2; ++s)
         showChoice(s);
     filling_ = filling;
+}
+
+void CompareWindow::followFile()
+{
+    reloadSetups();
+    refresh();
 }
 
 void CompareWindow::sideChosen(int side)

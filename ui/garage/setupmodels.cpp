@@ -125,7 +125,13 @@ QVariant RevisionListModel::data(const QModelIndex& index, int role) const
     case date: return qtext(s.date);
     case surface: return qtext(s.surface);
     case temperature: return temperatureText(s.temperatureTenths);
-    case state: return r->deleted ? QStringLiteral("Deleted") : QString();
+    case state:
+        switch (r->change) {
+        case ::garage::Change::saved: return QStringLiteral("Saved");
+        case ::garage::Change::deleted: return QStringLiteral("Deleted");
+        case ::garage::Change::restored: return QStringLiteral("Brought back");
+        }
+        return {};
     case notes: return qtext(s.notes).section(QLatin1Char('\n'), 0, 0);
     default: return {};
     }
@@ -137,14 +143,14 @@ QVariant RevisionListModel::headerData(int section, Qt::Orientation orientation,
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case number: return QStringLiteral("Revision");
-    case savedAt: return QStringLiteral("Saved");
+    case savedAt: return QStringLiteral("When");
     case name: return QStringLiteral("Name");
     case car: return QStringLiteral("Car");
     case track: return QStringLiteral("Track");
     case date: return QStringLiteral("Date");
     case surface: return QStringLiteral("Surface");
     case temperature: return QStringLiteral("Temperature");
-    case state: return QStringLiteral("State");
+    case state: return QStringLiteral("Change");
     case notes: return QStringLiteral("Notes");
     default: return {};
     }

@@ -222,9 +222,7 @@ void drawSheet(QPainter& p, const QSizeF& page, const ::garage::Setup& setup, in
     });
     sheet.chart(QRectF(column + 16, y, column, chartHeight), [&] {
         const calc::DriveInputs in = calc::driveInputs(setup.inputs);
-        calc::WearRequest request;
-        request.frontWearTenths = calc::kDefaultFrontWearTenths;
-        request.rearWearTenths = calc::kDefaultRearWearTenths;
+        const calc::WearRequest request = calc::defaultWearRequest();
         return chart::wearChart(calc::wearRun(in, request), request, calc::SpeedUnit::kmh);
     });
     y += chartHeight + 10;

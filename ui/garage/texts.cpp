@@ -2,7 +2,7 @@
 
 #include "ui/workbench/decimalbox.h"
 
-#include <QDateTime>
+#include "garage/clock.h"
 
 namespace ui::garage {
 
@@ -25,10 +25,7 @@ QString temperatureText(std::optional<std::int32_t> tenths)
 
 QString savedAtText(const std::string& savedAtUtc)
 {
-    const QDateTime at = QDateTime::fromString(qtext(savedAtUtc), Qt::ISODateWithMs);
-    if (!at.isValid())
-        return qtext(savedAtUtc);
-    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return qtext(::garage::localTimeText(savedAtUtc));
 }
 
 } // namespace ui::garage

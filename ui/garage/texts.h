@@ -32,7 +32,8 @@ QString errorText(const std::exception& e);
 // "21.5 °C"; empty when not given.
 QString temperatureText(std::optional<std::int32_t> tenths);
 
-// A revision's UTC save time as local time, "2026-12-15 20:30:00".
+// A revision's UTC save time as local time with its zone,
+// "2026-12-15 20:30:00 CET", as the command line writes it too.
 QString savedAtText(const std::string& savedAtUtc);
 
 } // namespace ui::garage

@@ -29,23 +29,23 @@ void ChartedView::addUnitAndButtons(QHBoxLayout* row)
     unit_->addItem(tr("mph"), QStringLiteral("mph"));
     unit_->setAccessibleName(tr("Speed unit"));
     connect(unit_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
-    auto* copyButton = new QPushButton(copyText_, this);
-    copyButton->setObjectName(QStringLiteral("copy"));
-    connect(copyButton, &QPushButton::clicked, this, &ChartedView::copy);
+    copyButton_ = new QPushButton(copyText_, this);
+    copyButton_->setObjectName(QStringLiteral("copy"));
+    connect(copyButton_, &QPushButton::clicked, this, &ChartedView::copy);
     auto* exportButton = new ExportButton(baseName_, [this] { return document(); }, [this] { return &chart_; }, this);
 
     QString actionText = copyText_;
-    auto* copyAction = new QAction(actionText.remove(QLatin1Char('&')), this);
-    copyAction->setShortcut(QKeySequence::Copy);
-    copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(copyAction);
-    connect(copyAction, &QAction::triggered, this, &ChartedView::copy);
+    copyAction_ = new QAction(actionText.remove(QLatin1Char('&')), this);
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(copyAction_);
+    connect(copyAction_, &QAction::triggered, this, &ChartedView::copy);
 
     row->addSpacing(12);
     row->addWidget(labelFor(unit_, tr("Speed &unit:"), this));
     row->addWidget(unit_);
     row->addStretch();
-    row->addWidget(copyButton);
+    row->addWidget(copyButton_);
     row->addWidget(exportButton);
 }
 
@@ -64,6 +64,12 @@ calc::SpeedUnit ChartedView::unit() const
 QString ChartedView::status() const
 {
     return status_->text();
+}
+
+void ChartedView::setCopyEnabled(bool enabled)
+{
+    copyButton_->setEnabled(enabled);
+    copyAction_->setEnabled(enabled);
 }
 
 void ChartedView::copy() const

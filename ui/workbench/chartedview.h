@@ -8,7 +8,9 @@
 #include "report/document.h"
 #include "view.h"
 
+class QAction;
 class QComboBox;
+class QPushButton;
 class QHBoxLayout;
 
 namespace ui::charts {
@@ -53,6 +55,8 @@ protected:
     void addUnitAndButtons(QHBoxLayout* row);
     // The status line (with that object name) and the chart.
     void makeStatusAndChart(const QString& statusName);
+    // The copy button and Ctrl+C, for views that copy a selection.
+    void setCopyEnabled(bool enabled);
     void saveUnit(QSettings& settings) const;
     void restoreUnit(QSettings& settings);
     // Ends a refresh: the chart drawn, the result said.
@@ -64,6 +68,8 @@ protected:
     charts::ChartView* chartView_ = nullptr;
 
 private:
+    QPushButton* copyButton_ = nullptr;
+    QAction* copyAction_ = nullptr;
     QString copyText_, baseName_;
 };
 

@@ -214,8 +214,8 @@ void GearTableView::refresh()
     try {
         const calc::TableRequest r = report::tableRequest(*setup_, c);
         report::Document doc = report::tableDocument(*setup_, setupName(*setup_), c);
-        QString status = QStringLiteral("%1 clutch bell and spur gear pairs at %2 rpm")
-                             .arg(r.clutchBells.size() * r.spurGears.size())
+        QString status = QStringLiteral("%1 at %2 rpm")
+                             .arg(utf8(report::pairsText(r.clutchBells.size() * r.spurGears.size())))
                              .arg(r.rpm);
         if (r.slot)
             status += QStringLiteral(", each as %1 gear, shift at %2 rpm")
@@ -241,6 +241,9 @@ void GearTableView::refresh()
                                             "top_speed_" + std::string(calc::unitSuffix(c.unit)), "ratio_gap",
                                             "rpm_after_shift"}));
         }
+        // What "Use for" just did, until the next result.
+        if (!used_.isEmpty())
+            status += QLatin1Char(' ') + used_;
         table_->setStatus(status);
     } catch (const std::exception& e) {
         document_.reset();
@@ -258,9 +261,33 @@ void GearTableView::useFor(bool first)
     const auto& cells = sheet.rows[static_cast<std::size_t>(row)];
     const auto bell = static_cast<std::int32_t>(cells[static_cast<std::size_t>(sheet.column("clutch_bell"))].value);
     const auto spur = static_cast<std::int32_t>(cells[static_cast<std::size_t>(sheet.column("spur_gear"))].value);
+    // The gears as they will be, to say what the change makes of them.
+    calc::DriveInputs after = calc::driveInputs(*setup_);
+    (first ? after.klokgear2 : after.klokgear1) = bell;
+    (first ? after.bakgear2 : after.bakgear1) = spur;
+    const calc::Gear used = first ? calc::firstGear(after) : calc::secondGear(after);
+    const calc::Gear other = first ? calc::secondGear(after) : calc::firstGear(after);
+    const std::size_t selected = table_->selectedRows().size();
+    QString said = utf8(calc::gearText(first ? "1st" : "2nd", used)) + QStringLiteral(" set");
+    if (selected > 1)
+        said += QStringLiteral(" from row %1, the current one of the %2 selected").arg(row + 1).arg(selected);
+    said += QLatin1Char('.');
+    said[0] = said[0].toUpper();
+    const int direction = calc::shiftDirection(calc::firstGear(after), calc::secondGear(after));
+    if (direction <= 0) {
+        const QString relation = direction < 0 ? (first ? QStringLiteral("taller than") : QStringLiteral("shorter than"))
+                                               : QStringLiteral("as tall as");
+        said += QStringLiteral(" It is %1 %2: the engine speed %3 at the shift.")
+                    .arg(relation, utf8(calc::gearText(first ? "2nd" : "1st", other)),
+                         direction < 0 ? QStringLiteral("rises") : QStringLiteral("stays the same"));
+    }
+    used_ = said;
     // 1st gear is clutch bell 2 with spur gear 2, as in the window's speed rows.
     emit applyRequested({{first ? calc::Input::klokgear2 : calc::Input::klokgear1, bell},
                          {first ? calc::Input::bakgear2 : calc::Input::bakgear1, spur}});
+    // Said also when the row is the gear the setup has (no recalculation).
+    refresh();
+    used_.clear();
 }
 
 void GearTableView::saveState(QSettings& settings) const

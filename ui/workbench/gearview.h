@@ -2,6 +2,8 @@
 
 #include "view.h"
 
+#include <QString>
+
 
 class QComboBox;
 class QLineEdit;
@@ -42,6 +44,7 @@ private:
     SheetTable* table_;
     QPushButton* useFirst_;
     QPushButton* useSecond_;
+    QString used_; // what a "Use for" button did, said with the result it brings
 };
 
 } // namespace ui::workbench

@@ -95,6 +95,9 @@ SheetTable::SheetTable(const QString& name, QWidget* parent)
 
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SheetTable::chosenRowChanged);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SheetTable::chosenRowChanged);
+    // Nothing selected, nothing to copy.
+    connect(this, &SheetTable::chosenRowChanged, this, [this] { copy_->setEnabled(view_->selectionModel()->hasSelection()); });
+    copy_->setEnabled(false);
 
     auto* sortRow = new QHBoxLayout;
     sortRow->addWidget(sortLabel);
@@ -160,8 +163,6 @@ std::vector<int> SheetTable::selectedRows() const
     for (const QModelIndex& i : view_->selectionModel()->selectedRows())
         rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
-    if (rows.empty() && view_->currentIndex().isValid())
-        rows.push_back(view_->currentIndex().row());
     return rows;
 }
 

@@ -36,13 +36,14 @@ public:
     SheetModel* model() const { return model_; }
     QTableView* view() const { return view_; }
 
-    // The shown rows that are selected, in order; the current row when none is.
+    // The shown rows that are selected, in order.
     std::vector<int> selectedRows() const;
     // The row a button such as "Apply" acts on: the current row if it is
     // selected, else the first selected; -1 for none.
     int chosenRow() const;
 
-    // Puts the selected rows with the header on the clipboard.
+    // Puts the selected rows with the header on the clipboard; nothing
+    // selected, nothing copied (and the button is disabled).
     void copySelectedRows() const;
 
     // Where a view adds its buttons; the copy button is already there, and

@@ -142,17 +142,24 @@ void ShiftView::refresh()
             }
             if (document_) {
                 sheet_ = document_->sheet;
-                const std::vector<calc::Cell>& row = sheet_.rows.front();
-                const auto shown = [&](const char* stem) {
-                    const int i = sheet_.column(stem);
-                    return readableText(sheet_.columns[static_cast<std::size_t>(i)], row[static_cast<std::size_t>(i)]);
+                // A negative drop is read as the rise it is.
+                const calc::Sheet readable = calc::readableSheet(sheet_);
+                const std::vector<calc::Cell>& row = readable.rows.front();
+                const auto shown = [&](const std::string& stem) {
+                    const int i = readable.column(stem);
+                    return readableText(readable.columns[static_cast<std::size_t>(i)], row[static_cast<std::size_t>(i)]);
                 };
                 const QString speedName = u == calc::SpeedUnit::mph ? tr("mph") : tr("km/h");
                 const std::string suffix = "_" + std::string(calc::unitSuffix(u));
-                said = tr("Shift at %1 rpm and %2 %3: the engine falls to %4 rpm, a drop of %5 %.")
-                           .arg(shiftRpm)
-                           .arg(shown(("speed_at_shift" + suffix).c_str()), speedName, shown("rpm_after_shift"),
-                                shown("rpm_drop_percent"));
+                const calc::DriveInputs in = calc::driveInputs(*setup_);
+                const int direction = calc::shiftDirection(calc::firstGear(in), calc::secondGear(in));
+                const QString at = tr("Shift at %1 rpm and %2 %3: ")
+                                       .arg(shiftRpm)
+                                       .arg(shown("speed_at_shift" + suffix), speedName);
+                const QString after = shown("rpm_after_shift"), change = shown("rpm_drop_percent");
+                said = at + (direction > 0   ? tr("the engine falls to %1 rpm, a drop of %2 %.").arg(after, change)
+                             : direction < 0 ? tr("the engine rises to %1 rpm, a rise of %2 %.").arg(after, change)
+                                             : tr("the engine stays at %1 rpm.").arg(after));
                 for (const std::string& note : document_->notes)
                     said += tr(" Note: ") + sentence(note);
             }
@@ -165,16 +172,17 @@ void ShiftView::refresh()
         }
     }
 
-    for (std::size_t i = 1; i < sheet_.columns.size(); ++i) {
-        const calc::Column& c = sheet_.columns[i];
+    const calc::Sheet readable = calc::readableSheet(sheet_);
+    for (std::size_t i = 1; i < readable.columns.size(); ++i) {
+        const calc::Column& c = readable.columns[i];
         QLabel* caption = captions_.at(std::to_string(i));
         FigureLabel* value = figures_.at(std::to_string(i));
         caption->setText(QString::fromStdString(c.label) + QLatin1Char(':'));
         const QString name = QString::fromStdString(c.label);
         if (value->accessibleName() != name)
             value->setAccessibleName(name);
-        const QString full = sheet_.rows.empty() ? tr("none") : QString::fromStdString(sheet_.rows.front()[i].text);
-        value->setFigure(sheet_.rows.empty() ? QStringLiteral("\u2013") : readableText(c, sheet_.rows.front()[i]), full);
+        const QString full = readable.rows.empty() ? tr("none") : QString::fromStdString(readable.rows.front()[i].text);
+        value->setFigure(readable.rows.empty() ? QStringLiteral("\u2013") : readableText(c, readable.rows.front()[i]), full);
     }
     showResult(said);
 }

@@ -1,11 +1,8 @@
 #include "viewparts.h"
 
-#include <QAbstractItemView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include <algorithm>
 
 #include "calc/presets.h"
 #include "calc/valuelists.h"
@@ -42,19 +39,6 @@ void StatusLine::say(const QString& text)
     // text, so a screen reader hears one change, not two.
     setAccessibleName(text);
     setText(text);
-}
-
-std::vector<int> chosenRows(const QAbstractItemView& view, int rowCount)
-{
-    std::vector<int> rows;
-    if (const QItemSelectionModel* s = view.selectionModel())
-        for (const QModelIndex& i : s->selectedRows())
-            rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    if (rows.empty())
-        for (int r = 0; r < rowCount; ++r)
-            rows.push_back(r);
-    return rows;
 }
 
 QString utf8(std::string_view s)

@@ -10,7 +10,6 @@
 
 #include "calc/inputs.h"
 
-class QAbstractItemView;
 class QLineEdit;
 class QValidator;
 
@@ -32,9 +31,6 @@ public:
 private:
     int changes_ = 0;
 };
-
-// The rows selected in a view, in order; all rows when none is selected.
-std::vector<int> chosenRows(const QAbstractItemView& view, int rowCount);
 
 QString utf8(std::string_view s);
 // "10-25": a whole range as a list takes it.

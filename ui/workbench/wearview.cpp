@@ -4,6 +4,8 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSettings>
@@ -12,6 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -26,25 +29,36 @@ namespace ui::workbench {
 
 namespace {
 
-// The most a tyre can lose and stay a tyre, and the command line's steps.
-constexpr double kMostWearMm = (calc::kTyreTenthsRange.maximum - calc::kTyreTenthsRange.minimum) / 10.0;
-constexpr int kMostSteps = 1000;
-
-QDoubleSpinBox* tenthsBox(QWidget* parent, double most, const QString& suffix, const QString& name)
+// A box for one of the run's decimal settings, its range, steps and
+// default from the setting's description.
+QDoubleSpinBox* settingBox(QWidget* parent, const calc::WearSetting& w, const QString& suffix, const QString& name)
 {
+    const double scale = std::pow(10.0, w.decimals);
     auto* box = new QDoubleSpinBox(parent);
-    box->setDecimals(1);
-    box->setRange(0, most);
-    box->setSingleStep(0.1);
+    box->setDecimals(w.decimals);
+    box->setRange(w.minimum / scale, w.maximum / scale);
+    // Thousandths are typed; the arrows move by hundredths.
+    box->setSingleStep(w.decimals > 2 ? 0.01 : 1 / scale);
+    box->setValue(w.standard / scale);
     box->setSuffix(suffix);
     box->setAccessibleName(name);
     return box;
 }
 
-// A box of one decimal holds a double within a hair of its tenths.
-std::int32_t tenthsOf(const QDoubleSpinBox* box)
+QSpinBox* wholeBox(QWidget* parent, const calc::WearSetting& w, const QString& suffix, const QString& name)
 {
-    return static_cast<std::int32_t>(std::lround(box->value() * 10));
+    auto* box = new QSpinBox(parent);
+    box->setRange(w.minimum, w.maximum);
+    box->setValue(w.standard);
+    box->setSuffix(suffix);
+    box->setAccessibleName(name);
+    return box;
+}
+
+// A box of n decimals holds a double within a hair of its 10^-n units.
+std::int32_t scaledOf(const QDoubleSpinBox* box)
+{
+    return static_cast<std::int32_t>(std::lround(box->value() * std::pow(10.0, box->decimals())));
 }
 
 } // namespace
@@ -59,27 +73,17 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     ways->addButton(byRun_);
     ways->addButton(byRace_);
 
-    frontWear_ = tenthsBox(this, kMostWearMm, tr(" mm"), tr("Front tyre wear over the run (mm)"));
-    rearWear_ = tenthsBox(this, kMostWearMm, tr(" mm"), tr("Rear tyre wear over the run (mm)"));
-    frontWear_->setValue(calc::kDefaultFrontWearTenths / 10.0);
-    rearWear_->setValue(calc::kDefaultRearWearTenths / 10.0);
-    steps_ = new QSpinBox(this);
-    steps_->setRange(1, kMostSteps);
-    steps_->setValue(calc::kDefaultWearSteps);
-    steps_->setAccessibleName(tr("Steps"));
-    minutes_ = new QSpinBox(this);
-    minutes_->setRange(1, kMostSteps);
-    minutes_->setValue(5);
-    minutes_->setSuffix(tr(" min"));
-    minutes_->setAccessibleName(tr("Race length (minutes)"));
-    frontPerMinute_ = tenthsBox(this, kMostWearMm, tr(" mm/min"), tr("Front tyre wear per minute (mm)"));
-    rearPerMinute_ = tenthsBox(this, kMostWearMm, tr(" mm/min"), tr("Rear tyre wear per minute (mm)"));
-    frontPerMinute_->setValue(0.2);
+    frontWear_ = settingBox(this, calc::kFrontWear, tr(" mm"), tr("Front tyre wear over the run (mm)"));
+    rearWear_ = settingBox(this, calc::kRearWear, tr(" mm"), tr("Rear tyre wear over the run (mm)"));
+    steps_ = wholeBox(this, calc::kWearSteps, QString(), tr("Steps"));
+    minutes_ = wholeBox(this, calc::kRaceMinutes, tr(" min"), tr("Race length (minutes)"));
+    frontPerMinute_ =
+        settingBox(this, calc::kFrontWearPerMinute, tr(" mm/min"), tr("Front tyre wear per minute (mm)"));
+    rearPerMinute_ = settingBox(this, calc::kRearWearPerMinute, tr(" mm/min"), tr("Rear tyre wear per minute (mm)"));
     for (auto [box, name] : {std::pair<QWidget*, const char*>{byRace_, "byRace"}, {frontWear_, "frontWear"},
                              {rearWear_, "rearWear"}, {steps_, "steps"}, {minutes_, "minutes"},
                              {frontPerMinute_, "frontPerMinute"}, {rearPerMinute_, "rearPerMinute"}})
         box->setObjectName(QLatin1String(name));
-    rearPerMinute_->setValue(0.3);
 
     auto* runPage = new QWidget(this);
     auto* runForm = new QHBoxLayout(runPage);
@@ -123,6 +127,14 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     table_->verticalHeader()->hide();
     table_->setAccessibleName(tr("Results at each step"));
     table_->setTabKeyNavigation(false);
+    // Copies the selected rows: nothing selected, nothing to copy. The
+    // table's own copy would take the current cell's rounded text.
+    table_->installEventFilter(this);
+    setCopyEnabled(false);
+    const auto followSelection = [this] { setCopyEnabled(table_->selectionModel()->hasSelection()); };
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
+    // A reset clears the selection without a word.
+    connect(model_, &QAbstractItemModel::modelReset, this, followSelection);
     fitLabel_ = new QLabel(this);
     fitLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     fitLabel_->setFocusPolicy(Qt::TabFocus);
@@ -161,19 +173,23 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     refresh();
 }
 
+bool WearView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::KeyPress && table_->selectionModel()->hasSelection())
+            copy();
+        event->accept();
+        return true;
+    }
+    return ChartedView::eventFilter(watched, event);
+}
+
 calc::WearRequest WearView::request() const
 {
-    calc::WearRequest r;
-    if (byRace_->isChecked()) {
-        r.steps = minutes_->value();
-        r.frontWearTenths = tenthsOf(frontPerMinute_) * r.steps;
-        r.rearWearTenths = tenthsOf(rearPerMinute_) * r.steps;
-    } else {
-        r.steps = steps_->value();
-        r.frontWearTenths = tenthsOf(frontWear_);
-        r.rearWearTenths = tenthsOf(rearWear_);
-    }
-    return r;
+    if (byRace_->isChecked())
+        return calc::raceWear(minutes_->value(), scaledOf(frontPerMinute_), scaledOf(rearPerMinute_));
+    return calc::wearOverRun(scaledOf(frontWear_), scaledOf(rearWear_), steps_->value());
 }
 
 const calc::Sheet& WearView::sheet() const
@@ -185,12 +201,13 @@ void WearView::saveState(QSettings& settings) const
 {
     saveUnit(settings);
     settings.setValue(QStringLiteral("byRace"), byRace_->isChecked());
-    settings.setValue(QStringLiteral("frontWearTenths"), tenthsOf(frontWear_));
-    settings.setValue(QStringLiteral("rearWearTenths"), tenthsOf(rearWear_));
+    settings.setValue(QStringLiteral("frontWearTenths"), scaledOf(frontWear_));
+    settings.setValue(QStringLiteral("rearWearTenths"), scaledOf(rearWear_));
     settings.setValue(QStringLiteral("steps"), steps_->value());
     settings.setValue(QStringLiteral("minutes"), minutes_->value());
-    settings.setValue(QStringLiteral("frontWearPerMinuteTenths"), tenthsOf(frontPerMinute_));
-    settings.setValue(QStringLiteral("rearWearPerMinuteTenths"), tenthsOf(rearPerMinute_));
+    // Thousandths now; the tenths an earlier Veltrane kept are still read.
+    settings.setValue(QStringLiteral("frontWearPerMinuteThousandths"), scaledOf(frontPerMinute_));
+    settings.setValue(QStringLiteral("rearWearPerMinuteThousandths"), scaledOf(rearPerMinute_));
 }
 
 void WearView::restoreState(QSettings& settings)
@@ -209,13 +226,19 @@ void WearView::restoreState(QSettings& settings)
     whole("minutes", [&](int v) { minutes_->setValue(v); });
     whole("frontWearPerMinuteTenths", [&](int v) { frontPerMinute_->setValue(v / 10.0); });
     whole("rearWearPerMinuteTenths", [&](int v) { rearPerMinute_->setValue(v / 10.0); });
+    whole("frontWearPerMinuteThousandths", [&](int v) { frontPerMinute_->setValue(v / 1000.0); });
+    whole("rearWearPerMinuteThousandths", [&](int v) { rearPerMinute_->setValue(v / 1000.0); });
     if (settings.contains(QStringLiteral("byRace")))
         (settings.value(QStringLiteral("byRace")).toBool() ? byRace_ : byRun_)->setChecked(true);
 }
 
 QString WearView::copyText() const
 {
-    return rowsText(model_->sheet(), chosenRows(*table_, model_->rowCount()));
+    std::vector<int> rows;
+    for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rowsText(model_->sheet(), rows);
 }
 
 void WearView::refresh()
@@ -240,8 +263,7 @@ void WearView::refresh()
             } catch (const report::Refused& refused) {
                 for (const std::string& message : refused.messages)
                     said += (said.isEmpty() ? tr("Refused: ") : QStringLiteral(" ")) + sentence(message);
-                chart_.title = "Tyre wear: rear " + calc::tenthsText(r.rearWearTenths) + " mm, front " +
-                               calc::tenthsText(r.frontWearTenths) + " mm";
+                chart_.title = "Tyre wear: " + calc::wearRunText(r);
             }
             if (document_) {
                 sheet = document_->sheet;
@@ -255,8 +277,8 @@ void WearView::refresh()
                 said = tr("Front tyre to fit new %1 mm. Rear %2 mm, front %3 mm worn over %4; at the last step "
                           "\"%5\", %6.")
                            .arg(fit_,
-                                QString::fromStdString(calc::tenthsText(r.rearWearTenths)),
-                                QString::fromStdString(calc::tenthsText(r.frontWearTenths)), run,
+                                QString::fromStdString(calc::thousandthsText(r.rearWearThousandths)),
+                                QString::fromStdString(calc::thousandthsText(r.frontWearThousandths)), run,
                                 utf8(last[static_cast<std::size_t>(drive)].text),
                                 figuresText(sheet, sheet.rows.size() - 1,
                                             {"reartiresize", "fronttiresize",

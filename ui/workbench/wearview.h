@@ -48,9 +48,11 @@ public:
     QTableView* table() const { return table_; }
     QLabel* fitLabel() const { return fitLabel_; }
 
-    // The header line and the selected rows (all rows without a selection),
-    // every digit, TAB-separated.
+    // The header line and the selected rows, every digit, TAB-separated.
     QString copyText() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh() override;
