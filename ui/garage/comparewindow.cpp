@@ -208,6 +208,12 @@ void CompareWindow::reloadSetups()
     filling_ = filling;
 }
 
+void CompareWindow::followFile()
+{
+    reloadSetups();
+    refresh();
+}
+
 void CompareWindow::sideChosen(int side)
 {
     if (filling_)
