@@ -1201,6 +1201,9 @@ Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
 
 std::int64_t Garage::dataVersion()
 {
+    // No file open (refused, or none yet): nothing that could change.
+    if (!impl_->c)
+        return 0;
     return impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
 }
 
