@@ -304,7 +304,9 @@ struct Garage::Impl {
         using K = GarageError::Kind;
         const int primary = f.code & 0xFF;
         const std::string name = quoted(file);
-        const std::string detail = " (" + f.message + (f.systemErrno ? ": " + std::string(std::strerror(f.systemErrno)) : "") + ")";
+        // SQLite's message may quote names from a hostile file.
+        const std::string detail = " (" + escapedLine(f.message) +
+                                   (f.systemErrno ? ": " + std::string(std::strerror(f.systemErrno)) : "") + ")";
         if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
             return {K::corrupt, file,
                     "The garage file " + name + " is damaged or is not a garage" + detail +
