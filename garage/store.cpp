@@ -304,7 +304,9 @@ struct Garage::Impl {
         using K = GarageError::Kind;
         const int primary = f.code & 0xFF;
         const std::string name = quoted(file);
-        const std::string detail = " (" + f.message + (f.systemErrno ? ": " + std::string(std::strerror(f.systemErrno)) : "") + ")";
+        // SQLite's message may quote names from a hostile file.
+        const std::string detail = " (" + escapedLine(f.message) +
+                                   (f.systemErrno ? ": " + std::string(std::strerror(f.systemErrno)) : "") + ")";
         if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
             return {K::corrupt, file,
                     "The garage file " + name + " is damaged or is not a garage" + detail +
@@ -1201,6 +1203,9 @@ Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
 
 std::int64_t Garage::dataVersion()
 {
+    // A garage made but not set up yet is read without a connection.
+    if (!impl_->c)
+        return 0;
     return impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
 }
 
