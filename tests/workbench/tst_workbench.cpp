@@ -1022,7 +1022,9 @@ void WorkbenchTest::choicesRemembered()
     child<QComboBox>(window.findChild<QWidget*>(QStringLiteral("Shift")), "unit")->setCurrentIndex(1);
     child<QComboBox>(window.findChild<QWidget*>(QStringLiteral("TyreWear")), "unit")->setCurrentIndex(0);
     window.tabs()->setCurrentWidget(&solver);
-    window.resize(1000, 700);
+    // A size the screen (800 x 800) holds with the frame: a larger one
+    // would be made to fit.
+    window.resize(760, 700);
     const QByteArray iniBefore = wt::readFile(wt::kSettingsFile);
     window.close();
 
@@ -1039,7 +1041,7 @@ void WorkbenchTest::choicesRemembered()
     QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
     WorkbenchWindow& again = open();
     QCOMPARE(again.tabs()->currentWidget()->objectName(), QStringLiteral("PulleySolver"));
-    QCOMPARE(again.size(), QSize(1000, 700));
+    QCOMPARE(again.size(), QSize(760, 700));
     GearTableView& gear2 = gearView();
     QCOMPARE(child<QLineEdit>(&gear2, "clutch")->text(), QStringLiteral("15-17"));
     QCOMPARE(child<QComboBox>(&gear2, "unit")->currentIndex(), 1);
