@@ -428,6 +428,13 @@ void WorkbenchTest::cellsRoundedForReading()
     child<QComboBox>(&view, "unit")->setCurrentIndex(1);
     QCOMPARE(model.headerData(model.sheet().column("top_speed_mph"), Qt::Horizontal).toString(),
              QStringLiteral("Top speed (mph)"));
+    // An exact half that no binary value holds: 39 * 47 / (20 * 24) = 3.81875,
+    // whose extended neighbour lies below it, still goes up.
+    child<QLineEdit>(&view, "clutch")->setText(QStringLiteral("20"));
+    child<QLineEdit>(&view, "spur")->setText(QStringLiteral("39"));
+    const int rear = model.sheet().column("rear_final_ratio");
+    QCOMPARE(model.data(model.index(0, rear), Qt::ToolTipRole).toString(), QStringLiteral("3.81875"));
+    QCOMPARE(model.data(model.index(0, rear)).toString(), QStringLiteral("3.8188"));
 }
 
 // A click on a header sorts ascending, a second descending; "Sort by"
