@@ -140,7 +140,7 @@ std::string inputDelta(const calc::InputInfo& info, std::int32_t left, std::int3
     return {};
 }
 
-Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right)
+Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right, calc::SpeedUnit unit)
 {
     using calc::Result;
     Comparison out;
@@ -169,12 +169,14 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
         const BeltRatios belts = beltRatios(in);
         return requiredFrontTyre(wantedFraction(in.reardrive_button), travels(in, belts).rear, belts.front);
     };
-    const Quantity speed1 = [](const calc::DriveInputs& in) {
-        return static_cast<long double>(topSpeed(in, in.klokgear1, in.bakgear1));
+    const Quantity speed1 = [unit](const calc::DriveInputs& in) {
+        return calc::speedIn(unit, static_cast<long double>(topSpeed(in, in.klokgear1, in.bakgear1)));
     };
-    const Quantity speed2 = [](const calc::DriveInputs& in) {
-        return static_cast<long double>(topSpeed(in, in.klokgear2, in.bakgear2));
+    const Quantity speed2 = [unit](const calc::DriveInputs& in) {
+        return calc::speedIn(unit, static_cast<long double>(topSpeed(in, in.klokgear2, in.bakgear2)));
     };
+    const bool mph = unit == calc::SpeedUnit::mph;
+    const std::string speedUnit(calc::unitName(unit));
 
     const Texts ta = resultTexts(a), tb = resultTexts(b);
     for (int r = 0; r < calc::kResultCount; ++r) {
@@ -182,6 +184,20 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
         const std::string name(calc::resultName(which));
         CompareRow row{name, std::string(calc::resultLabel(which)), ta.text[r].value_or(""), tb.text[r].value_or(""),
                        false, {}, std::string(resultUnit(which))};
+        if (mph && (which == Result::speed1 || which == Result::speed2)) {
+            // The window's texts are km/h: in mph the numbers are the speeds converted.
+            const Quantity& q = which == Result::speed1 ? speed1 : speed2;
+            const auto va = valueOf(q, a), vb = valueOf(q, b);
+            row.name += "_mph";
+            row.unit = speedUnit;
+            row.left = ta.text[r] && va ? calc::numberText(*va) : "";
+            row.right = tb.text[r] && vb ? calc::numberText(*vb) : "";
+            row.differs = row.left != row.right;
+            if (row.differs && va && vb)
+                row.delta = withUnit(signedFixed(*vb - *va, 2), speedUnit);
+            out.results.push_back(std::move(row));
+            continue;
+        }
         row.differs = ta.text[r] != tb.text[r];
         if (row.differs && ta.text[r] && tb.text[r]) {
             auto numeric = [&](const Quantity& q, int decimals, std::string_view unit) {
@@ -217,12 +233,20 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
     }
 
     for (const Figure& f : figures()) {
-        const auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
-        CompareRow row{std::string(f.name), std::string(f.label), va ? calc::numberText(*va) : "",
-                       vb ? calc::numberText(*vb) : "", false, {}, std::string(f.unit)};
+        const bool speed = f.unit == "km/h";
+        auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
+        std::string name(f.name), figureUnit(f.unit);
+        if (speed && mph) {
+            name = name.substr(0, name.size() - 3) + "mph";
+            figureUnit = speedUnit;
+            va = va ? std::optional(calc::speedIn(unit, *va)) : std::nullopt;
+            vb = vb ? std::optional(calc::speedIn(unit, *vb)) : std::nullopt;
+        }
+        CompareRow row{name, std::string(f.label), va ? calc::numberText(*va) : "",
+                       vb ? calc::numberText(*vb) : "", false, {}, figureUnit};
         row.differs = row.left != row.right;
         if (row.differs && va && vb)
-            row.delta = withUnit(signedFixed(*vb - *va, f.decimals), f.unit);
+            row.delta = withUnit(signedFixed(*vb - *va, f.decimals), figureUnit);
         out.figures.push_back(std::move(row));
     }
     return out;

@@ -18,6 +18,7 @@
 #include "calc/checks.h"
 #include "calc/gearing.h"
 #include "calc/inputs.h"
+#include "report/commands.h"
 #include "report/document.h"
 #include "garageaccess.h"
 #include "calc/quote.h"
@@ -110,6 +111,7 @@ void addSetupOptions(CLI::App& app, SetupOptions& options, const std::string& se
 struct ChosenSetup {
     Setup setup{};
     std::string described;
+    report::SetupSource source; // the options as given, for the JSON request
 };
 ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& options, const std::string& separator);
 

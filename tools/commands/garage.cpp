@@ -45,11 +45,15 @@ CLI::App* addSub(CLI::App& parent, const std::string& name, const std::string& d
 }
 
 // After a command's own options, so that they come first in its help.
-void addCommon(CLI::App& app, Common& c, bool withFormat = true)
+void addCommon(CLI::App& app, Common& c, bool withFormat = true, bool withMph = false)
 {
     addGarageOption(app, c.garage, kGroup);
     if (withFormat) {
-        addOutputOptions(app, c.output, false);
+        addOutputOptions(app, c.output, withMph);
+        if (withMph)
+            app.get_option("--mph")->description(
+                "speeds in miles per hour (km/h / 1.609344): the top speeds' names end in _mph and their numbers "
+                "and changes are in mph");
         app.get_option("--format")->description(
             "text (a table for reading, the default), csv (RFC 4180, one header row, every digit) or json (one "
             "document with the garage file and the rows)");
@@ -191,7 +195,20 @@ int runShow(ShowArgs& a)
     const int latest = g->lastRevision(r.setupId);
     const garage::Setup& s = r.setup;
     ResultTexts results;
-    calc::recalculate(calc::driveInputs(s.inputs), results, ".");
+    const calc::DriveInputs in = calc::driveInputs(s.inputs);
+    calc::recalculate(in, results, ".");
+    // The window's speed texts are km/h; in mph they are the speeds converted.
+    const calc::SpeedUnit unit = a.common.output.unit();
+    std::array<std::string, calc::kResultCount> names;
+    for (int i = 0; i < calc::kResultCount; ++i)
+        names[i] = calc::resultName(static_cast<calc::Result>(i));
+    if (unit == calc::SpeedUnit::mph)
+        for (auto [which, gear] : {std::pair{calc::Result::speed1, calc::secondGear(in)},
+                                   std::pair{calc::Result::speed2, calc::firstGear(in)}}) {
+            const auto i = static_cast<std::size_t>(which);
+            names[i] += "_mph";
+            results.text[i] = calc::numberText(calc::speedIn(unit, calc::topSpeedKmh(in, gear, in.enginerpm)));
+        }
     const std::string temperature = s.temperatureTenths ? tenthsText(*s.temperatureTenths, ".") : "";
 
     if (a.common.output.format == Format::json) {
@@ -204,8 +221,9 @@ int runShow(ShowArgs& a)
                  {"setup", shareObject(s)}};
         Json texts = Json::object();
         for (int i = 0; i < calc::kResultCount; ++i)
-            texts[std::string(calc::resultName(static_cast<calc::Result>(i)))] = results.text[i];
+            texts[names[i]] = results.text[i];
         doc["results"] = std::move(texts);
+        doc["speed_unit"] = std::string(calc::unitSuffix(unit));
         return finish(jsonText(doc));
     }
 
@@ -243,7 +261,7 @@ int runShow(ShowArgs& a)
     for (int i = 0; i < calc::kResultCount; ++i) {
         const auto which = static_cast<calc::Result>(i);
         const bool speed = which == calc::Result::speed1 || which == calc::Result::speed2;
-        row(calc::resultName(which), results.text[i], speed ? "km/h" : "");
+        row(names[i], results.text[i], speed ? calc::unitName(unit) : "");
     }
     if (!csv) {
         for (const auto& [field, value] : about) {
@@ -330,7 +348,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
                           g->lastRevision(latest.setupId));
     }
 
-    const garage::Comparison c = garage::compare(left.inputs, right.inputs);
+    const garage::Comparison c = garage::compare(left.inputs, right.inputs, a.common.output.unit());
     const std::pair<const char*, const std::vector<garage::CompareRow>*> sections[] = {
         {"input", &c.inputs}, {"result", &c.results}, {"figure", &c.figures}};
     auto change = [](const garage::CompareRow& row) {
@@ -339,7 +357,8 @@ int runCompare(CompareArgs& a, const std::string& separator)
 
     if (a.common.output.format == Format::json) {
         Json doc{{"command", "garage compare"}, {"garage", garagePath(a.common.garage).string()},
-                 {"left", left.json}, {"right", right.json}};
+                 {"left", left.json}, {"right", right.json},
+                 {"speed_unit", std::string(calc::unitSuffix(a.common.output.unit()))}};
         for (const auto& [section, rows] : sections) {
             Json list = Json::array();
             for (const garage::CompareRow& row : *rows)
@@ -543,7 +562,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     show->revisionOption = showApp->add_option("--revision", show->revision, "that revision (default the latest)")
                                ->option_text("N")
                                ->transform(revisionNumber());
-    addCommon(*showApp, show->common);
+    addCommon(*showApp, show->common, true, true);
     runners.emplace_back(showApp, [show] { return runShow(*show); });
 
     auto cmp = std::make_shared<CompareArgs>();
@@ -583,7 +602,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                               ->excludes(cmp->rightOption)
                               ->excludes(cmp->presetOption);
     }
-    addCommon(*cmpApp, cmp->common);
+    addCommon(*cmpApp, cmp->common, true, true);
     runners.emplace_back(cmpApp, [cmp, separator] { return runCompare(*cmp, separator); });
 
     auto exp = std::make_shared<ExportArgs>();

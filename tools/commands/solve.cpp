@@ -95,7 +95,9 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
         r.toleranceHundredths = static_cast<std::int32_t>(a.toleranceHundredths);
     if (a.limitOption->count() > 0)
         r.limit = a.limit;
-    return printDocument(report::solveDocument(chosen.setup, chosen.described, r), a.output.format);
+    report::Document doc = report::solveDocument(chosen.setup, chosen.described, r);
+    report::setSource(doc, chosen.source);
+    return printDocument(doc, a.output.format);
 }
 
 } // namespace

@@ -6,13 +6,20 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "report/commands.h"
 #include "ui/charts/chartexport.h"
 
 namespace ui::workbench {
 
 QByteArray documentBytes(const report::Document& doc, report::Format format)
 {
-    return QByteArray::fromStdString(report::documentText(doc, format));
+    if (format != report::Format::json)
+        return QByteArray::fromStdString(report::documentText(doc, format));
+    // The view's setup is the main window's fourteen inputs: the command
+    // line's --line of them.
+    report::Document sourced = doc;
+    report::setSource(sourced, report::lineSource(doc.setup));
+    return QByteArray::fromStdString(report::documentText(sourced, format));
 }
 
 QString writeDocument(const report::Document& doc, report::Format format, const QString& path)
