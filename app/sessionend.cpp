@@ -1,5 +1,6 @@
 #include "sessionend.h"
 
+#include "ui/garage/garagewindow.h"
 #include "ui/windows/errorbox.h"
 #include "ui/windows/form1.h"
 #include "ui/windows/form2.h"
@@ -100,6 +101,14 @@ void saveForSession(TForm1& form, QSessionManager& manager)
         return;
     answered = manager.sessionKey();
 
+    // What a garage dialog holds typed is asked about only with the
+    // manager's leave to speak; without it the log-off goes on unasked.
+    ui::garage::GarageWindow* garage = form.garage();
+    if (garage && garage->holdsTypedWork() && !sessionLost && manager.allowsInteraction() &&
+        !garage->settleTypedWork()) {
+        manager.cancel();
+    }
+
     bool canClose = true;
     std::exception_ptr failure;
     try {
@@ -167,7 +176,7 @@ void endWithSession(TForm1& mainWindow)
             return;
         if (Form2 && Form2->isVisible())
             Form2->Close();
-        mainWindow.close();
+        mainWindow.closeUnattended();
     });
     struct sigaction action {};
     action.sa_handler = onTerminate;

@@ -128,4 +128,9 @@ bool Statement::isNull(int column) const
     return sqlite3_column_type(st_, column) == SQLITE_NULL;
 }
 
+int Statement::type(int column) const
+{
+    return sqlite3_column_type(st_, column);
+}
+
 } // namespace garage::db

@@ -67,6 +67,8 @@ public:
     std::optional<std::int32_t> optionalInt(int column) const;
     std::string text(int column) const;
     bool isNull(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int type(int column) const;
 
 private:
     Connection& c_;

@@ -21,7 +21,8 @@ int number(std::string_view s)
     return v;
 }
 
-// One line of text: valid UTF-8, no control characters.
+// One line of text: valid UTF-8, no control characters: neither C0 nor
+// DEL nor C1 (U+0080 to U+009F, which terminals take for escapes).
 std::optional<std::string> lineProblem(std::string_view s, bool required)
 {
     if (required && s.empty())
@@ -30,9 +31,12 @@ std::optional<std::string> lineProblem(std::string_view s, bool required)
         return "is longer than " + std::to_string(kMaxLineBytes) + " bytes";
     if (!isUtf8(s))
         return "is not valid UTF-8";
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7F)
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1)
             return "holds a control character";
+    }
     return std::nullopt;
 }
 

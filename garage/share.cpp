@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/quote.h"
+
 namespace garage {
 namespace {
 
@@ -54,8 +56,9 @@ std::string describe(std::size_t number, std::string_view name, std::string_view
     std::string s;
     if (number > 0) {
         s = "setup " + std::to_string(number);
+        // The name may be what is refused: a short part of it, escaped.
         if (!name.empty())
-            s += " \"" + std::string(name) + "\"";
+            s += " " + calc::quoted(name);
     }
     if (!fieldName.empty())
         s += (s.empty() ? "" : ", ") + std::string("field \"") + std::string(fieldName) + "\"";
@@ -71,7 +74,17 @@ std::string printable(std::string_view s)
     return out;
 }
 
+// A number's token as a message quotes it: its start, marked when cut.
+std::string shownToken(std::string_view token)
+{
+    constexpr std::size_t kShown = 40;
+    return printable(token.substr(0, kShown)) + (token.size() > kShown ? "..." : "");
+}
+
 class Builder {
+    // nlohmann's id for a number token past the double's range.
+    static constexpr int kNumberOverflow = 406;
+
 public:
     using number_integer_t = json::number_integer_t;
     using number_unsigned_t = json::number_unsigned_t;
@@ -102,8 +115,11 @@ public:
         pendingKey_ = k;
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex)
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex)
     {
+        // Valid JSON, but past any double: past every allowed value too.
+        if (ex.id == kNumberOverflow)
+            return fail(shownToken(token) + " is out of range (number overflow)");
         std::string what = ex.what();
         if (const auto cut = what.find("; last read"); cut != std::string::npos)
             what.erase(cut);
@@ -193,7 +209,7 @@ Scaled scaledExact(std::string_view t, int scale)
     if (negative)
         ++i;
     std::string digits;
-    long exponent = 0;
+    long long exponent = 0;
     while (i < t.size() && t[i] >= '0' && t[i] <= '9')
         digits += t[i++];
     if (i < t.size() && t[i] == '.') {
@@ -208,9 +224,12 @@ Scaled scaledExact(std::string_view t, int scale)
         const bool negExp = i < t.size() && t[i] == '-';
         if (i < t.size() && (t[i] == '+' || t[i] == '-'))
             ++i;
-        long e = 0;
+        // Held at a bound far past any document's length, so that the
+        // verdict stays exact: no count of digits makes up for more.
+        constexpr long long kFar = 1'000'000'000'000;
+        long long e = 0;
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-            if (e < 100000)
+            if (e < kFar)
                 e = e * 10 + (t[i] - '0');
             ++i;
         }
@@ -227,12 +246,12 @@ Scaled scaledExact(std::string_view t, int scale)
     }
     if (exponent < 0)
         return {std::nullopt, scale == 0 ? "is not a whole number" : "has more than one decimal"};
-    if (static_cast<long>(digits.size()) + exponent > 12)
+    if (static_cast<long long>(digits.size()) + exponent > 12)
         return {std::nullopt, "is out of range"};
     std::int64_t v = 0;
     for (char c : digits)
         v = v * 10 + (c - '0');
-    for (long k = 0; k < exponent; ++k)
+    for (long long k = 0; k < exponent; ++k)
         v *= 10;
     return {negative ? -v : v, ""};
 }
@@ -325,7 +344,7 @@ private:
         const std::string token = tokenOf(v);
         const Scaled s = scaledExact(token, scale);
         if (!s.value || *s.value < INT32_MIN || *s.value > INT32_MAX)
-            fail(key, printable(token.substr(0, 40)) + " " + (s.value ? "is out of range" : s.problem) + "; allowed: " +
+            fail(key, shownToken(token) + " " + (s.value ? "is out of range" : s.problem) + "; allowed: " +
                           std::string(allowed));
         return static_cast<std::int32_t>(*s.value);
     }
@@ -335,7 +354,7 @@ private:
         const std::string allowed = allowedRange(info);
         const std::int32_t stored = number(info.name, v, info.kind == calc::InputKind::tyreTenths ? 1 : 0, allowed);
         if (!info.range.contains(stored))
-            fail(info.name, printable(tokenOf(v).substr(0, 40)) + " is out of range; allowed: " + allowed);
+            fail(info.name, shownToken(tokenOf(v)) + " is out of range; allowed: " + allowed);
         return stored;
     }
 };

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "calc/quote.h"
 #include "db.h"
 
 namespace garage {
@@ -117,6 +118,71 @@ constexpr Migration kMigrations[] = {
         "    AND NOT EXISTS(SELECT 1 FROM revisions p\n"
         "        WHERE p.setup_id = s.setup_id AND p.number = s.number - 1 AND p.deleted = 1));\n"},
 };
+
+// "2026-12-15T19:30:00.000Z", as the garage writes saved_at.
+bool isSavedAt(std::string_view t)
+{
+    auto within = [&](std::size_t at, int most) {
+        return t[at] >= '0' && t[at] <= '9' && t[at + 1] >= '0' && t[at + 1] <= '9' &&
+               (t[at] - '0') * 10 + (t[at + 1] - '0') <= most;
+    };
+    return t.size() == 24 && isDate(t.substr(0, 10)) && t[10] == 'T' && within(11, 23) && t[13] == ':' &&
+           within(14, 59) && t[16] == ':' && within(17, 59) && t[19] == '.' && within(20, 99) && t[22] >= '0' &&
+           t[22] <= '9' && t[23] == 'Z';
+}
+
+// The columns of each table of a file, by table.
+using Tables = std::map<std::string, std::set<std::string>>;
+
+Tables tablesOf(Connection& c)
+{
+    Tables tables;
+    Statement st(c, "SELECT m.name, p.name FROM sqlite_schema m, pragma_table_info(m.name) p WHERE m.type = 'table'");
+    while (st.step())
+        tables[st.text(0)].insert(st.text(1));
+    return tables;
+}
+
+// The tables of a garage of that layout (1 to kSchemaVersion): those this
+// library makes, less the columns the steps from that layout on add.
+Tables layoutTables(int layout)
+{
+    static const Tables current = [] {
+        Connection scratch(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX);
+        scratch.exec(currentSchema());
+        return tablesOf(scratch);
+    }();
+    Tables tables = current;
+    for (const Migration& m : kMigrations) {
+        if (m.from < layout)
+            continue;
+        constexpr std::string_view kAlter = "ALTER TABLE ", kAdd = " ADD COLUMN ";
+        for (std::size_t at = m.sql.find(kAlter); at != std::string_view::npos; at = m.sql.find(kAlter, at + 1)) {
+            const std::size_t table = at + kAlter.size(), add = m.sql.find(kAdd, table);
+            const std::size_t column = add + kAdd.size(), end = m.sql.find(' ', column);
+            tables[std::string(m.sql.substr(table, add - table))].erase(std::string(m.sql.substr(column, end - column)));
+        }
+    }
+    return tables;
+}
+
+// The first way a file's garage tables differ from those of the layout, or "".
+std::string tablesDiffer(const Tables& file, const Tables& layout)
+{
+    for (const auto& [table, columns] : layout) {
+        const auto it = file.find(table);
+        if (it == file.end())
+            return "it has no table \"" + table + "\"";
+        for (const std::string& column : columns)
+            if (!it->second.contains(column))
+                return "its table \"" + table + "\" has no column \"" + column + "\"";
+        for (const std::string& column : it->second)
+            if (!columns.contains(column))
+                return "its table \"" + table + "\" has a column " + calc::quoted(column) +
+                       " that this layout does not have";
+    }
+    return {};
+}
 
 bool isBusy(int code)
 {
@@ -310,24 +376,69 @@ struct Garage::Impl {
 
     void open();
     void migrate(int from);
-    void backUp(int version);
+    void migrateKeeping(fs::path& copy);
+    // Copies the file to "<file>.v<version>.bak"; returns the copy's name.
+    fs::path backUp(int version);
 
+    // A revision as the file holds it. Nothing read is trusted: a value of
+    // another type, or too wide for its field, is a problem of that field
+    // rather than a value cut to fit; then come the checks of an import.
     Revision revisionAt(Statement& st) const
     {
-        Revision r{st.integer(0), static_cast<int>(st.integer(kRevisionColumn)), st.text(2), st.integer(3) != 0, {}};
+        Revision r{st.integer(0), static_cast<int>(st.integer(kRevisionColumn)), {}, st.integer(3) != 0, {}};
         r.event = static_cast<int>(st.integer(1));
         r.change = r.deleted ? Change::deleted : st.integer(kRevisionColumn + 1) != 0 ? Change::restored : Change::saved;
+        std::optional<FieldProblem>& problem = r.problem;
+        auto note = [&problem](std::string_view field, std::string message) {
+            if (!problem)
+                problem = FieldProblem{std::string(field), std::move(message)};
+        };
+        auto textAt = [&](int column, std::string_view field) {
+            if (st.type(column) != SQLITE_TEXT)
+                note(field, "is not a text");
+            return st.text(column);
+        };
+        // A whole number held to 32 bits: a wider one is out of any range.
+        auto wholeAt = [&](int column, std::string_view field) -> std::int32_t {
+            switch (st.type(column)) {
+            case SQLITE_INTEGER:
+                return static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(st.integer(column), INT32_MIN, INT32_MAX));
+            case SQLITE_FLOAT: note(field, "is not a whole number"); break;
+            case SQLITE_NULL: note(field, "is missing"); break;
+            default: note(field, "is not a number"); break;
+            }
+            return 0;
+        };
+        r.savedAt = textAt(2, "saved_at");
         Setup& s = r.setup;
-        s.name = st.text(4);
-        s.car = st.text(5);
-        s.track = st.text(6);
-        s.date = st.text(7);
-        s.surface = st.text(8);
-        s.temperatureTenths = st.optionalInt(9);
-        s.notes = st.text(10);
+        s.name = textAt(4, field::name);
+        s.car = textAt(5, field::car);
+        s.track = textAt(6, field::track);
+        s.date = textAt(7, field::date);
+        s.surface = textAt(8, field::surface);
+        if (!st.isNull(9))
+            s.temperatureTenths = wholeAt(9, field::temperature);
+        s.notes = textAt(10, field::notes);
         for (int i = 0; i < calc::kInputCount; ++i)
-            s.inputs[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(st.integer(kFirstInputColumn + i));
+            s.inputs[static_cast<std::size_t>(i)] =
+                wholeAt(kFirstInputColumn + i, calc::kInputs[static_cast<std::size_t>(i)].name);
+        if (!problem)
+            problem = checkSetup(s);
+        if (!problem && !isSavedAt(r.savedAt))
+            note("saved_at", "is not a time written YYYY-MM-DDTHH:MM:SS.sssZ");
         return r;
+    }
+
+    // What load says of a revision that fails the checks.
+    GarageError unsound(const Revision& r) const
+    {
+        return {GarageError::Kind::unsoundSetup, file,
+                "The setup " + calc::quoted(r.setup.name) + ", revision " + std::to_string(r.number) +
+                    ", in the garage file " + quoted(file) + " cannot be used: field \"" + r.problem->field + "\" " +
+                    r.problem->message +
+                    ". It was changed outside Veltrane: save a new revision of it, or delete it; the other setups "
+                    "are not affected."};
     }
 
     // The latest entry, or the save numbered.
@@ -370,7 +481,7 @@ struct Garage::Impl {
     {
         if (auto p = checkSetup(s))
             throw GarageError(GarageError::Kind::invalid, file,
-                              "Setup \"" + s.name + "\": " + p->field + " " + p->message + ".");
+                              "Setup " + calc::quoted(s.name) + ": " + p->field + " " + p->message + ".");
     }
 
     void nameFree(const Setup& s, std::optional<std::int64_t> self)
@@ -378,7 +489,8 @@ struct Garage::Impl {
         const auto other = liveId(s.name);
         if (other && other != self)
             throw GarageError(GarageError::Kind::duplicateName, file,
-                              "Setup \"" + s.name + "\": name is taken by another setup in the garage; choose another.");
+                              "Setup " + calc::quoted(s.name) +
+                                  ": name is taken by another setup in the garage; choose another.");
     }
 
     int lastSave(std::int64_t id)
@@ -512,6 +624,7 @@ void Garage::Impl::open()
 
     struct Header {
         std::int64_t application, version, objects;
+        Tables tables;
     };
     const Header h = read([&] {
         c->exec("PRAGMA foreign_keys = ON");
@@ -520,7 +633,7 @@ void Garage::Impl::open()
         c->exec("BEGIN");
         try {
             const Header header{c->integer("PRAGMA application_id"), c->integer("PRAGMA user_version"),
-                                c->integer("SELECT count(*) FROM sqlite_schema")};
+                                c->integer("SELECT count(*) FROM sqlite_schema"), tablesOf(*c)};
             c->exec("COMMIT");
             return header;
         } catch (...) {
@@ -538,6 +651,23 @@ void Garage::Impl::open()
         throw GarageError(K::corrupt, file,
                           "The file " + quoted(file) +
                               " is not a Veltrane garage. It is left as it is: move it aside to start a new garage.");
+    // A header that lies (edited, or written by another program) is found
+    // before anything is written or copied: the tables must be those of
+    // the layout it gives.
+    const auto lies = [&](const std::string& why) {
+        return GarageError(K::corrupt, file,
+                           "The file " + quoted(file) + " says it is a Veltrane garage " + why +
+                               ". It is left as it is: move it aside to start a new garage, or put back a copy.");
+    };
+    if (h.version < 0)
+        throw lies("of layout " + std::to_string(h.version) + ", which no Veltrane writes");
+    if (h.version == 0 && h.objects != 0)
+        throw lies("without a layout, yet it holds tables");
+    if (h.version > 0) {
+        const std::string differ = tablesDiffer(h.tables, layoutTables(static_cast<int>(h.version)));
+        if (!differ.empty())
+            throw lies("of layout " + std::to_string(h.version) + ", but " + differ);
+    }
     if (readOnly) {
         if (h.version != kSchemaVersion)
             throw GarageError(K::readOnly, file,
@@ -576,37 +706,71 @@ void Garage::Impl::open()
     migrate(static_cast<int>(h.version));
 }
 
-void Garage::Impl::backUp(int version)
+fs::path Garage::Impl::backUp(int version)
 {
+    using K = GarageError::Kind;
     const fs::path copy = file.string() + ".v" + std::to_string(version) + ".bak";
     const fs::path partial = copy.string() + ".partial";
-    fs::remove(partial);
-    // A second connection reads what was last committed, which nobody can
-    // change while this one holds the write lock.
-    Connection source(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-    sqlite3_busy_timeout(source.handle(), static_cast<int>(options.busyTimeout.count()));
-    Connection target(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
-    sqlite3_backup* b = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-    if (!b)
-        target.fail(sqlite3_extended_errcode(target.handle()));
-    const int rc = sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        target.fail(rc);
-    target.exec("PRAGMA journal_mode = DELETE");
+    const auto cannot = [&](const fs::path& what, const std::error_code& ec) {
+        return GarageError(K::folder, file,
+                           "The copy " + quoted(what) + " of the garage file " + quoted(file) +
+                               " kept before bringing it up to date cannot be made (" + ec.message() +
+                               "). The garage file is left as it is: move " + quoted(what) +
+                               " aside or make its folder writable, then open the garage again.");
+    };
     std::error_code ec;
-    fs::rename(partial, copy, ec);
+    fs::remove(partial, ec);
     if (ec)
-        throw SqliteFailure{SQLITE_CANTOPEN, ec.value(), "cannot name the copy " + copy.string()};
+        throw cannot(partial, ec);
+    try {
+        // A second connection reads what was last committed, which nobody
+        // can change while this one holds the write lock.
+        Connection source(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        sqlite3_busy_timeout(source.handle(), static_cast<int>(options.busyTimeout.count()));
+        Connection target(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+        sqlite3_backup* b = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+        if (!b)
+            target.fail(sqlite3_extended_errcode(target.handle()));
+        const int rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE)
+            target.fail(rc);
+        target.exec("PRAGMA journal_mode = DELETE");
+    } catch (...) {
+        fs::remove(partial, ec);
+        throw;
+    }
+    fs::rename(partial, copy, ec);
+    if (ec) {
+        const std::error_code renameError = ec;
+        fs::remove(partial, ec);
+        throw cannot(copy, renameError);
+    }
+    return copy;
 }
 
 void Garage::Impl::migrate(int from)
+{
+    // A copy made for a step that then fails is not left behind.
+    fs::path copy;
+    try {
+        migrateKeeping(copy);
+    } catch (...) {
+        std::error_code ec;
+        if (!copy.empty())
+            fs::remove(copy, ec);
+        throw;
+    }
+    (void)from;
+}
+
+void Garage::Impl::migrateKeeping(fs::path& copy)
 {
     write([&] {
         const int version = static_cast<int>(c->integer("PRAGMA user_version"));
         if (version == kSchemaVersion)
             return; // another program brought it up to date meanwhile
-        backUp(version);
+        copy = backUp(version);
         for (int v = version; v < kSchemaVersion; ++v) {
             for (const Migration& m : kMigrations)
                 if (m.from == v)
@@ -616,7 +780,6 @@ void Garage::Impl::migrate(int from)
         c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
                 "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
     });
-    (void)from;
 }
 
 Garage::Garage(fs::path file, Options options) : impl_(std::make_unique<Impl>())
@@ -688,8 +851,11 @@ std::vector<Revision> Garage::latestRevisions()
         columns += restoredColumn("r");
         Statement st(*impl_->c, "SELECT " + columns + " FROM setups s JOIN revisions r ON r.setup_id = s.id AND "
                                                       "r.number = s.latest WHERE s.deleted = 0 ORDER BY s.name");
-        while (st.step())
+        while (st.step()) {
             out.push_back(impl_->revisionAt(st));
+            if (out.back().problem)
+                throw impl_->unsound(out.back());
+        }
         return out;
     });
 }
@@ -715,7 +881,20 @@ std::optional<std::int64_t> Garage::find(std::string_view name)
 
 Revision Garage::load(std::int64_t id, std::optional<int> revision)
 {
+    Revision r = loadAsStored(id, revision);
+    if (r.problem)
+        throw impl_->unsound(r);
+    return r;
+}
+
+Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
+{
     return impl_->read([&] { return impl_->mustFetch(id, revision); });
+}
+
+std::int64_t Garage::dataVersion()
+{
+    return impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
 }
 
 int Garage::lastRevision(std::int64_t id)
@@ -788,6 +967,8 @@ int Garage::restore(std::int64_t id, std::optional<int> revision)
             else
                 from = impl_->mustFetch(id, std::nullopt);
         }
+        if (from->problem)
+            throw impl_->unsound(*from);
         return impl_->appendEvent(id, false, from->number, from->setup);
     });
 }
@@ -799,7 +980,7 @@ void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
         impl_->check(s);
         if (!names.insert(s.name).second)
             throw GarageError(GarageError::Kind::duplicateName, impl_->file,
-                              "Setup \"" + s.name + "\": name is given to more than one setup of the import.");
+                              "Setup " + calc::quoted(s.name) + ": name is given to more than one setup of the import.");
     }
     impl_->write([&] {
         for (const Setup& s : setups) {

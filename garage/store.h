@@ -56,6 +56,9 @@ struct Revision {
     Setup setup;
     Change change = Change::saved;
     int event = 0;       // its place in the history, 1 for the first entry
+    // Set when what the file holds fails the checks of an import (another
+    // program changed it): the first field that does, and why.
+    std::optional<FieldProblem> problem;
 };
 
 enum class ImportMode {
@@ -85,14 +88,26 @@ public:
     // car or track holds it (ASCII letters in any case).
     std::vector<Summary> list(std::string_view filter = {});
     // Every setup not deleted at its latest revision, by name, in one read.
+    // GarageError (unsoundSetup) naming the first that fails the checks of
+    // an import.
     std::vector<Revision> latestRevisions();
+    // Changes whenever another connection, of this program or another,
+    // has committed to the file since it was last asked; not for this
+    // connection's own changes. Cheap enough to ask on every notice of a
+    // change: no row is read.
+    std::int64_t dataVersion();
     // The setup of that exact name that is not deleted.
     std::optional<std::int64_t> find(std::string_view name);
-    // The latest entry of its history, or the save numbered. GarageError (notFound).
+    // The latest entry of its history, or the save numbered. GarageError
+    // (notFound; unsoundSetup, naming the field, when it fails the checks of
+    // an import).
     Revision load(std::int64_t id, std::optional<int> revision = std::nullopt);
+    // The same, as the file holds it, with its problem if it has one.
+    Revision loadAsStored(std::int64_t id, std::optional<int> revision = std::nullopt);
     // The highest save number of a setup (0 when it has none).
     int lastRevision(std::int64_t id);
-    // Every entry of its history (saves, deletions, restores), oldest first.
+    // Every entry of its history (saves, deletions, restores), oldest first,
+    // each with its problem if it has one.
     std::vector<Revision> history(std::int64_t id);
     // Deleted setups, most recently deleted first.
     std::vector<Summary> deleted();
@@ -109,7 +124,8 @@ public:
     int remove(std::int64_t id);
     // Brings back a setup as it was in a revision (the one it held when
     // deleted by default) with an entry in its history; returns that
-    // revision's number.
+    // revision's number. GarageError (unsoundSetup) for a revision that
+    // fails the checks of an import.
     int restore(std::int64_t id, std::optional<int> revision = std::nullopt);
     // All or nothing: every setup checked, then all saved in one transaction.
     // GarageError naming the first setup and field that is wrong.

@@ -1,5 +1,6 @@
 #include "garageaccess.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "calc/quote.h"
@@ -45,37 +46,61 @@ std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess a
     return std::make_unique<garage::Garage>(file);
 }
 
-garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std::string& name,
-                            std::optional<int> revision, const std::string& what, const std::string& revisionOption)
+FoundSetup findSetup(garage::Garage* g, const GarageOption& o, const std::string& name, const std::string& what)
 {
     const std::optional<std::int64_t> id = g != nullptr ? g->find(name) : std::nullopt;
     if (!id)
         throw UsageError(what + " " + calc::quoted(name) + ": no such setup in the garage " +
                          calc::quoted(garagePath(o).string(), 200) + "; allowed: a name that garage list shows");
-    garage::Revision latest = g->load(*id);
-    if (!revision || *revision == latest.number)
-        return latest;
+    return {*id, g->loadAsStored(*id).number};
+}
+
+garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std::string& name,
+                            std::optional<int> revision, const std::string& what, const std::string& revisionOption)
+{
+    const FoundSetup found = findSetup(g, o, name, what);
+    if (!revision || *revision == found.number)
+        return g->load(found.setupId);
     // Revisions number the saves only; a deletion or a restore takes none.
-    const int last = g->lastRevision(*id);
+    const int last = g->lastRevision(found.setupId);
     if (*revision > last)
         throw UsageError(revisionOption + " \"" + std::to_string(*revision) + "\": setup " + calc::quoted(name) +
                          " has " + (last == 1 ? "only revision 1" : "revisions 1 to " + std::to_string(last)) +
                          "; allowed: 1 to " + std::to_string(last));
-    return g->load(*id, revision);
+    return g->load(found.setupId, revision);
 }
+
+namespace {
+
+// Length of the UTF-8 character s starts with (its shortest valid prefix),
+// 0 when it starts with none.
+std::size_t charLength(std::string_view s)
+{
+    for (std::size_t n = 1; n <= 4 && n <= s.size(); ++n)
+        if (garage::isUtf8(s.substr(0, n)))
+            return n;
+    return 0;
+}
+
+} // namespace
 
 std::string oneLine(std::string_view message)
 {
     std::string out;
-    for (const char c : message) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            char buf[5];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            out += buf;
+    while (!message.empty()) {
+        const std::size_t n = charLength(message);
+        const auto b = static_cast<unsigned char>(message[0]);
+        const bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(message[1]) < 0xA0;
+        if (n == 0 || b < 0x20 || b == 0x7F || c1) {
+            for (std::size_t k = 0; k < std::max<std::size_t>(n, 1); ++k) {
+                char buf[5];
+                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(message[k]));
+                out += buf;
+            }
         } else {
-            out += c;
+            out.append(message.substr(0, n));
         }
+        message.remove_prefix(std::max<std::size_t>(n, 1));
     }
     return out;
 }

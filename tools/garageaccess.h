@@ -36,14 +36,25 @@ std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess a
 // The file --garage names, or the default; for messages.
 std::filesystem::path garagePath(const GarageOption& o);
 
+// The setup of that name (not deleted): its id and the number of the save
+// its latest entry holds, whatever the file holds in it; UsageError naming
+// the setup when there is none.
+struct FoundSetup {
+    std::int64_t setupId;
+    int number;
+};
+FoundSetup findSetup(garage::Garage* g, const GarageOption& o, const std::string& name, const std::string& what);
+
 // The setup of that name (not deleted), at its latest revision or the one
-// asked for; UsageError naming the setup or the revision when there is none.
+// asked for; UsageError naming the setup or the revision when there is none,
+// garage::GarageError (unsoundSetup) when it fails the checks of an import.
 // `what` says where the name came from in messages ("--setup", "NAME").
 garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std::string& name,
                             std::optional<int> revision, const std::string& what,
                             const std::string& revisionOption = "--revision");
 
-// A garage's message as one line: control characters escaped as \xHH.
+// A text from the garage or its messages as one line: control characters
+// (C0, DEL and C1) and bytes that are not UTF-8 escaped as \xHH.
 std::string oneLine(std::string_view message);
 
 } // namespace tools

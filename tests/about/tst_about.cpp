@@ -82,7 +82,6 @@ int showModal(guitest::ModalWatchdog& dog, TForm2& about, const std::function<vo
         QCOMPARE(QApplication::activeModalWidget(), &about);
         whileShown();
     });
-    QTimer::singleShot(0, &dog, &guitest::ModalWatchdog::check);
     return show ? show() : about.ShowModal();
 }
 

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest/QtTest>
 
 #include <optional>
@@ -164,8 +163,8 @@ private slots:
             type = x_->atomNames(w, "_NET_WM_WINDOW_TYPE");
             state = x_->atomNames(w, "_NET_WM_STATE");
         });
-        QTimer::singleShot(0, [] { ui::showErrorBox(QStringLiteral("Cannot create file \"x\". Permission denied")); });
-        QTRY_COMPARE_WITH_TIMEOUT(session_->watchdog().pendingExpectations(), 0, 10000);
+        ui::showErrorBox(QStringLiteral("Cannot create file \"x\". Permission denied"));
+        QCOMPARE(session_->watchdog().pendingExpectations(), 0);
         QCOMPARE(boxTitle, QStringLiteral("Veltrane"));
         QVERIFY2(!boxSeen.actions.isEmpty(), "the window manager never managed the box");
         // What the box asks of any window manager: a modal dialog of the main
@@ -212,7 +211,6 @@ private slots:
             xdesktop::waitFor([&] { return !about->isVisible(); }, 10000);
             after = about->frameGeometry().topLeft();
         });
-        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
         QCOMPARE(main.aboutWindow().ShowModal(), int(TForm2::mrCancel));
         QCOMPARE(session_->watchdog().pendingExpectations(), 0);
         QVERIFY(!Form2->isVisible());
@@ -233,7 +231,6 @@ private slots:
             QCOMPARE(about->frameGeometry().topLeft(), before);
             static_cast<TForm2*>(about)->FormClick();
         });
-        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
         QCOMPARE(main.aboutWindow().ShowModal(), int(TForm2::mrCancel));
     }
 
@@ -277,7 +274,6 @@ private slots:
             x_->pressKeys({kAlt, kF4});
             closed = xdesktop::waitFor([&] { return !about->isVisible(); });
         });
-        QTimer::singleShot(0, &session_->watchdog(), &guitest::ModalWatchdog::check);
         QCOMPARE(main.aboutWindow().ShowModal(), int(TForm2::mrCancel));
         QCOMPARE(session_->watchdog().pendingExpectations(), 0);
         QVERIFY2(mainMoved, "the window manager never moved the main window: no proof it took the input");

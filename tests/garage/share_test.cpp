@@ -3,6 +3,7 @@
 #include "scratch.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -113,17 +114,21 @@ TEST(GarageShare, NumbersAreReadAsExactDecimals)
 {
     struct Case {
         const char* field;
-        const char* token;
+        std::string token;
         std::int32_t stored;
     };
     const Case cases[] = {
         {"reartiresize", "6.19e1", 619}, {"reartiresize", "61.90", 619}, {"reartiresize", "62", 620},
         {"frontpulley", "35.0", 35},     {"frontpulley", "3.5e1", 35},   {"enginerpm", "4.05E4", 40500},
         {"reardrive_button", "-0", 0},   {"reardrive_button", "-25", -25},
+        // Exponents of any length, read exactly.
+        {"reartiresize", "610e-0000001", 610},
+        {"reartiresize", "61" + std::string(100000, '0') + "e-100000", 610},
+        {"frontpulley", "0." + std::string(100000, '0') + "35e100002", 35},
     };
     for (const Case& c : cases) {
         const auto setups = garage::parseSetups(document("\"name\": \"x\", " + inputs(c.field, c.token)));
-        EXPECT_EQ(setups[0].inputs[calc::indexOf(calc::findInput(c.field)->input)], c.stored) << c.token;
+        EXPECT_EQ(setups[0].inputs[calc::indexOf(calc::findInput(c.field)->input)], c.stored) << c.token.substr(0, 40);
     }
     const auto warm = garage::parseSetups(document("\"name\": \"x\", \"temperature\": 2.15e1, " + inputs()));
     EXPECT_EQ(warm[0].temperatureTenths, 215);
@@ -160,7 +165,24 @@ TEST(GarageShare, HostileDocumentsAreRefusedNamingSetupAndField)
         {"rpm off its step", document("\"name\": \"T\", " + inputs("enginerpm", "40001")), 1, "enginerpm",
          "allowed: 10000 to 60000 in steps of 500"},
         {"a huge number", document("\"name\": \"T\", " + inputs("enginerpm", "1e400")), 1, "enginerpm",
-         "number overflow"},
+         "1e400 is out of range (number overflow)"},
+        {"a million digits past any double", document("\"name\": \"T\", " + inputs("enginerpm", std::string(1 << 20, '9'))),
+         1, "enginerpm", "out of range (number overflow)"},
+        {"an exponent of seven digits", document("\"name\": \"T\", " + inputs("reartiresize", "61" + std::string(100000, '0') + "e-1000000")),
+         1, "reartiresize", "has more than one decimal"},
+        {"an exponent of seven digits up", document("\"name\": \"T\", " + inputs("reartiresize", "0.61e1000000")), 1,
+         "reartiresize", "is out of range"},
+        {"a C1 control in the name", document("\"name\": \"a\\u009bb\", " + inputs()), 1, "name",
+         "setup 1 \"a\\xc2\\x9bb\", field \"name\" holds a control character"},
+        {"a C1 control in the car, raw", document(ok + ", \"car\": \"K\xC2\x85\""), 1, "car", "holds a control character"},
+        {"a C1 control in the track", document(ok + ", \"track\": \"\\u0080\""), 1, "track", "holds a control character"},
+        {"a NUL in the name", document("\"name\": \"Hall\\u00004\", " + inputs()), 1, "name",
+         "setup 1 \"Hall\\04\", field \"name\" holds a control character."},
+        {"a name of 1 MiB", document("\"name\": \"" + std::string(1 << 20, 'n') + "\", " + inputs()), 1, "name",
+         "is longer than 200 bytes"},
+        {"a name of 1 MiB with another field wrong",
+         document("\"name\": \"" + std::string(1 << 20, 'n') + "\", " + inputs("bakgear1", "61")), 1, "bakgear1",
+         "61 is out of range"},
         {"an input missing", document("\"name\": \"T\", " + inputs("klokgear2")), 1, "klokgear2", "is missing"},
         {"a field unknown", document(ok + ", \"colour\": \"red\""), 1, "colour", "is not a setup field"},
         {"an alias is not a field name", document(ok + ", \"rpm\": 40000"), 1, "rpm", "is not a setup field"},
@@ -199,6 +221,11 @@ TEST(GarageShare, HostileDocumentsAreRefusedNamingSetupAndField)
             EXPECT_EQ(e.field(), c.field) << c.what << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
             EXPECT_TRUE(garage::isUtf8(e.what())) << c.what;
+            // One short line, whole: quoting at most a short, escaped part.
+            EXPECT_LT(std::strlen(e.what()), 300u) << c.what;
+            EXPECT_TRUE(std::string_view(e.what()).ends_with(".")) << c.what << ": " << e.what();
+            for (const char ch : std::string_view(e.what()))
+                EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << c.what;
         }
     }
 }

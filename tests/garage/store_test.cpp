@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -281,6 +282,78 @@ TEST_F(GarageStore, RefusesSetupsItCannotKeepNamingTheField)
     EXPECT_NO_THROW(g.create(leapDay));
 }
 
+// Values another program wrote into the file pass the checks of an import:
+// the setup that fails them is named with its field, the others work, and
+// nothing is read as a value cut to fit.
+TEST_F(GarageStore, StoredValuesPassTheChecksOfAnImport)
+{
+    struct Case {
+        const char* what;
+        std::string set; // SQL assignments to revision 2 of "Bad"
+        const char* field;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"notes not UTF-8 (one flipped byte)", "notes = CAST(X'72756EFF' AS TEXT)", "notes", "not valid UTF-8"},
+        {"a name not UTF-8", "name = CAST(X'426164C3' AS TEXT)", "name", "not valid UTF-8"},
+        {"zero teeth", "frontpulley = 0", "frontpulley", "out of range; allowed: 5 to 80"},
+        {"1 rpm", "enginerpm = 1", "enginerpm", "10000 to 60000 in steps of 500"},
+        {"a 0.1 mm tyre", "reartiresize = 1", "reartiresize", "30.0 to 85.0 mm"},
+        {"9999.9 degrees", "temperature_tenths = 99999", "temperature", "out of range"},
+        {"the date \"yesterday\"", "date = 'yesterday'", "date", "not a date"},
+        {"a C1 control in the car", "car = 'Korvell' || char(155)", "car", "control character"},
+        {"a NUL in the track", "track = CAST(X'48616C6C0034' AS TEXT)", "track", "control character"},
+        {"teeth past 32 bits (35 when cut)", "bakgear1 = 4294967331", "bakgear1", "out of range"},
+        {"teeth as a real number", "bakgear2 = 44.5", "bakgear2", "not a whole number"},
+        {"teeth as a text", "klokgear1 = 'many'", "klokgear1", "not a number"},
+        {"a name that is a blob", "name = X'426164'", "name", "not a text"},
+        {"a temperature as a real number", "temperature_tenths = 19.5", "temperature", "not a whole number"},
+        {"no time of saving", "saved_at = 'soon'", "saved_at", "not a time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = dir / c.what / "garage.sqlite";
+        std::int64_t bad, good;
+        {
+            Garage g(f);
+            bad = g.create(sample("Bad", 1));
+            g.save(bad, sample("Bad", 2));
+            good = g.create(sample("Good", 3));
+        }
+        sql(f, "DROP TRIGGER revisions_never_changed; UPDATE revisions SET " + c.set + " WHERE setup_id = " +
+                   std::to_string(bad) + " AND number = 2;");
+        Garage g(f);
+        const GarageError e = errorOf([&] { g.load(bad); });
+        EXPECT_EQ(e.kind(), Kind::unsoundSetup) << e.what();
+        const std::string what = e.what();
+        for (const std::string& part :
+             {std::string("revision 2"), "\"" + f.string() + "\"", "field \"" + std::string(c.field) + "\"",
+              std::string(c.says), std::string("delete it")})
+            EXPECT_NE(what.find(part), std::string::npos) << "no " << part << " in: " << what;
+        EXPECT_TRUE(garage::isUtf8(what)) << what;
+        EXPECT_EQ(what.find('\x9b'), std::string::npos) << what;
+
+        const garage::Revision stored = g.loadAsStored(bad);
+        ASSERT_TRUE(stored.problem);
+        EXPECT_EQ(stored.problem->field, c.field);
+        const auto history = g.history(bad);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_FALSE(history[0].problem);
+        EXPECT_TRUE(history[1].problem);
+        EXPECT_EQ(g.load(bad, 1).setup, sample("Bad", 1));
+        // The others work; the bad one is listed, cannot be brought back as
+        // it is, and can be deleted.
+        EXPECT_EQ(g.list().size(), 2u);
+        EXPECT_EQ(g.load(good).setup, sample("Good", 3));
+        EXPECT_EQ(errorOf([&] { g.latestRevisions(); }).kind(), Kind::unsoundSetup);
+        EXPECT_EQ(g.remove(bad), 2);
+        EXPECT_EQ(g.latestRevisions().size(), 1u);
+        EXPECT_EQ(errorOf([&] { g.restore(bad); }).kind(), Kind::unsoundSetup);
+        EXPECT_EQ(g.restore(bad, 1), 1);
+        EXPECT_EQ(g.load(bad).setup, sample("Bad", 1));
+    }
+}
+
 TEST_F(GarageStore, BringsALayout1FileUpToDateKeepingACopyOfIt)
 {
     makeLayout1(file(), 3);
@@ -313,6 +386,47 @@ TEST_F(GarageStore, BringsALayout1FileUpToDateKeepingACopyOfIt)
     const auto copied = bytes(copy);
     Garage again(file());
     EXPECT_TRUE(bytes(copy) == copied) << "the copy was written";
+}
+
+// What is in the way of the copy kept before a migration, or a migration
+// that fails after it: said, the file left in its layout, nothing left behind.
+TEST_F(GarageStore, AMigrationThatCannotBeDoneLeavesNoCopyBehind)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a partial copy that cannot be removed",
+         [](const fs::path& f) { fs::create_directories(f.string() + ".v1.bak.partial/inside"); },
+         ".v1.bak.partial\" of the garage file"},
+        {"a folder where the copy goes",
+         [](const fs::path& f) { fs::create_directories(f.string() + ".v1.bak/inside"); },
+         ".v1.bak\" of the garage file"},
+        {"a step that fails after the copy",
+         [](const fs::path& f) {
+             sql(f, "CREATE TRIGGER no_change BEFORE UPDATE ON setups BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+         },
+         "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path f = dir / c.what / "garage.sqlite";
+        makeLayout1(f, 2);
+        c.plant(f);
+        std::set<fs::path> before;
+        for (const auto& entry : fs::recursive_directory_iterator(f.parent_path()))
+            before.insert(entry.path());
+        const GarageError e = errorOf([&] { Garage g(f); });
+        EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"" + f.string() + "\""), std::string::npos) << e.what();
+        EXPECT_EQ(sql(f, "PRAGMA user_version"), "1");
+        std::set<fs::path> after;
+        for (const auto& entry : fs::recursive_directory_iterator(f.parent_path()))
+            after.insert(entry.path());
+        EXPECT_EQ(after, before);
+    }
 }
 
 // Layout 2 numbered every entry of a history; brought up to date, the numbers
@@ -390,6 +504,34 @@ TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
              io << std::string(4096, '\xff');
          },
          Kind::corrupt, "damaged"},
+        // Headers that lie: found before anything is copied or written.
+        {"the garage's id without its tables",
+         [](const fs::path& f) { sql(f, "PRAGMA application_id = 1447382100; PRAGMA user_version = 2;"); },
+         Kind::corrupt, "says it is a Veltrane garage of layout 2, but it has no table \"revisions\""},
+        {"layout -1",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Any")); }
+             sql(f, "PRAGMA user_version = -1");
+         },
+         Kind::corrupt, "of layout -1, which no Veltrane writes"},
+        {"layout 1 written on a file of the current layout",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Any")); }
+             sql(f, "PRAGMA user_version = 1");
+         },
+         Kind::corrupt, "of layout 1, but its table \"revisions\" has a column \"revision\" that this layout does not have"},
+        {"layout 2 written on a layout-1 file",
+         [](const fs::path& f) {
+             makeLayout1(f, 2);
+             sql(f, "PRAGMA user_version = 2");
+         },
+         Kind::corrupt, "of layout 2, but its table \"revisions\" has no column \"surface\""},
+        {"the id without a layout, with tables",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Any")); }
+             sql(f, "PRAGMA user_version = 0");
+         },
+         Kind::corrupt, "without a layout, yet it holds tables"},
     };
     for (const Case& c : cases) {
         const fs::path f = dir / c.what / "garage.sqlite";
@@ -402,7 +544,9 @@ TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
         EXPECT_NE(std::string(e.what()).find("\"" + f.string() + "\""), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         EXPECT_TRUE(bytes(f) == before) << c.what << ": the file was written";
-        EXPECT_FALSE(fs::exists(f.string() + ".v1.bak")) << c.what;
+        // Nothing left beside it: no copy, no journal.
+        for (const auto& entry : fs::directory_iterator(f.parent_path()))
+            EXPECT_EQ(entry.path(), f) << "left behind";
     }
 }
 

@@ -6,6 +6,7 @@
 // run-unprivileged.sh starts the suite as one when CTest runs as root.
 #include "../window/windowfixture.h"
 
+#include "garage/share.h"
 #include "garage/store.h"
 #include "ui/controls/modellist.h"
 #include "ui/controls/toothcountbox.h"
@@ -27,8 +28,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -148,6 +151,10 @@ private slots:
     void buttonsOnlyWhenTheyMeanSomething();
     void everyControlNamedAndReachable();
     void closesWithTheMainWindowAndRemembersItsPlace();
+    void followsWhatAnotherProgramChanges();
+    void closingWithATypedSaveAsksFirst_data();
+    void closingWithATypedSaveAsksFirst();
+    void aSetupDeletedElsewhereIsNeverLoaded();
 
 private:
     GarageWindow& open();
@@ -527,12 +534,16 @@ void GarageWindowTest::deleteThenUndo()
     QCOMPARE(listedNames(window), (QStringList{"B", "C"}));
     QTest::keyClick(window.list(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(listedNames(window), (QStringList{"A", "B", "C"}));
-    // Three revisions of A: saved, deleted, brought back; its texts as saved.
+    // Three entries of A: saved, deleted, brought back; its texts as saved,
+    // and still its revision 1, which only a save would move on.
     garage::Garage g(garageFile());
     const auto history = g.history(ids[0]);
     QCOMPARE(history.size(), std::size_t(3));
     QVERIFY(history[1].deleted);
     QCOMPARE(history[2].setup, history[0].setup);
+    for (const garage::Revision& r : history)
+        QCOMPARE(r.number, 1);
+    QCOMPARE(window.model()->at(window.model()->rowOf(ids[0]))->revision, 1);
 }
 
 // Once Undo is gone (another message took its place), "Deleted setups…"
@@ -563,6 +574,7 @@ void GarageWindowTest::deletedSetupsBroughtBack()
     QCOMPARE(listedNames(window), (QStringList{"B", "C"}));
     QCOMPARE(window.chosenId(), std::optional(ids[2]));
     QCOMPARE(window.message(), QStringLiteral("Brought back \u201cC\u201d."));
+    QCOMPARE(window.model()->at(window.model()->rowOf(ids[2]))->revision, 1);
 }
 
 void GarageWindowTest::historyLoadsARevision()
@@ -652,12 +664,7 @@ void GarageWindowTest::compareAndSheetFromTheGarage()
     QCOMPARE(compared->comparison().inputs.front().left, std::to_string(form.storedInputs()[0]));
 
     const QString pdf = QDir(data_->path()).filePath(QStringLiteral("Season.pdf"));
-    session_->watchdog().expectModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(pdf);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
-    });
+    session_->watchdog().expectModal([&](QWidget* w) { guitest::answerFileDialog(w, pdf); });
     QTest::mouseClick(buttonOf(&window, "sheet"), Qt::LeftButton);
     QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
     QCOMPARE(sheet.size(), 1);
@@ -933,6 +940,169 @@ void GarageWindowTest::closesWithTheMainWindowAndRemembersItsPlace()
     session_.emplace();
     QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
     QCOMPARE(open().size(), QSize(910, 610));
+}
+
+namespace {
+
+// veltrane-calc on the window's own garage file, run to its end.
+void runCalc(const QStringList& arguments)
+{
+    QProcess calc;
+    calc.setProgram(QStringLiteral(VELTRANE_CALC_BINARY));
+    calc.setArguments(arguments);
+    calc.start();
+    QVERIFY2(calc.waitForFinished(30000), qPrintable(calc.errorString()));
+    QVERIFY2(calc.exitStatus() == QProcess::NormalExit && calc.exitCode() == 0,
+             qPrintable(QString::fromUtf8(calc.readAllStandardError())));
+}
+
+} // namespace
+
+// Another program deletes and imports while the garage window, its history
+// and the compare window are open: each shows it, without a key pressed.
+void GarageWindowTest::followsWhatAnotherProgramChanges()
+{
+    const std::vector<std::int64_t> ids = seed({setupOf("A", "Korvell T2", "Hall 4"), setupOf("B", "", "")});
+    GarageWindow& window = open();
+    window.openCompare(ids[0], std::nullopt);
+    CompareWindow* compare = window.compareWindow();
+    QVERIFY(compare);
+    QVERIFY(QTest::qWaitForWindowExposed(compare));
+    auto* rightSetup = child<QComboBox>(compare, "rightSetup");
+    QCOMPARE(rightSetup->count(), 3); // the current setup, A and B
+    QVERIFY(window.choose(ids[1]));
+    QSignalSpy followed(&window, &GarageWindow::fileFollowed);
+
+    runCalc({QStringLiteral("garage"), QStringLiteral("delete"), QStringLiteral("B")});
+    QVERIFY(followed.wait(10000));
+    QCOMPARE(listedNames(window), (QStringList{"A"}));
+    QVERIFY(!window.chosenId());
+    QVERIFY2(window.message().contains(QStringLiteral("\u201cB\u201d was deleted")), qPrintable(window.message()));
+    QCOMPARE(child<QLabel>(&window, "count")->text(), QStringLiteral("1 setup"));
+    QCOMPARE(rightSetup->count(), 2);
+
+    garage::Setup imported = setupOf("Imported", "", "", kOther);
+    const QString json = QDir(data_->path()).filePath(QStringLiteral("import.json"));
+    {
+        QFile f(json);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(garage::exportSetups({imported})));
+    }
+    followed.clear();
+    runCalc({QStringLiteral("garage"), QStringLiteral("import"), json});
+    QVERIFY(followed.wait(10000));
+    QCOMPARE(listedNames(window), (QStringList{"A", "Imported"}));
+    QCOMPARE(rightSetup->count(), 3);
+
+    // The history of A, open, gains the save another program added.
+    QVERIFY(window.choose(ids[0]));
+    int rowsBefore = -1, rowsAfter = -1;
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<HistoryDialog*>(w);
+        QVERIFY(dialog);
+        rowsBefore = dialog->view()->model()->rowCount();
+        followed.clear();
+        imported.name = "A";
+        QFile f(json);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(garage::exportSetups({imported})));
+        f.close();
+        runCalc({QStringLiteral("garage"), QStringLiteral("import"), json, QStringLiteral("--as-revisions")});
+        QVERIFY(followed.wait(10000));
+        rowsAfter = dialog->view()->model()->rowCount();
+        QCOMPARE(dialog->view()->model()->index(0, ui::garage::RevisionListModel::number).data().toInt(), 2);
+        dialog->reject();
+    });
+    QTest::mouseClick(buttonOf(&window, "history"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+    QCOMPARE(rowsBefore, 1);
+    QCOMPARE(rowsAfter, 2);
+    QCOMPARE(window.model()->at(window.model()->rowOf(ids[0]))->revision, 2);
+}
+
+void GarageWindowTest::closingWithATypedSaveAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("save") << int(QMessageBox::Save) << true << true;
+    QTest::newRow("escape") << -1 << false << false;
+}
+
+// The main window closed while "Save current setup…" holds a typed name and
+// notes: asked first, and what the answer says is done.
+void GarageWindowTest::closingWithATypedSaveAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    TForm1& form = session_->form();
+    GarageWindow& window = open();
+    QString asked;
+    bool closed = false, stillThere = false;
+    QString keptName, keptNotes;
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<SaveSetupDialog*>(w);
+        QVERIFY(dialog);
+        QVERIFY(!dialog->holdsTypedContent());
+        QTest::keyClicks(child<QLineEdit>(dialog, "name"), QStringLiteral("Typed at the track"));
+        QTest::keyClicks(child<QPlainTextEdit>(dialog, "notes"), QStringLiteral("Long notes, typed."));
+        QVERIFY(dialog->holdsTypedContent());
+        // The question is up before the close's own loop runs a timer.
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top);
+                    box && box->isVisible() && box->objectName() == QLatin1String("typedWorkQuestion")) {
+                    asked = box->text();
+                    if (answer < 0)
+                        QTest::keyClick(box, Qt::Key_Escape);
+                    else
+                        box->button(QMessageBox::StandardButton(answer))->click();
+                }
+        });
+        closed = form.close();
+        stillThere = dialog->isVisible();
+        keptName = child<QLineEdit>(dialog, "name")->text();
+        keptNotes = child<QPlainTextEdit>(dialog, "notes")->toPlainText();
+        dialog->reject();
+    });
+    QTest::mouseClick(buttonOf(&window, "save"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+    QCOMPARE(asked, QStringLiteral("The setup \u201cTyped at the track\u201d you are saving is not saved yet."));
+    QCOMPARE(closed, closes);
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(stillThere, !closes);
+    if (!closes) {
+        QCOMPARE(keptName, QStringLiteral("Typed at the track"));
+        QCOMPARE(keptNotes, QStringLiteral("Long notes, typed."));
+    }
+    garage::Garage g(garageFile());
+    const auto id = g.find("Typed at the track");
+    QCOMPARE(id.has_value(), saved);
+    if (saved)
+        QCOMPARE(g.load(*id).setup.notes, std::string("Long notes, typed."));
+}
+
+// Deleted by another program after the list was read, before the window
+// heard of it: Load asks the file, says so and leaves the main window as it is.
+void GarageWindowTest::aSetupDeletedElsewhereIsNeverLoaded()
+{
+    TForm1& form = session_->form();
+    const std::vector<std::int64_t> ids = seed({setupOf("A", "", "", kOther), setupOf("B", "", "", kOther)});
+    GarageWindow& window = open();
+    QVERIFY(window.choose(ids[1]));
+    QSignalSpy recalculated(&form, &TForm1::recalculated);
+    // No event is handled between the deletion and the click.
+    runCalc({QStringLiteral("garage"), QStringLiteral("delete"), QStringLiteral("B")});
+    buttonOf(&window, "load")->click();
+    QCOMPARE(recalculated.size(), 0);
+    QCOMPARE(form.storedInputs(), kStart);
+    QVERIFY2(window.message().startsWith(QStringLiteral("\u201cB\u201d was deleted from the garage meanwhile, so "
+                                                        "nothing was loaded.")),
+             qPrintable(window.message()));
+    QCOMPARE(listedNames(window), (QStringList{"A"}));
 }
 
 VELTRANE_GUITEST_MAIN(GarageWindowTest)

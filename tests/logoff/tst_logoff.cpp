@@ -4,6 +4,7 @@
 // or without leave to speak, or goes away. As root the program runs as
 // "nobody", so that a read-only file is read-only.
 #include "sessionmanager.h"
+#include "testorder.h"
 #include "xdesktop.h"
 
 #include <QCoreApplication>
@@ -613,5 +614,12 @@ void LogOffTest::restoreStartsInItsFolder()
     QVERIFY(!QFile::exists(managersFolder.filePath(QStringLiteral("dravomet.ini"))));
 }
 
-QTEST_GUILESS_MAIN(LogOffTest)
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    LogOffTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return testorder::run(test, argc, argv);
+}
 #include "tst_logoff.moc"

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include "resources/resourcepaths.h"
+#include "testorder.h"
 #include "ui/pictures/jpeg.h"
 #include "ui/pictures/pictures.h"
 
@@ -620,7 +621,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     PicturesTest test;
-    return QTest::qExec(&test, argc, argv);
+    return testorder::run(test, argc, argv);
 }
 
 #include "tst_pictures.moc"

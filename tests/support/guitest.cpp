@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QMessageBox>
 
@@ -57,16 +60,16 @@ LocaleGuard::~LocaleGuard()
     QLocale::setDefault(previous_);
 }
 
-ModalWatchdog::ModalWatchdog(Report report, int intervalMs) : reportMode_(report)
+ModalWatchdog::ModalWatchdog(Report report) : reportMode_(report)
 {
-    timer_.setInterval(intervalMs);
-    connect(&timer_, &QTimer::timeout, this, &ModalWatchdog::check);
-    timer_.start();
+    qApp->installEventFilter(this);
+    // Windows already shown when the watchdog starts.
+    QMetaObject::invokeMethod(this, &ModalWatchdog::check, Qt::QueuedConnection);
 }
 
 ModalWatchdog::~ModalWatchdog()
 {
-    timer_.stop();
+    qApp->removeEventFilter(this);
     check();
     // A test that already failed has said enough.
     if (!expected_.empty() && !(reportMode_ == Report::Fail && QTest::currentTestFailed()))
@@ -115,11 +118,6 @@ QStringList ModalWatchdog::failures() const
 
 void ModalWatchdog::check()
 {
-    // A handler that runs an event loop of its own would re-enter here.
-    if (checking_)
-        return;
-    checking_ = true;
-
     handled_.removeIf([](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
 
     QList<QPointer<QWidget>> candidates;
@@ -128,12 +126,11 @@ void ModalWatchdog::check()
             candidates.append(w);
     }
     for (const QPointer<QWidget>& window : candidates) {
-        if (!window || !window->isVisible())
+        if (!window || !window->isVisible() || handled_.contains(window))
             continue;
-        // Forgotten once hidden: a window shown again, as the About window
-        // is, counts anew even if no check ran while it was hidden.
+        // Marked first: a handler that runs an event loop of its own comes
+        // back here for the windows it opens, and for those alone.
         handled_.append(window);
-        window->installEventFilter(this);
         const bool isBox = qobject_cast<QMessageBox*>(window.data()) != nullptr;
         if (!expected_.empty() && (!expected_.front().messageBoxOnly || isBox)) {
             const Expectation expectation = std::move(expected_.front());
@@ -147,14 +144,23 @@ void ModalWatchdog::check()
             dismiss(window);
         }
     }
-    checking_ = false;
 }
 
 bool ModalWatchdog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Hide) {
-        handled_.removeIf([watched](const QPointer<QWidget>& w) { return !w || w == watched; });
-        watched->removeEventFilter(this);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (type == QEvent::Hide) {
+            // Forgotten once hidden: a window shown again, as the About
+            // window is, counts anew.
+            handled_.removeIf([window](const QPointer<QWidget>& w) { return !w || w == window; });
+        } else if (qobject_cast<QDialog*>(window) || window->isModal()) {
+            // The Show comes before a dialog's exec() enters its loop; dealt
+            // with from inside that loop, where closing it ends the exec().
+            QMetaObject::invokeMethod(this, &ModalWatchdog::check, Qt::QueuedConnection);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -189,6 +195,25 @@ void ModalWatchdog::dismiss(QWidget* window)
         guard->close();
     if (guard && guard->isVisible())
         guard->hide();
+}
+
+} // namespace guitest
+
+namespace guitest {
+
+void answerFileDialog(QWidget* window, const QString& path)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    QVERIFY2(dialog != nullptr, window ? window->metaObject()->className() : "no window");
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QVERIFY2(name != nullptr && buttons != nullptr, "not Qt's own file dialog (set Qt::AA_DontUseNativeDialogs)");
+    QPushButton* accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                          : QDialogButtonBox::Open);
+    QVERIFY(accept != nullptr);
+    name->setText(path);
+    QVERIFY2(accept->isEnabled(), qPrintable(path));
+    accept->click();
 }
 
 } // namespace guitest

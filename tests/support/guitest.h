@@ -6,8 +6,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest/QtTest>
+
+#include "testorder.h"
 
 #include <deque>
 #include <functional>
@@ -52,12 +53,13 @@ private:
     QLocale previous_;
 };
 
-// While it lives, looks every few milliseconds for a modal window, or any
-// visible dialog or message box, that the test did not announce: records it
-// (title and text) as a test failure and closes it, so the test cannot hang
-// in its event loop. Announced boxes are handed to the test's function in
-// the order announced. On destruction, an announced box that never appeared
-// is a failure too.
+// While it lives, meets every modal window, and every dialog or message
+// box, as it is shown (the window's own Show event; it is handed over from
+// inside the window's event loop): one the test did not announce is
+// recorded (title and text) as a test failure and closed, so the test
+// cannot hang in its event loop. Announced ones are handed to the test's
+// function in the order announced. On destruction, an announced one that
+// never appeared is a failure too.
 class ModalWatchdog : public QObject {
     Q_OBJECT
 public:
@@ -66,7 +68,7 @@ public:
         Collect, // problems are only kept in failures()
     };
 
-    explicit ModalWatchdog(Report report = Report::Fail, int intervalMs = 20);
+    explicit ModalWatchdog(Report report = Report::Fail);
     ~ModalWatchdog() override;
 
     // The next modal window is a QMessageBox: `inspect` sees it, then the
@@ -83,7 +85,7 @@ public:
     // Everything recorded so far, one line per problem.
     QStringList failures() const;
 
-    // Looks once, now; the timer calls it too.
+    // Deals with the windows shown now; each Show of one asks for this.
     void check();
 
 protected:
@@ -100,18 +102,23 @@ private:
     static void dismiss(QWidget* window);
 
     Report reportMode_;
-    QTimer timer_;
     std::deque<Expectation> expected_;
     QStringList failures_;
     // Windows already dealt with while they stay shown.
     QList<QPointer<QWidget>> handled_;
-    bool checking_ = false;
 };
+
+// Answers a save or open file dialog as a user does: types `path` into its
+// file name box and presses its accept button. Unlike selectFile(), which
+// leaves the box alone while it has the keyboard focus, this gives the same
+// answer whether or not the dialog has become the active window yet.
+// Fails the running test when the dialog cannot be answered so.
+void answerFileDialog(QWidget* dialog, const QString& path);
 
 } // namespace guitest
 
 // Replaces QTEST_MAIN for widget suites: headless platform, fixed locale,
-// then the usual Qt Test run.
+// then the usual Qt Test run, shuffled on request (testorder.h).
 #define VELTRANE_GUITEST_MAIN(TestClass)                 \
     int main(int argc, char* argv[])                     \
     {                                                    \
@@ -121,5 +128,5 @@ private:
         ::guitest::useFixedLocale();                     \
         TestClass test;                                  \
         QTEST_SET_MAIN_SOURCE_PATH                       \
-        return QTest::qExec(&test, argc, argv);          \
+        return ::testorder::run(test, argc, argv);       \
     }

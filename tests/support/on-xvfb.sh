@@ -28,6 +28,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
+# What the desktop's programs keep (the accessibility bus's socket, dconf,
+# the window manager's log) goes with the display, not into the user's
+# folders; the window manager reads no configuration of the user's.
+mkdir -m 700 "$work/runtime" "$work/cache" "$work/config"
+XDG_RUNTIME_DIR=$work/runtime
+XDG_CACHE_HOME=$work/cache
+export XDG_RUNTIME_DIR XDG_CACHE_HOME
 
 # -displayfd picks a free display and writes its number: parallel suites
 # never race for one. -noreset keeps it from resetting, and refusing clients
@@ -61,7 +68,7 @@ done
 echo "Xft.dpi: $dpi" | xrdb -merge -nocpp
 
 if [ $wm = yes ]; then
-    openbox --sm-disable >/dev/null 2>"$work/wm.log" &
+    XDG_CONFIG_HOME=$work/config openbox --sm-disable >/dev/null 2>"$work/wm.log" &
     wmpid=$!
     tries=0
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do

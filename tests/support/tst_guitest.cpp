@@ -6,13 +6,18 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 
 class TestGuiSupport : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void headlessUnlessChosen();
     void scratchDirIsFreshAndRestored();
     void localeGuardRestores();
@@ -24,7 +29,19 @@ private slots:
     void expectedDialogIsHandedOver();
     void boxShownAgainIsSeenAgain();
     void announcedBoxThatNeverCameFails();
+    void dialogOpenedByAHandlerIsMetToo();
+    void fileDialogAnsweredWhileItsNameBoxHasTheFocus();
+
+private:
+    QTemporaryDir config_;
 };
+
+void TestGuiSupport::initTestCase()
+{
+    // Qt's file dialog keeps its history there: not in the user's own.
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+}
 
 void TestGuiSupport::headlessUnlessChosen()
 {
@@ -209,6 +226,56 @@ void TestGuiSupport::announcedBoxThatNeverCameFails()
     // Passes normally once the watchdog consumed the expected failure; had
     // it stayed silent, this would count as an unexpected pass.
     QCOMPARE(QDir::currentPath().isEmpty(), false);
+}
+
+void TestGuiSupport::dialogOpenedByAHandlerIsMetToo()
+{
+    // A handler's own event loop: the box it opens is met from there.
+    guitest::ModalWatchdog dog;
+    QStringList seen;
+    dog.expectModal([&](QWidget* w) {
+        seen << w->windowTitle();
+        QMessageBox inner(QMessageBox::Question, QStringLiteral("Inner"), QStringLiteral("Sure?"),
+                          QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(inner.exec(), int(QMessageBox::No));
+        static_cast<QDialog*>(w)->accept();
+    });
+    dog.expectMessageBox([&](QMessageBox* box) { seen << box->windowTitle(); }, QMessageBox::No);
+    QDialog outer;
+    outer.setWindowTitle(QStringLiteral("Outer"));
+    QCOMPARE(outer.exec(), int(QDialog::Accepted));
+    QCOMPARE(seen, QStringList({"Outer", "Inner"}));
+    QCOMPARE(dog.pendingExpectations(), 0);
+}
+
+void TestGuiSupport::fileDialogAnsweredWhileItsNameBoxHasTheFocus()
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    const auto nativeAgain = qScopeGuard([] { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
+    QTemporaryDir start, elsewhere;
+    QVERIFY(start.isValid() && elsewhere.isValid());
+    const QString wanted = elsewhere.filePath(QStringLiteral("chosen.csv"));
+    guitest::ModalWatchdog dog;
+    QString keptBySelectFile;
+    dog.expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog != nullptr);
+        // Active, the name box has the focus: as a dialog on a quick desktop is.
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name != nullptr && name->hasFocus());
+        // The fixture bites: selectFile() leaves a focused box alone.
+        dialog->selectFile(QStringLiteral("other.csv"));
+        keptBySelectFile = name->text();
+        guitest::answerFileDialog(dialog, wanted);
+    });
+    QFileDialog dialog(nullptr, QStringLiteral("Export CSV"), start.path(), QStringLiteral("CSV table (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(QStringLiteral("suggested.csv"));
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(keptBySelectFile, QStringLiteral("suggested.csv"));
+    QCOMPARE(dialog.selectedFiles(), QStringList({wanted}));
 }
 
 VELTRANE_GUITEST_MAIN(TestGuiSupport)

@@ -77,6 +77,18 @@ std::string lineOf(const Json& s)
     return line;
 }
 
+// Statements run on a garage file as another program would.
+void sqlOn(const std::string& file, const std::string& statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in " << statements;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
 // A private data folder with its own garage, removed at the end.
 class Garage : public ::testing::Test {
 protected:
@@ -596,12 +608,22 @@ TEST_F(Garage, GaragesThatCannotBeUsed)
         write("newer.sqlite", bytes);
     }
     const std::string corrupt = write("corrupt.sqlite", std::string(5000, 'x'));
+    // Headers that lie.
+    const std::string noTables = (dir / "no-tables.sqlite").string();
+    sqlOn(noTables, "PRAGMA application_id = 1447382100; PRAGMA user_version = 2;");
+    const std::string minusOne = write("minus-one.sqlite", readFile(good));
+    sqlOn(minusOne, "PRAGMA user_version = -1");
+    const std::string oneOnTwo = write("one-on-two.sqlite", readFile(good));
+    sqlOn(oneOnTwo, "PRAGMA user_version = 1");
     const struct {
         std::string file;
         std::vector<std::string> mentions;
     } cases[] = {
         {newer, {"newer Veltrane", "layout 99"}},
         {corrupt, {"damaged or is not a garage", "move it aside"}},
+        {noTables, {"says it is a Veltrane garage of layout 2, but it has no table", "move it aside"}},
+        {minusOne, {"of layout -1, which no Veltrane writes", "move it aside"}},
+        {oneOnTwo, {"of layout 1, but its table", "move it aside"}},
     };
     for (const auto& c : cases)
         for (const std::vector<std::string>& args :
@@ -621,7 +643,128 @@ TEST_F(Garage, GaragesThatCannotBeUsed)
                 EXPECT_NE(r.err.find(m), std::string::npos) << "missing " << m << " in: " << r.err;
             EXPECT_EQ(readFile(c.file), before);
         }
+    // Nothing left beside them: no copy, no journal.
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().string().find(".bak"), std::string::npos) << entry.path();
 
+    // A partial copy in the way of bringing a layout-1 garage up to date.
+    const std::string old = (dir / "old.sqlite").string();
+    std::string inputs, values;
+    const Json a = setupObject("A");
+    for (const auto& [key, value] : a.items())
+        if (value.is_number() && key != "temperature") {
+            inputs += ", " + key + " INTEGER NOT NULL";
+            values += ", " + std::to_string(key.ends_with("tiresize") ? static_cast<int>(value.get<double>() * 10)
+                                                                      : value.get<int>());
+        }
+    sqlOn(old, "PRAGMA application_id = 1447382100; PRAGMA user_version = 1;"
+               "CREATE TABLE setups(id INTEGER PRIMARY KEY, latest INTEGER NOT NULL, deleted INTEGER NOT NULL, "
+               "name TEXT NOT NULL);"
+               "CREATE TABLE revisions(setup_id INTEGER NOT NULL REFERENCES setups(id), number INTEGER NOT NULL, "
+               "saved_at TEXT NOT NULL, deleted INTEGER NOT NULL, name TEXT NOT NULL, car TEXT NOT NULL, "
+               "track TEXT NOT NULL, date TEXT NOT NULL, notes TEXT NOT NULL" + inputs +
+               ", PRIMARY KEY(setup_id, number)) WITHOUT ROWID;"
+               "INSERT INTO setups VALUES(1, 1, 0, 'A');"
+               "INSERT INTO revisions VALUES(1, 1, '2025-05-01T10:00:00.000Z', 0, 'A', '', '', '', ''" + values + ");");
+    fs::create_directories(old + ".v1.bak.partial/inside");
+    const Outcome blocked = run({"garage", "list", "--garage", old});
+    EXPECT_EQ(blocked.status, 1);
+    ASSERT_EQ(lines(blocked.err).size(), 1u) << blocked.err;
+    EXPECT_NE(blocked.err.find("\"" + old + ".v1.bak.partial\" of the garage file \"" + old + "\""), std::string::npos)
+        << blocked.err;
+    EXPECT_NE(blocked.err.find("move"), std::string::npos) << blocked.err;
+    EXPECT_FALSE(fs::exists(old + ".v1.bak"));
+    fs::remove_all(old + ".v1.bak.partial");
+    const Json migrated = json({"garage", "show", "A", "--garage", old});
+    EXPECT_EQ(migrated["setup"]["frontpulley"], 35);
+    EXPECT_TRUE(fs::exists(old + ".v1.bak"));
+
+}
+
+// Values another program wrote into the garage pass the checks of an import:
+// every command that uses the setup names it with its field (status 1, one
+// line), export writes nothing at all, and the other setups still work.
+TEST_F(Garage, StoredSetupsThatFailTheChecks)
+{
+    const struct {
+        const char* what;
+        std::string set; // SQL assignments to the latest revision of "A"
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {"notes not UTF-8", "notes = CAST(X'526561FF' AS TEXT)", {"field \"notes\"", "not valid UTF-8"}},
+        {"zero teeth", "frontpulley = 0", {"field \"frontpulley\"", "allowed: 5 to 80"}},
+        {"1 rpm", "enginerpm = 1", {"field \"enginerpm\"", "10000 to 60000"}},
+        {"a 0.1 mm tyre", "fronttiresize = 1", {"field \"fronttiresize\"", "30.0 to 85.0 mm"}},
+        {"9999.9 degrees", "temperature_tenths = 99999", {"field \"temperature\"", "out of range"}},
+        {"the date yesterday", "date = 'yesterday'", {"field \"date\"", "not a date"}},
+        {"a C1 control in the name", "name = 'A' || char(155) || '[2J'",
+         {"setup \"A\\xc2\\x9b[2J\"", "field \"name\"", "control character"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = (dir / (std::string(c.what) + ".sqlite")).string();
+        ASSERT_EQ(run({"garage", "import", write("two.json", document({setupObject("A"), setupObject("B")}).dump()),
+                       "--garage", file})
+                      .status,
+                  0);
+        sqlOn(file, "DROP TRIGGER revisions_never_changed; UPDATE revisions SET " + c.set +
+                        " WHERE name = 'A'; UPDATE setups SET name = (SELECT name FROM revisions WHERE setup_id = "
+                        "setups.id) WHERE id = 1;");
+        const std::string name = Json::parse(run({"garage", "list", "--garage", file, "--format", "json"}).out)["rows"][0]["name"];
+        const std::string output = (dir / "out.json").string();
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"garage", "show", name}, {"garage", "show", name, "--format", "json"},
+              {"garage", "show", name, "--format", "csv"}, {"garage", "export"}, {"garage", "export", "B", name},
+              {"garage", "export", "-o", output}, {"garage", "compare", name, "B"}, {"table", "--setup", name},
+              {"solve", "--setup", name, "--vary", "frontpulley"}}) {
+            SCOPED_TRACE(join(args));
+            std::vector<std::string> a = args;
+            a.insert(a.end(), {"--garage", file});
+            const Outcome r = run(a);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+            for (const std::string& m : c.mentions)
+                EXPECT_NE(r.err.find(m), std::string::npos) << "missing " << m << " in: " << r.err;
+            EXPECT_NE(r.err.find("\"" + file + "\""), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("revision 1"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\x9b'), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::exists(output));
+        }
+        // The other setup works; the bad one is listed and can be deleted.
+        const Outcome b = run({"garage", "export", "B", "--garage", file});
+        ASSERT_EQ(b.status, 0) << b.err;
+        EXPECT_EQ(Json::parse(b.out)["setups"][0].dump(), setupObject("B").dump());
+        EXPECT_EQ(run({"table", "--setup", "B", "--garage", file}).status, 0);
+        const Outcome list = run({"garage", "list", "--garage", file});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out.find('\x9b'), std::string::npos) << list.out;
+        EXPECT_EQ(run({"garage", "delete", name, "--garage", file}).status, 0);
+        EXPECT_EQ(json({"garage", "list", "--garage", file})["rows"].size(), 1u);
+        EXPECT_EQ(run({"garage", "export", "--garage", file}).status, 0);
+    }
+}
+
+// A name, car or track another program wrote with controls in it is listed
+// escaped in every format: C0, C1 (which terminals take for escapes) and
+// bytes that are not UTF-8.
+TEST_F(Garage, ListEscapesControlsWrittenByAnotherProgram)
+{
+    seed();
+    sqlOn(defaultGarage().string(),
+          "UPDATE setups SET car = 'K' || char(155) || '2J' || char(27) || 'x', track = CAST(X'48FF' AS TEXT) "
+          "WHERE name = 'B'");
+    for (const char* format : {"text", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const Outcome r = run({"garage", "list", "--format", format});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char raw : {'\x9b', '\x1b', '\xff'})
+            EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+    }
+    EXPECT_NE(run({"garage", "list"}).out.find("K\\xc2\\x9b2J\\x1bx"), std::string::npos);
+    const Json list = json({"garage", "list"});
+    EXPECT_EQ(list["rows"][1]["car"], "K\u009b2J\u001bx");
+    EXPECT_EQ(list["rows"][1]["track"], "H\ufffd");
 }
 
 // Another program writing the garage for longer than the busy timeout: the

@@ -893,12 +893,7 @@ void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     const auto nativeAgain = qScopeGuard([] { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
 
-    session_->watchdog().expectModal([&](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
-    });
+    session_->watchdog().expectModal([&](QWidget* window) { guitest::answerFileDialog(window, path); });
     csv->trigger();
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -911,12 +906,7 @@ void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
     // A folder where no file can be made, not even by root: the write fails.
     const QString unwritable = QStringLiteral("/proc/veltrane-export-test.csv");
     QString said;
-    session_->watchdog().expectModal([&](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(unwritable);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, as its Save button
-    });
+    session_->watchdog().expectModal([&](QWidget* window) { guitest::answerFileDialog(window, unwritable); });
     session_->watchdog().expectMessageBox([&](QMessageBox* box) { said = box->text(); });
     csv->trigger();
     QVERIFY2(said.startsWith(QStringLiteral("The document could not be written to ")), qPrintable(said));

@@ -97,10 +97,34 @@ std::string shownPath(const std::filesystem::path& p)
     return calc::quoted(p.string(), 400);
 }
 
+// JSON as the garage commands write it. Texts from a garage another program
+// wrote may be invalid UTF-8 (replaced) or hold C1 controls, which JSON
+// allows raw but terminals take for escapes: written \u0080 to \u009f.
+std::string jsonDump(const Json& j, int indent)
+{
+    const std::string raw = j.dump(indent, ' ', false, Json::error_handler_t::replace);
+    std::string out;
+    out.reserve(raw.size());
+    // The dump is valid UTF-8 whose structure is ASCII: a C2 byte followed
+    // by 80 to 9F is a C1 control inside a string.
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto next = i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) : 0;
+        if (static_cast<unsigned char>(raw[i]) == 0xC2 && next >= 0x80 && next < 0xA0) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kDigits[next >> 4];
+            out += kDigits[next & 0xF];
+            ++i;
+        } else {
+            out += raw[i];
+        }
+    }
+    return out;
+}
+
 std::string jsonText(const Json& j)
 {
-    // Texts from a garage another program wrote may be invalid UTF-8.
-    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return jsonDump(j, 2) + "\n";
 }
 
 int finish(const std::string& out)
@@ -134,9 +158,7 @@ int runList(ListArgs& a)
     const std::string file = garagePath(a.common.garage).string();
     if (a.common.output.format == Format::json) {
         // A row a line, written as it goes: a garage may hold many thousands.
-        auto string = [](std::string_view t) {
-            return Json(std::string(t)).dump(-1, ' ', false, Json::error_handler_t::replace);
-        };
+        auto string = [](std::string_view t) { return jsonDump(Json(std::string(t)), -1); };
         Output& out = standardOutput();
         out.write("{\n  \"command\": \"garage list\",\n  \"garage\": " + string(file) + ",\n  \"filter\": " +
                   (a.filter.empty() ? std::string("null") : string(a.filter)) + ",\n  \"rows\": [");
@@ -311,7 +333,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
     const auto g = openGarage(a.common.garage, GarageAccess::read);
     const bool sameSetup =
         a.rightOption->count() == 0 && a.presetOption->count() == 0 && a.lineOption->count() == 0;
-    const garage::Revision leftLatest = namedSetup(g.get(), a.common.garage, a.left, std::nullopt, "LEFT");
+    const FoundSetup leftLatest = findSetup(g.get(), a.common.garage, a.left, "LEFT");
     std::optional<int> leftAsked = given(a.leftRevisionOption, a.leftRevision);
     if (sameSetup && !leftAsked) {
         // One setup alone: what changed from the revision before.
@@ -342,7 +364,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
         right.json = {{"line", a.lineText}};
     } else {
         const std::string& name = sameSetup ? a.left : a.right;
-        const garage::Revision latest = namedSetup(g.get(), a.common.garage, name, std::nullopt, "RIGHT");
+        const FoundSetup latest = findSetup(g.get(), a.common.garage, name, "RIGHT");
         right = savedSide(namedSetup(g.get(), a.common.garage, name, given(a.rightRevisionOption, a.rightRevision),
                                      "RIGHT", "--right-revision"),
                           g->lastRevision(latest.setupId));
@@ -511,15 +533,17 @@ struct DeleteArgs {
 int runDelete(DeleteArgs& a)
 {
     const auto g = openGarage(a.common.garage, GarageAccess::read);
-    const garage::Revision r = namedSetup(g.get(), a.common.garage, a.name, std::nullopt, "NAME");
-    g->remove(r.setupId);
+    // Whatever the file holds in it: deleting is how a setup changed
+    // outside Veltrane goes off the list.
+    const FoundSetup found = findSetup(g.get(), a.common.garage, a.name, "NAME");
+    const int number = g->remove(found.setupId);
     // The deletion is itself a revision: the setup can be brought back.
     Document doc;
     doc.command = "garage delete";
     doc.title = "Deleted setup " + calc::quoted(a.name, garage::kMaxLineBytes) + " from the garage " +
                 shownPath(g->file()) + "; its revisions are kept";
     doc.sheet.columns = {{"name", "", "Name"}, {"revision", "", "Revision"}};
-    doc.sheet.rows.push_back({text(a.name), whole(g->load(r.setupId).number)});
+    doc.sheet.rows.push_back({text(a.name), whole(number)});
     return writeSaved(doc, g->file(), a.common.output.format);
 }
 

@@ -155,7 +155,7 @@ void CompareWindow::fillSetups()
         // A chosen setup that the list leaves out (deleted meanwhile) stays choosable.
         for (const CompareSide& side : sides_)
             if (side.setupId && !ids.contains(*side.setupId)) {
-                const ::garage::Revision r = garage_.load(*side.setupId);
+                const ::garage::Revision r = garage_.loadAsStored(*side.setupId);
                 texts << tr("%1 (deleted)").arg(qs(r.setup.name));
                 ids << *side.setupId;
             }
@@ -206,6 +206,12 @@ void CompareWindow::reloadSetups()
     for (int s = 0; s < 2; ++s)
         showChoice(s);
     filling_ = filling;
+}
+
+void CompareWindow::followFile()
+{
+    reloadSetups();
+    refresh();
 }
 
 void CompareWindow::sideChosen(int side)

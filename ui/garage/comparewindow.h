@@ -64,6 +64,9 @@ public slots:
     void currentSetupChanged();
     // Reads the list of saved setups again (another window saved or deleted one).
     void reloadSetups();
+    // Another program changed the garage file: the pickers and both sides
+    // are read again.
+    void followFile();
     void swapSides();
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "comparewindow.h"
 #include "deleteddialog.h"
+#include "filefollower.h"
 #include "historydialog.h"
 #include "setupdialog.h"
 #include "setupmodels.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSessionManager>
@@ -237,6 +239,88 @@ void GarageWindow::showEvent(QShowEvent* event)
     else if (!event->spontaneous())
         reload();
     QWidget::showEvent(event);
+    updateFollowing();
+}
+
+void GarageWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updateFollowing();
+}
+
+void GarageWindow::updateFollowing()
+{
+    if (follower_)
+        follower_->setFollowing(isVisible() || (compareWindow_ && compareWindow_->isVisible()));
+}
+
+void GarageWindow::followFile()
+{
+    if (!garage_)
+        return;
+    const std::optional<std::int64_t> chosen = chosenId();
+    const QString name = chosen ? qtext(model_->at(model_->rowOf(*chosen))->name) : QString();
+    reload();
+    if (chosen && !chosenId())
+        say(QStringLiteral("%1 was deleted from the garage by another program.").arg(quotedName(utf8(name))),
+            Tone::info);
+    if (historyDialog_) {
+        std::vector<store::Revision> revisions;
+        if (guarded([&] { revisions = garage_->history(historyDialog_->setupId()); }))
+            historyDialog_->setRevisions(std::move(revisions));
+    }
+    if (compareWindow_)
+        compareWindow_->followFile();
+    emit fileFollowed();
+}
+
+namespace {
+
+QList<SaveSetupDialog*> typedDialogs(const QWidget& window)
+{
+    QList<SaveSetupDialog*> typed;
+    for (SaveSetupDialog* d : window.findChildren<SaveSetupDialog*>())
+        if (d->isVisible() && d->holdsTypedContent())
+            typed << d;
+    return typed;
+}
+
+} // namespace
+
+bool GarageWindow::holdsTypedWork() const
+{
+    return !typedDialogs(*this).isEmpty();
+}
+
+bool GarageWindow::settleTypedWork()
+{
+    for (SaveSetupDialog* dialog : typedDialogs(*this)) {
+        showAndRaise();
+        dialog->raise();
+        dialog->activateWindow();
+        const std::string name = dialog->setup().name;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Veltrane Garage"),
+                        name.empty() ? QStringLiteral("The setup you are saving is not saved yet.")
+                                     : QStringLiteral("The setup %1 you are saving is not saved yet.")
+                                           .arg(quotedName(name)),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, dialog);
+        box.setObjectName(QStringLiteral("typedWorkQuestion"));
+        box.setInformativeText(QStringLiteral("Save it in the garage before Veltrane closes, or discard what you typed?"));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            if (!dialog->saveNow())
+                return false;
+            break;
+        case QMessageBox::Discard:
+            dialog->reject();
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 void GarageWindow::closeEvent(QCloseEvent* event)
@@ -255,6 +339,9 @@ void GarageWindow::closeEvent(QCloseEvent* event)
 
 bool GarageWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (compareWindow_ && watched == compareWindow_.get() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        QMetaObject::invokeMethod(this, &GarageWindow::updateFollowing, Qt::QueuedConnection);
     // Down from the filter goes on to the list, as in a search box.
     if (watched == filter_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && model_->rowCount() > 0) {
@@ -335,6 +422,7 @@ bool GarageWindow::guarded(const std::function<void()>& fn)
 void GarageWindow::openGarage()
 {
     compareWindow_.reset();
+    follower_.reset();
     garage_.reset();
     say({}, Tone::info);
     try {
@@ -342,6 +430,11 @@ void GarageWindow::openGarage()
     } catch (const std::exception& e) {
         say(errorText(e) + QStringLiteral(" The calculator and the workbench work as before."), Tone::error);
         retry_->show();
+    }
+    if (garage_) {
+        follower_ = std::make_unique<FileFollower>(*garage_);
+        connect(follower_.get(), &FileFollower::changed, this, &GarageWindow::followFile);
+        updateFollowing();
     }
     if (garage_ && garage_->readOnly())
         say(QStringLiteral("The garage file %1 is read-only: its setups can be loaded, not saved or deleted. "
@@ -399,6 +492,9 @@ void GarageWindow::showChosen()
         details_->clear();
         return;
     }
+    // A setup that cannot be used says why on the message line, its details
+    // left empty.
+    details_->clear();
     guarded([&] {
         const store::Revision r = garage_->load(*id);
         const store::Setup& s = r.setup;
@@ -475,13 +571,19 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
     if (!garage_)
         return;
     guarded([&] {
-        const store::Revision r = garage_->load(id, revision);
-        // The garage takes only setups it can keep; one that fails here was
-        // changed behind its back, and the main window stays as it is.
-        if (const auto p = store::checkSetup(r.setup))
-            throw std::runtime_error("The setup " + std::string(utf8(quotedName(r.setup.name))) + " in " +
-                                     garage_->file().string() + " cannot be loaded: " + p->field + " " + p->message +
-                                     ".");
+        // Asked of the file now: another program may have deleted it since
+        // the list was read. A setup changed outside Veltrane fails here,
+        // naming its field, and the main window stays as it is.
+        const store::Revision latest = garage_->load(id);
+        if (latest.deleted) {
+            reload();
+            say(QStringLiteral("%1 was deleted from the garage meanwhile, so nothing was loaded. \u201cDeleted "
+                               "setups\u2026\u201d can bring it back.")
+                    .arg(quotedName(latest.setup.name)),
+                Tone::error);
+            return;
+        }
+        const store::Revision r = revision ? garage_->load(id, revision) : latest;
         emit loadRequested(r.setup.inputs);
         say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
             Tone::info);
@@ -542,6 +644,11 @@ void GarageWindow::showHistory()
         return;
     auto* dialog = new HistoryDialog(std::move(revisions), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    historyDialog_ = dialog;
+    connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        if (historyDialog_ == dialog)
+            historyDialog_ = nullptr;
+    });
     const bool canCompare = current_.has_value();
     dialog->button(HistoryDialog::Action::compare)->setVisible(canCompare);
     connect(dialog, &QDialog::accepted, this, [this, dialog, id = *id] {
@@ -609,6 +716,7 @@ void GarageWindow::openCompare(std::int64_t setupId, std::optional<int> revision
         if (!compareWindow_) {
             compareWindow_ = std::make_unique<CompareWindow>(*garage_, [this] { return *current_; });
             compareWindow_->setAttribute(Qt::WA_QuitOnClose, false);
+            compareWindow_->installEventFilter(this);
         }
         compareWindow_->compareWith(setupId, revision);
         compareWindow_->show();

@@ -22,6 +22,8 @@ class QTableView;
 namespace ui::garage {
 
 class CompareWindow;
+class FileFollower;
+class HistoryDialog;
 class SetupListModel;
 
 // The garage: the setups kept in the garage file, listed and filtered as
@@ -69,6 +71,14 @@ public:
     // could not, which the message line says.
     bool writeSheet(std::int64_t setupId, int revision, const QString& pdfPath);
 
+    // Whether a dialog of the garage holds what the user typed and has not
+    // saved.
+    bool holdsTypedWork() const;
+    // Asks about each such dialog: save, discard or cancel. False when the
+    // user cancelled, or a save did not go through (its dialog says why):
+    // whatever was closing then stays.
+    bool settleTypedWork();
+
     // Writes the window's size, place and columns to the settings file.
     void saveSettings() const;
     // <XDG config>/Korvell/Veltrane/garage.ini
@@ -82,9 +92,12 @@ signals:
     void compareRequested(std::int64_t setupId, std::optional<int> revision);
     // "Print setup sheet…": one revision of a setup.
     void sheetRequested(std::int64_t setupId, int revision);
+    // The windows show a change another program made to the garage file.
+    void fileFollowed();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -111,9 +124,15 @@ private:
     void compareChosen();
     void sheetOfChosen();
     void load(std::int64_t id, std::optional<int> revision);
+    // Another program changed the file: every window of the garage shows it.
+    void followFile();
+    // Follows the file while this window or the compare window is shown.
+    void updateFollowing();
 
     std::filesystem::path file_;
     std::unique_ptr<::garage::Garage> garage_;
+    // Asks garage_: made after it, gone before it.
+    std::unique_ptr<FileFollower> follower_;
     // Reads garage_: made after it, gone before it.
     std::unique_ptr<CompareWindow> compareWindow_;
     std::optional<calc::StoredInputs> current_;
@@ -137,6 +156,7 @@ private:
     QPushButton* compare_;
     QPushButton* sheet_;
     QPushButton* deleted_;
+    HistoryDialog* historyDialog_ = nullptr;
 };
 
 } // namespace ui::garage

@@ -23,6 +23,7 @@ HistoryDialog::HistoryDialog(std::vector<::garage::Revision> revisions, QWidget*
     const QString name = revisions.empty() ? QString() : qtext(revisions.back().setup.name);
     setWindowTitle(QStringLiteral("History of %1").arg(quotedName(utf8(name))));
     setWindowModality(Qt::WindowModal);
+    setupId_ = revisions.empty() ? 0 : revisions.front().setupId;
     model_->setRevisions(std::move(revisions));
     view_ = makeTable(model_, QStringLiteral("Revisions"), this);
     view_->setObjectName(QStringLiteral("revisions"));
@@ -66,6 +67,17 @@ HistoryDialog::HistoryDialog(std::vector<::garage::Revision> revisions, QWidget*
         view_->selectRow(0);
     showChosen();
     view_->setFocus();
+}
+
+void HistoryDialog::setRevisions(std::vector<::garage::Revision> revisions)
+{
+    const ::garage::Revision* r = chosen();
+    const int event = r ? r->event : 0;
+    model_->setRevisions(std::move(revisions));
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (model_->at(row)->event == event)
+            view_->selectRow(row);
+    showChosen();
 }
 
 const ::garage::Revision* HistoryDialog::chosen() const

@@ -30,6 +30,10 @@ public:
     const ::garage::Revision* chosen() const;
 
     QTableView* view() const { return view_; }
+    std::int64_t setupId() const { return setupId_; }
+    // The history read again (another program changed it), keeping the
+    // chosen entry.
+    void setRevisions(std::vector<::garage::Revision> revisions);
     QPushButton* button(Action action) const;
 
 private:
@@ -43,6 +47,7 @@ private:
     QPushButton* compare_;
     QPushButton* sheet_;
     Action action_ = Action::load;
+    std::int64_t setupId_ = 0;
 };
 
 } // namespace ui::garage

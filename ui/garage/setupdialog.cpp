@@ -87,6 +87,7 @@ QValidator::State TemperatureBox::validate(QString& input, int& pos) const
 
 SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Saver saver, QWidget* parent)
     : QDialog(parent)
+    , start_(start)
     , inputs_(start.inputs)
     , lookup_(std::move(lookup))
     , saver_(std::move(saver))
@@ -181,6 +182,21 @@ void SaveSetupDialog::offerNames(const QStringList& cars, const QStringList& tra
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         edit->setCompleter(completer);
     }
+}
+
+bool SaveSetupDialog::holdsTypedContent() const
+{
+    const ::garage::Setup now = setup();
+    auto trimmed = [](const std::string& s) { return utf8(qtext(s).trimmed()); };
+    return now.name != trimmed(start_.name) || now.car != trimmed(start_.car) || now.track != trimmed(start_.track) ||
+           now.date != trimmed(start_.date) || now.surface != trimmed(start_.surface) ||
+           now.temperatureTenths != start_.temperatureTenths || now.notes != start_.notes;
+}
+
+bool SaveSetupDialog::saveNow()
+{
+    trySave();
+    return result() == QDialog::Accepted && !isVisible();
 }
 
 QString SaveSetupDialog::problem() const

@@ -63,6 +63,12 @@ public:
     void offerNames(const QStringList& cars, const QStringList& tracks);
 
     QPushButton* saveButton() const { return save_; }
+    // Whether the fields hold what the user typed: anything but what they
+    // started with.
+    bool holdsTypedContent() const;
+    // Saves as the Save button does; true once saved (the dialog then
+    // closes), false when it says what is wrong or asks first.
+    bool saveNow();
     // What the dialog says is wrong, or asks; empty when nothing.
     QString problem() const;
     QString question() const;
@@ -74,6 +80,7 @@ private:
     void leaveQuestion();
     QWidget* fieldWidget(const std::string& field) const;
 
+    ::garage::Setup start_;
     calc::StoredInputs inputs_;
     Lookup lookup_;
     Saver saver_;

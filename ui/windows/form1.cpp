@@ -771,8 +771,20 @@ bool TForm1::retryClose()
     return true;
 }
 
+void TForm1::closeUnattended()
+{
+    QScopedValueRollback unattended(unattendedClose_, true);
+    close();
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // What a garage dialog holds typed is asked about first: saved,
+    // discarded, or the close called off.
+    if (garage_ && !unattendedClose_ && !closing_ && !garage_->settleTypedWork()) {
+        event->ignore();
+        return;
+    }
     // Qt refuses a close() while this one runs, so a retry asked for while
     // the error box is up is made here, once the box has gone.
     closing_ = true;

@@ -127,6 +127,9 @@ public:
     // may have become writable): the box goes and the close writes again.
     // False when no close is under way.
     bool retryClose();
+    // Closes without asking about what a garage dialog holds typed: the
+    // close comes from outside (a signal), with nobody there to answer.
+    void closeUnattended();
 
     // The fourteen inputs as the controls hold them.
     calc::StoredInputs storedInputs() const;
@@ -176,6 +179,7 @@ private:
 
     bool closing_ = false;
     bool retryClose_ = false;
+    bool unattendedClose_ = false;
     // While loadInputs sets the values, the spin edits' changes wait for
     // its one recalculation.
     bool loadingInputs_ = false;
