@@ -103,7 +103,10 @@ struct SetupOptions {
     std::int32_t wantValue = 0;
 };
 
-void addSetupOptions(CLI::App& app, SetupOptions& options, const std::string& separator, bool withWant);
+// Without withGarage, --setup reads the garage the command names itself,
+// whose GarageOption the caller puts into options.garage before chosenSetup.
+void addSetupOptions(CLI::App& app, SetupOptions& options, const std::string& separator, bool withWant,
+                     bool withGarage = true);
 
 // The setup of --preset, --line or --setup with the changes of --set, --rpm and
 // --want applied in command-line order, each input once (its last value);

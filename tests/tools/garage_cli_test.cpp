@@ -324,6 +324,80 @@ TEST_F(Garage, ShowAndCompareInMph)
     EXPECT_EQ(text.out.find("km/h"), std::string::npos) << text.out;
 }
 
+// save: the save dialog's fields and checks, the inputs of any setup source,
+// and a name the garage has refused unless --as-revision.
+TEST_F(Garage, SavesAsTheSaveDialogDoes)
+{
+    seed();
+    const Outcome first = run({"garage", "save", "  Final  ", "--preset", "4", "--set", "rear-tyre=78.5", "--car",
+                               " Korvell T4 ", "--track", "Hall 4", "--date", "2026-12-19", "--surface", "carpet",
+                               "--temperature", "-3.5", "--notes", "Softer rear\n\tafter heat 2 "});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Json shown = json({"garage", "show", "Final"});
+    EXPECT_EQ(shown["revision"], 1);
+    const Json& s = shown["setup"];
+    // Lines trimmed as the dialog trims them; notes kept as typed.
+    EXPECT_EQ(s["name"], "Final");
+    EXPECT_EQ(s["car"], "Korvell T4");
+    EXPECT_EQ(s["date"], "2026-12-19");
+    EXPECT_EQ(s["surface"], "carpet");
+    EXPECT_EQ(s["temperature"].dump(), "-3.5");
+    EXPECT_EQ(s["notes"], "Softer rear\n\tafter heat 2 ");
+    // The inputs are those the workbench commands take from the same options.
+    const Json shift = json({"shift", "--preset", "4", "--set", "rear-tyre=78.5"});
+    for (const auto& [input, value] : shift["setup"].items())
+        EXPECT_EQ(s[input], value) << input;
+
+    // Taken: refused, the garage as it was; with --as-revision the next revision.
+    const Outcome taken = run({"garage", "save", "Final", "--line", lineOf(setupObject("x"))});
+    EXPECT_EQ(taken.status, 2);
+    EXPECT_NE(taken.err.find("NAME \"Final\": a setup of that name is in the garage; allowed: another name, or "
+                             "--as-revision"),
+              std::string::npos)
+        << taken.err;
+    EXPECT_EQ(json({"garage", "show", "Final"})["revision"], 1);
+    const Json again = json({"garage", "save", "Final", "--as-revision", "--setup", "A", "--revision", "1", "--set",
+                             "frontpulley=37"});
+    EXPECT_EQ(again["rows"][0]["revision"], 2);
+    const Json second = json({"garage", "show", "Final"})["setup"];
+    EXPECT_EQ(second["frontpulley"], 37);
+    EXPECT_EQ(second["reartiresize"].dump(), "61.0"); // A's revision 1
+    EXPECT_EQ(second["car"], "") << "a field not given is empty, as an empty box in the dialog";
+    EXPECT_EQ(second["temperature"], nullptr);
+    // A name not yet there takes --as-revision as a first save.
+    EXPECT_EQ(json({"garage", "save", "New", "--as-revision"})["rows"][0]["revision"], 1);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } wrong[] = {
+        {{"--date", "2026-13-01"}, "--date \"2026-13-01\" is not a date"},
+        {{"--date", "19.12.2026"}, "--date \"19.12.2026\" is not a date"},
+        {{"--temperature", "70.1"}, "--temperature \"70.1\" is out of range; allowed: -50.0 to 70.0 degrees"},
+        {{"--temperature", "20.25"}, "more than one decimal"},
+        {{"--car", std::string(201, 'c')}, "--car \"cccc"},
+        {{"--notes", "bad \xff byte"}, "--notes"},
+        {{"--track", "line\nbreak"}, "--track"},
+        {{"--rpm", "9000"}, "--rpm \"9000\" is out of range"},
+        {{"--setup", "Nobody"}, "--setup \"Nobody\""},
+        {{"--preset", "2", "--line", lineOf(setupObject("x"))}, "--preset and --line"},
+    };
+    const Json before = json({"garage", "list"});
+    for (const auto& w : wrong) {
+        std::vector<std::string> args{"garage", "save", "Wrong"};
+        args.insert(args.end(), w.args.begin(), w.args.end());
+        SCOPED_TRACE(join(args));
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(w.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    const Outcome blank = run({"garage", "save", "   "});
+    EXPECT_EQ(blank.status, 2);
+    EXPECT_NE(blank.err.find("NAME"), std::string::npos) << blank.err;
+    EXPECT_EQ(json({"garage", "list"}), before) << "nothing wrong was saved";
+}
+
 // export -> import into another garage -> export: the same document; the
 // setup object of a veltrane-calc document and of garage show imports too.
 TEST_F(Garage, ExportImportRoundTrip)
@@ -521,7 +595,7 @@ TEST_F(Garage, WrongRequests)
         {{"shift", "--setup", ""}, "shift", {"--setup \"\" is empty"}},
         {{"shift", "--setup", "A", "--garage", missing}, "shift", {"--garage \"" + missing + "\" does not exist"}},
         {{"shift", "--setup", "Es\x1b[2Jcape"}, "shift", {"\"Es\\x1b[2Jcape\""}},
-        {{"garage"}, "garage", {"garage needs a command", "list, show, compare, export, import, delete"}},
+        {{"garage"}, "garage", {"garage needs a command", "list, show, compare, export, import, save, delete"}},
         {{"garage", "lsit"}, "garage", {"unknown command \"lsit\"", "list"}},
         {{"garage", "show"}, "garage show", {"NAME is needed"}},
         {{"garage", "show", "A", "B"}, "garage show", {"unexpected argument \"B\""}},

@@ -523,6 +523,65 @@ int runImport(ImportArgs& a)
     return writeSaved(doc, g->file(), a.common.output.format);
 }
 
+// ---- save
+
+struct SaveArgs {
+    Common common;
+    SetupOptions setup;
+    std::string name, car, track, date, surface, notes;
+    std::int32_t temperatureTenths = 0;
+    CLI::Option* temperatureOption = nullptr;
+    bool asRevision = false;
+};
+
+// As the save dialog takes a line: without blanks at either end.
+std::string trimmed(std::string_view s)
+{
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const std::size_t from = s.find_first_not_of(blanks);
+    return from == std::string_view::npos ? std::string() : std::string(s.substr(from, s.find_last_not_of(blanks) - from + 1));
+}
+
+int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
+{
+    // --setup reads the garage the setup is saved into.
+    a.setup.garage = a.common.garage;
+    const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
+    garage::Setup s;
+    s.name = trimmed(a.name);
+    s.car = trimmed(a.car);
+    s.track = trimmed(a.track);
+    s.date = trimmed(a.date);
+    s.surface = trimmed(a.surface);
+    if (a.temperatureOption->count() > 0)
+        s.temperatureTenths = a.temperatureTenths;
+    s.notes = a.notes;
+    s.inputs = chosen.setup;
+    // The save dialog's checks, said as the command line says a wrong value.
+    if (const auto p = garage::checkSetup(s)) {
+        const std::pair<std::string_view, const std::string*> typed[] = {
+            {garage::field::name, &s.name}, {garage::field::car, &s.car}, {garage::field::track, &s.track},
+            {garage::field::date, &s.date}, {garage::field::surface, &s.surface}, {garage::field::notes, &s.notes}};
+        std::string what = "the setup's " + p->field; // an input
+        for (const auto& [field, value] : typed)
+            if (field == p->field)
+                what = (field == garage::field::name ? std::string("NAME") : "--" + p->field) + " " + calc::quoted(*value);
+        if (p->field == garage::field::temperature)
+            what = "--temperature";
+        throw UsageError(what + " " + p->message);
+    }
+    const auto g = openGarage(a.common.garage, GarageAccess::write);
+    if (g->find(s.name) && !a.asRevision)
+        throw UsageError("NAME " + calc::quoted(s.name, garage::kMaxLineBytes) +
+                         ": a setup of that name is in the garage; allowed: another name, or --as-revision to save "
+                         "it as that setup's next revision");
+    g->saveByName(s);
+    Document doc = savedRows(*g, {s.name}, "garage save");
+    doc.title = "Saved setup " + calc::quoted(s.name, garage::kMaxLineBytes) + " into the garage " +
+                shownPath(g->file());
+    return writeSaved(doc, g->file(), a.common.output.format);
+}
+
 // ---- delete
 
 struct DeleteArgs {
@@ -552,7 +611,7 @@ int runDelete(DeleteArgs& a)
 Runner addGarageCommand(CLI::App& top, const std::string& separator)
 {
     CLI::App* app = top.add_subcommand(
-        "garage", "the saved setups: list, show, compare, export, import, delete\n"
+        "garage", "the saved setups: list, show, compare, export, import, save, delete\n"
                   "The setups Veltrane keeps, each with every revision saved, in the garage file.");
     app->require_subcommand(0, 1);
     app->allow_extras();
@@ -560,7 +619,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     app->footer("The garage is $XDG_DATA_HOME/veltrane/garage.sqlite (by default "
                 "~/.local/share/veltrane/garage.sqlite) unless --garage names another file. Commands that read "
                 "never make a garage: a garage not made yet holds no setups. A garage that is damaged, of a newer "
-                "Veltrane, locked by another program for longer than five seconds or read-only (for import and "
+                "Veltrane, locked by another program for longer than five seconds or read-only (for import, save and "
                 "delete) is never written; the message names the file and what to do.\n"
                 "\n"
                 "Exit status: 0 on success, 1 when the garage cannot be used or the output cannot be written, 2 for "
@@ -661,6 +720,37 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     addCommon(*impApp, imp->common);
     runners.emplace_back(impApp, [imp] { return runImport(*imp); });
 
+    auto save = std::make_shared<SaveArgs>();
+    CLI::App* saveApp = addSub(
+        *app, "save", "save a setup with a name, as the window's save dialog does\n"
+                      "Saves a setup into the garage with the fields of the window's save dialog: its name, car, "
+                      "track, date, surface, temperature and notes, checked as the dialog checks them, and the "
+                      "fourteen inputs of --preset, --line or --setup with the --set changes.");
+    saveApp->add_option("NAME", save->name, "the setup's name")->required()->transform(nameOfSetup("a name for the setup"));
+    const auto field = [&](const char* option, std::string& value, const std::string& what) {
+        return saveApp->add_option(option, value, what)->option_text("TEXT")->group("Fields");
+    };
+    field("--car", save->car, "the car");
+    field("--track", save->track, "the track");
+    field("--date", save->date, "the date, written YYYY-MM-DD")->option_text("DATE");
+    field("--surface", save->surface, "the surface: carpet, asphalt or another word");
+    const std::string degrees = tenthsText(garage::kMinTemperatureTenths, ".") + " to " +
+                                tenthsText(garage::kMaxTemperatureTenths, ".") +
+                                " degrees Celsius with at most one decimal";
+    save->temperatureOption =
+        saveApp->add_option("--temperature", save->temperatureTenths, "the temperature: " + degrees + " (default not given)")
+            ->option_text("DEGREES")
+            ->transform(decimalIn(1, garage::kMinTemperatureTenths, garage::kMaxTemperatureTenths, separator, degrees))
+            ->group("Fields");
+    field("--notes", save->notes, "notes; line ends and tabs are kept");
+    saveApp->add_flag("--as-revision", save->asRevision,
+                      "a name the garage has gets this setup as its next revision (by default it is refused)")
+        ->group("Fields");
+    addSetupOptions(*saveApp, save->setup, separator, true, false);
+    save->setup.saved->description("the inputs of a setup saved in this garage, by its name (its latest revision)");
+    addCommon(*saveApp, save->common);
+    runners.emplace_back(saveApp, [saveApp, save, separator] { return runSave(*saveApp, *save, separator); });
+
     auto del = std::make_shared<DeleteArgs>();
     CLI::App* delApp = addSub(*app, "delete", "delete a setup, keeping its revisions\n"
                                               "Deletes a setup: a last revision marks it deleted, so that the "
@@ -674,7 +764,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
         for (const auto& [command, runner] : runners)
             if (!given.empty() && command == given.front())
                 return runner();
-        throw UsageError("garage needs a command; allowed: list, show, compare, export, import, delete");
+        throw UsageError("garage needs a command; allowed: list, show, compare, export, import, save, delete");
     };
 }
 
