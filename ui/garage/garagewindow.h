@@ -3,6 +3,8 @@
 #include "calc/inputs.h"
 #include "garage/store.h"
 
+#include "ui/controls/windowplace.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -41,8 +43,9 @@ public:
 
     // Shows the window, or brings it to the front when it is shown; the
     // first time (and while it could not) it opens the garage, later it
-    // lists it again.
-    void showAndRaise();
+    // lists it again. The first time it opens where it was left, else
+    // beside that window, as the compare window does.
+    void showAndRaise(const ui::Beside& beside = {});
 
     // The main window's inputs, which "Save current setup…" keeps; called on
     // every recalculation.
@@ -140,6 +143,10 @@ private:
     std::optional<calc::StoredInputs> current_;
     // The setup the last "Delete" took away, which "Undo" brings back.
     std::optional<std::int64_t> undoable_;
+    // The main window, which this window and the compare window open beside.
+    ui::Beside beside_;
+    bool remembered_ = false; // a place was read from the settings
+    bool placed_ = false;
 
     QWidget* messageBar_;
     QLabel* messageIcon_;

@@ -2,6 +2,8 @@
 
 #include "view.h"
 
+#include "ui/controls/windowplace.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -25,7 +27,8 @@ public:
     void setSetup(const calc::StoredInputs& setup);
 
     // Shows the window, or brings it to the front when it is already shown.
-    void showAndRaise();
+    // The first time it opens where it was left, else beside that window.
+    void showAndRaise(const ui::Beside& beside = {});
 
     QTabWidget* tabs() const { return tabs_; }
     const std::vector<View*>& views() const { return views_; }
@@ -48,6 +51,8 @@ private:
 
     QTabWidget* tabs_;
     std::vector<View*> views_;
+    bool remembered_ = false; // a place was read from the settings
+    bool placed_ = false;
 };
 
 } // namespace ui::workbench
