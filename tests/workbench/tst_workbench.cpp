@@ -96,17 +96,17 @@ Rows parseCsv(const QString& text)
 }
 
 // The setup as --set options, by the inputs' own names.
+// The main window's setup as the command line takes it: an input line of
+// its fourteen values, the source the views' JSON documents name.
 QStringList setupArgs(const calc::StoredInputs& s)
 {
-    QStringList args;
+    QStringList values;
     for (const calc::InputInfo& info : calc::kInputs) {
         const int v = s[calc::indexOf(info.input)];
-        const QString value = info.kind == calc::InputKind::tyreTenths
-                                  ? QStringLiteral("%1.%2").arg(v / 10).arg(v % 10)
-                                  : QString::number(v);
-        args << QStringLiteral("--set") << QString::fromLatin1(info.name.data(), info.name.size()) + '=' + value;
+        values << (info.kind == calc::InputKind::tyreTenths ? QStringLiteral("%1.%2").arg(v / 10).arg(v % 10)
+                                                             : QString::number(v));
     }
-    return args;
+    return {QStringLiteral("--line"), values.join(QLatin1Char(' '))};
 }
 
 QString runCalc(const QStringList& args)

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "report/commands.h"
 #include "savefile.h"
 #include "ui/charts/chartexport.h"
 
@@ -12,7 +13,13 @@ namespace ui::workbench {
 
 QByteArray documentBytes(const report::Document& doc, report::Format format)
 {
-    return QByteArray::fromStdString(report::documentText(doc, format));
+    if (format != report::Format::json)
+        return QByteArray::fromStdString(report::documentText(doc, format));
+    // The view's setup is the main window's fourteen inputs: the command
+    // line's --line of them.
+    report::Document sourced = doc;
+    report::setSource(sourced, report::lineSource(doc.setup));
+    return QByteArray::fromStdString(report::documentText(sourced, format));
 }
 
 QString writeDocument(const report::Document& doc, report::Format format, const QString& path)
@@ -81,8 +88,9 @@ void ExportButton::exportChart(bool pngFirst)
     const QString title = tr("Export chart");
     const QString svg = tr("SVG drawing (*.svg)"), png = tr("PNG image (*.png)");
     QString filter = pngFirst ? png : svg;
-    QString path = askSaveFile(this, title, baseName_ + (pngFirst ? QStringLiteral("-chart.png") : QStringLiteral("-chart.svg")),
-                               pngFirst ? QStringList{png, svg} : QStringList{svg, png}, QDir::homePath(), &filter);
+    const QString name = baseName_ + (pngFirst ? QStringLiteral("-chart.png") : QStringLiteral("-chart.svg"));
+    QString path = askSaveFile(this, title, name, pngFirst ? QStringList{png, svg} : QStringList{svg, png},
+                               QDir::homePath(), &filter);
     if (path.isEmpty())
         return;
     const bool asPng = filter == png || QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
