@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStackedWidget>
@@ -89,8 +90,15 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent)
         views_.push_back(tab.view);
         connect(tab.view, &View::applyRequested, this, &WorkbenchWindow::applyRequested);
     }
+    // On a screen too small for a view's controls (1280 pixels at twice the
+    // pixels per point) the window still fits: the views scroll instead.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("viewScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(tabs_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs_);
+    layout->addWidget(scroller);
     resize(kSize);
     restoreSettings();
     // A session that ends may never close the windows: keep what is shown.
