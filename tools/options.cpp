@@ -266,8 +266,7 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& o, const std::s
         const auto g = openGarage(o.garage, GarageAccess::read);
         const garage::Revision saved = namedSetup(g.get(), o.garage, o.savedName, revision, "--setup");
         chosen.setup = saved.setup.inputs;
-        chosen.described = "setup " + calc::quoted(o.savedName, garage::kMaxLineBytes) +
-                           (revision ? ", revision " + std::to_string(*revision) : std::string());
+        chosen.described = garage::setupDescription(o.savedName, revision);
     }
     // Each change as typed, in command-line order; a later one of the same
     // input replaces an earlier one.

@@ -156,7 +156,7 @@ void SolverView::refresh()
         return;
     }
     try {
-        report::Document doc = report::solveDocument(*setup_, setupName(*setup_), r);
+        report::Document doc = report::solveDocument(*setup_, shownName(), r);
         const QString combinations = utf8(doc.extra("combinations")->text);
         const QString matches = utf8(doc.extra("matches")->text);
         const auto count = static_cast<qulonglong>(doc.sheet.rows.size());

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
+class QLabel;
 class QTabWidget;
 
 namespace ui::workbench {
@@ -23,6 +25,11 @@ public:
 
     // Hands the setup to every view before returning.
     void setSetup(const calc::StoredInputs& setup);
+    // The setup last loaded from the garage: named at the top, and by the
+    // views' charts and documents.
+    void setLoadedSetup(const ui::workbench::LoadedSetup& loaded);
+    // What the top line says of it; empty when nothing was loaded.
+    QString loadedText() const;
 
     // Shows the window, or brings it to the front when it is already shown.
     void showAndRaise();
@@ -45,7 +52,11 @@ protected:
 
 private:
     void restoreSettings();
+    void showLoaded();
 
+    QLabel* loadedLine_;
+    std::optional<LoadedSetup> loaded_;
+    std::optional<calc::StoredInputs> setup_;
     QTabWidget* tabs_;
     std::vector<View*> views_;
 };
