@@ -24,6 +24,14 @@ std::string tyreRangeText()
     return tenthsText(kTyreTenthsRange.minimum) + " to " + tenthsText(kTyreTenthsRange.maximum) + " mm";
 }
 
+// A tyre outside the range, rounded away from it, so that 85.004 mm never
+// reads as 85.00.
+std::string outsideText(const FrontTyreToFit& fit)
+{
+    const bool above = fit.exact > Rational(kTyreTenthsRange.maximum, 10);
+    return roundedText(fit.exact, 2, above ? Rounding::up : Rounding::down);
+}
+
 std::string aboveEngine(std::int32_t shiftRpm, std::int32_t rpm, std::string_view whose)
 {
     return "a shift at " + std::to_string(shiftRpm) + " rpm is above " + std::string(whose) + " engine speed of " +
@@ -78,7 +86,7 @@ std::vector<Finding> checkWear(const DriveInputs& in, const WearRequest& request
         found.push_back(note("no wear on either tyre: every step shows the new tyres"));
     const FrontTyreToFit fit = frontTyreToFitNew(in, request);
     if (!fit.inTyreRange)
-        found.push_back(note("the front tyre to fit new, " + fit.text + " mm, lies outside the tyre range of " +
+        found.push_back(note("the front tyre to fit new, " + outsideText(fit) + " mm, lies outside the tyre range of " +
                              tyreRangeText() + ": no tyre in that range gives the wanted drive of " +
                              std::to_string(in.reardrive_button) + " % at half wear"));
     return found;

@@ -47,6 +47,12 @@ Cell number(long double v)
     return {numberText(v), v, true};
 }
 
+// A ratio: every digit of its extended value, read rounded from the ratio.
+Cell number(long double v, const Rational& exact)
+{
+    return {numberText(v), v, true, exact};
+}
+
 Cell whole(std::int64_t v)
 {
     return {std::to_string(v), static_cast<long double>(v), true};
@@ -54,7 +60,7 @@ Cell whole(std::int64_t v)
 
 Cell speed(double kmh, SpeedUnit unit)
 {
-    return number(speedIn(unit, kmh));
+    return number(speedIn(unit, kmh), exactSpeedIn(unit, kmh));
 }
 
 // A table value as the exact ratio num / den (den > 0); where scaled, times
@@ -289,6 +295,45 @@ long double rpmDropPercent(Gear first, Gear second)
     return quotient(100 * (gapNumerator - gapDenominator), gapNumerator);
 }
 
+Rational exactGearboxRatio(Gear g)
+{
+    return {g.spurGear, g.clutchBell};
+}
+
+Rational exactRearFinalRatio(const DriveInputs& in, Gear g)
+{
+    return {rearNumerator(in, g), rearDenominator(in, g)};
+}
+
+Rational exactFrontFinalRatio(const DriveInputs& in, Gear g)
+{
+    return {frontNumerator(in, g), frontDenominator(in, g)};
+}
+
+Rational exactRatioGap(Gear first, Gear second)
+{
+    return {std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear};
+}
+
+Rational exactRpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm)
+{
+    return {std::int64_t{shiftRpm} * first.clutchBell * second.spurGear,
+            std::int64_t{first.spurGear} * second.clutchBell};
+}
+
+Rational exactRpmDropPercent(Gear first, Gear second)
+{
+    const std::int64_t gapNumerator = std::int64_t{first.spurGear} * second.clutchBell;
+    const std::int64_t gapDenominator = std::int64_t{first.clutchBell} * second.spurGear;
+    return {100 * (gapNumerator - gapDenominator), gapNumerator};
+}
+
+Rational exactSpeedIn(SpeedUnit unit, double kmh)
+{
+    const Rational exact = Rational::ofBinary(kmh);
+    return unit == SpeedUnit::mph ? exact * Rational(1000000, 1609344) : exact;
+}
+
 GearTerms gearTerms(const DriveInputs& in, Gear g, std::int32_t rpm)
 {
     return {g,
@@ -360,9 +405,9 @@ Sheet gearTable(const DriveInputs& in, const TableRequest& request)
             const GearTerms t = gearTerms(in, {bell, spur}, request.rpm);
             std::vector<Cell> row{whole(bell),
                                   whole(spur),
-                                  number(t.gearboxRatio),
-                                  number(t.rearFinalRatio),
-                                  number(t.frontFinalRatio),
+                                  number(t.gearboxRatio, exactGearboxRatio(t.gear)),
+                                  number(t.rearFinalRatio, exactRearFinalRatio(in, t.gear)),
+                                  number(t.frontFinalRatio, exactFrontFinalRatio(in, t.gear)),
                                   number(t.rearRollout),
                                   number(t.frontRollout),
                                   whole(t.rpm),
@@ -371,8 +416,9 @@ Sheet gearTable(const DriveInputs& in, const TableRequest& request)
                 const bool asFirst = *request.slot == GearSlot::first;
                 const Gear first = asFirst ? t.gear : firstGear(in);
                 const Gear second = asFirst ? secondGear(in) : t.gear;
-                row.push_back(number(ratioGap(first, second)));
-                row.push_back(number(rpmAfterShift(first, second, request.shiftRpm)));
+                row.push_back(number(ratioGap(first, second), exactRatioGap(first, second)));
+                row.push_back(number(rpmAfterShift(first, second, request.shiftRpm),
+                                     exactRpmAfterShift(first, second, request.shiftRpm)));
             }
             sheet.rows.push_back(std::move(row));
         }
@@ -385,8 +431,12 @@ Sheet shiftSheet(const DriveInputs& in, std::int32_t shiftRpm, SpeedUnit unit)
     const ShiftTerms t = shiftTerms(in, shiftRpm);
     Sheet sheet;
     sheet.columns = shiftColumns(unit);
-    sheet.rows.push_back({whole(t.shiftRpm), number(t.firstRearFinalRatio), number(t.secondRearFinalRatio),
-                          number(t.ratioGap), number(t.rpmAfterShift), number(t.rpmDropPercent),
+    const Gear first = firstGear(in), second = secondGear(in);
+    sheet.rows.push_back({whole(t.shiftRpm), number(t.firstRearFinalRatio, exactRearFinalRatio(in, first)),
+                          number(t.secondRearFinalRatio, exactRearFinalRatio(in, second)),
+                          number(t.ratioGap, exactRatioGap(first, second)),
+                          number(t.rpmAfterShift, exactRpmAfterShift(first, second, shiftRpm)),
+                          number(t.rpmDropPercent, exactRpmDropPercent(first, second)),
                           speed(t.speedAtShiftKmh, unit), speed(t.firstTopSpeedKmh, unit),
                           speed(t.secondTopSpeedKmh, unit)});
     return sheet;
@@ -400,6 +450,34 @@ long double signedDrivePercentage(const DriveInputs& in)
     if (percentage == 0)
         return 0;
     return ratio >= 1 ? -percentage : percentage;
+}
+
+Rational exactDriveRatio(const DriveInputs& in)
+{
+    // front tenths * inner * side * rear pulley over rear tenths * front pulley * outer * mid
+    const std::int64_t front =
+        std::int64_t{tyreTenths(in.fronttiresize)} * in.innercrossover * in.side_pulley_rear * in.pulley_rear;
+    const std::int64_t rear =
+        std::int64_t{tyreTenths(in.reartiresize)} * in.frontpulley * in.outercrossover * in.mid_pulley_rear;
+    return {front, rear};
+}
+
+Rational exactSignedDrivePercentage(const DriveInputs& in)
+{
+    return Rational(100) * (Rational(1) - exactDriveRatio(in));
+}
+
+Rational exactTyreSplit(const DriveInputs& in)
+{
+    return {std::int64_t{tyreTenths(in.reartiresize)} - tyreTenths(in.fronttiresize), 10};
+}
+
+Rational exactRequiredFrontTyre(const DriveInputs& in)
+{
+    // (1 - n / 100) * rear tyre * rear belt / front belt
+    const Rational rearTravel = Rational(tyreTenths(in.reartiresize), 10) * Rational(in.mid_pulley_rear, in.pulley_rear);
+    const Rational frontBelt = Rational(in.innercrossover, in.frontpulley) * Rational(in.side_pulley_rear, in.outercrossover);
+    return Rational(100 - std::int64_t{in.reardrive_button}, 100) * rearTravel / frontBelt;
 }
 
 } // namespace calc

@@ -14,6 +14,7 @@
 
 #include "drive.h"
 #include "inputs.h"
+#include "rational.h"
 #include "sheet.h"
 
 namespace calc {
@@ -76,6 +77,17 @@ long double rpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm);
 // (1 - 1 / ratio gap) * 100; negative when first gear is the taller one.
 long double rpmDropPercent(Gear first, Gear second);
 
+// The same quantities as exact ratios, for rounding them for reading.
+Rational exactGearboxRatio(Gear g);
+Rational exactRearFinalRatio(const DriveInputs& in, Gear g);
+Rational exactFrontFinalRatio(const DriveInputs& in, Gear g);
+Rational exactRatioGap(Gear first, Gear second);
+Rational exactRpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm);
+Rational exactRpmDropPercent(Gear first, Gear second);
+// A speed in a unit, exactly: the window's km/h is a binary value, and a
+// mile is 1.609344 km exactly.
+Rational exactSpeedIn(SpeedUnit unit, double kmh);
+
 struct GearTerms {
     Gear gear;
     long double gearboxRatio, rearFinalRatio, frontFinalRatio, rearRollout, frontRollout;
@@ -135,5 +147,16 @@ Sheet shiftSheet(const DriveInputs& in, std::int32_t shiftRpm, SpeedUnit unit);
 // The window's drive percentage (the value before it is formatted), counted
 // positive for more rear drive and negative for more front drive.
 long double signedDrivePercentage(const DriveInputs& in);
+
+// The drive quantities exactly, from whole tooth counts and tyre tenths
+// (std::invalid_argument for a tyre that is not whole tenths):
+// the drive ratio, front travel over rear travel;
+Rational exactDriveRatio(const DriveInputs& in);
+// 100 * (1 - drive ratio), positive for more rear drive;
+Rational exactSignedDrivePercentage(const DriveInputs& in);
+// rear minus front tyre, mm;
+Rational exactTyreSplit(const DriveInputs& in);
+// the front tyre that gives the wanted drive, mm.
+Rational exactRequiredFrontTyre(const DriveInputs& in);
 
 } // namespace calc

@@ -40,6 +40,8 @@ Sheet readableSheet(Sheet sheet)
         for (std::vector<Cell>& row : sheet.rows) {
             row[c].value = -row[c].value;
             row[c].text.erase(0, 1);
+            if (row[c].exact)
+                row[c].exact = -*row[c].exact;
         }
     }
     return sheet;
@@ -48,6 +50,22 @@ Sheet readableSheet(Sheet sheet)
 std::string numberText(long double v)
 {
     return generalText(v, ".");
+}
+
+std::string_view ReadableText::operator()(const Column& column, const Cell& cell)
+{
+    if (!cell.number || column.decimals < 0)
+        return cell.text;
+    if (cell.exact)
+        return {buffer_, writeRoundedText(buffer_, *cell.exact, column.decimals)};
+    // The binary value is the exact one: the same rule on its bits.
+    return {buffer_, writeFixedText(buffer_, cell.value, column.decimals)};
+}
+
+std::string shownText(const Column& column, const Cell& cell)
+{
+    ReadableText shown;
+    return std::string(shown(column, cell));
 }
 
 namespace {

@@ -4,9 +4,13 @@
 // carries its text (full stop as decimal separator, whatever the locale) and,
 // for numbers, the value behind the text for sorting and charts.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "numfmt.h"
+#include "rational.h"
 
 namespace calc {
 
@@ -14,6 +18,10 @@ struct Cell {
     std::string text;
     long double value = 0; // meaningful only when number is true
     bool number = true;    // false for a sentence such as a window's drive text
+    // The exact value where it is a ratio of the inputs' whole numbers; the
+    // text form rounds this. Without it, value itself is taken as exact
+    // (a figure the window forms in binary, or one that carries pi).
+    std::optional<Rational> exact = std::nullopt;
 };
 
 // How many decimals a reader needs of each kind of quantity; the text form
@@ -52,6 +60,18 @@ Sheet readableSheet(Sheet sheet);
 
 // The general number text with a full stop: what every new quantity prints as.
 std::string numberText(long double v);
+
+// A cell as people read it: a number rounded once from its exact value to
+// the column's decimals, an exact half away from zero; whole counts and
+// sentences as they are. The text lives until the next call.
+class ReadableText {
+public:
+    std::string_view operator()(const Column& column, const Cell& cell);
+
+private:
+    char buffer_[kFixedTwoTextMax + kMaxFixedDecimals];
+};
+std::string shownText(const Column& column, const Cell& cell);
 
 // Reorders the rows by a number column, ascending (or descending); rows with
 // equal values keep their order. std::invalid_argument for a column that is

@@ -518,7 +518,7 @@ Sheet solveSheet(const SolveRequest& request, const SolveResult& result)
         std::vector<Cell> row;
         for (std::size_t k = 0; k < request.vary.size(); ++k)
             row.push_back({std::to_string(r.values[k]), static_cast<long double>(r.values[k]), true});
-        row.push_back({r.finalratio, r.driveRatio, true});
+        row.push_back({r.finalratio, r.driveRatio, true, Rational(r.fraction.front, r.fraction.rear)});
         row.push_back({r.drive, 0, false});
         sheet.rows.push_back(std::move(row));
     }

@@ -127,6 +127,7 @@ std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request)
         ArraySink sink(row.texts);
         recalculate(worn, sink, ".");
         row.driveRatio = math::travels(worn, math::beltRatios(worn)).ratio;
+        row.exactDriveRatio = exactDriveRatio(worn);
         row.drivePercentage = signedDrivePercentage(worn);
         row.firstTopSpeedKmh = topSpeedKmh(worn, firstGear(worn), worn.enginerpm);
         row.secondTopSpeedKmh = topSpeedKmh(worn, secondGear(worn), worn.enginerpm);
@@ -157,7 +158,7 @@ FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& reque
     const i128 positiveDen = sign * den;
     const bool inRange = tenthsNum >= kTyreTenthsRange.minimum * positiveDen &&
                          tenthsNum <= kTyreTenthsRange.maximum * positiveDen;
-    return {static_cast<long double>(num) / static_cast<long double>(den),
+    return {static_cast<long double>(num) / static_cast<long double>(den), Rational(num, den),
             hundredthsText(roundedQuotient(sign * num * 100, sign * den)), inRange};
 }
 
@@ -190,19 +191,22 @@ Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)
 
     for (const WearRow& w : rows) {
         std::vector<Cell> row{{std::to_string(w.step), static_cast<long double>(w.step), true},
-                              {tenthsText(w.rearTenths), tyreFromTenths(w.rearTenths), true},
-                              {tenthsText(w.frontTenths), tyreFromTenths(w.frontTenths), true}};
+                              {tenthsText(w.rearTenths), tyreFromTenths(w.rearTenths), true, Rational(w.rearTenths, 10)},
+                              {tenthsText(w.frontTenths), tyreFromTenths(w.frontTenths), true,
+                               Rational(w.frontTenths, 10)}};
         for (int r = 0; r < kResultCount; ++r)
             row.push_back({w.texts[static_cast<std::size_t>(r)], 0, false});
         auto& ratio = row[3 + static_cast<std::size_t>(Result::finalratio)];
         ratio.value = w.driveRatio;
         ratio.number = true;
+        ratio.exact = w.exactDriveRatio;
         const double speeds[] = {w.secondTopSpeedKmh, w.firstTopSpeedKmh};
         const Result speedResults[] = {Result::speed1, Result::speed2};
         for (int k = 0; k < 2; ++k) {
             auto& cell = row[3 + static_cast<std::size_t>(speedResults[k])];
             cell.value = speedIn(unit, speeds[k]);
             cell.number = true;
+            cell.exact = exactSpeedIn(unit, speeds[k]);
             if (mph)
                 cell.text = numberText(cell.value);
         }

@@ -45,17 +45,22 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
                         {{0, 0}, shiftAt > rpm ? std::pair{atShift, shiftAt} : std::pair{first, rpm}}});
     c.series.push_back({"2nd gear", kSecond, 2, true, false, false,
                         {{0, 0}, after > rpm ? std::pair{atShift, after} : std::pair{second, rpm}}});
-    // A drop, or the rise where 1st is the taller gear: said as what it is.
-    const double drop = static_cast<double>(t.rpmDropPercent);
-    const int direction = calc::shiftDirection(calc::firstGear(in), calc::secondGear(in));
-    const std::string rpmText = tickText(after, 1) + " rpm";
+    // A drop, or the rise where 1st is the taller gear: said as what it is,
+    // with the figures as the shift's text gives them, rounded from their
+    // exact values.
+    const calc::Gear firstGear = calc::firstGear(in), secondGear = calc::secondGear(in);
+    const calc::Rational drop = calc::exactRpmDropPercent(firstGear, secondGear);
+    const int direction = calc::shiftDirection(firstGear, secondGear);
+    const std::string rpmText =
+        figureText(calc::exactRpmAfterShift(firstGear, secondGear, shiftRpm), calc::kRpmDecimals) + " rpm";
+    const std::string atShiftText = figureText(calc::exactSpeedIn(unit, t.speedAtShiftKmh), calc::kSpeedDecimals);
     c.labels.push_back({atShift, after,
-                        direction > 0   ? "rpm drop " + tickText(drop, 1) + " % (to " + rpmText + ")"
-                        : direction < 0 ? "rpm rise " + tickText(-drop, 1) + " % (to " + rpmText + ")"
+                        direction > 0   ? "rpm drop " + figureText(drop, calc::kPercentDecimals) + " % (to " + rpmText + ")"
+                        : direction < 0 ? "rpm rise " + figureText(-drop, calc::kPercentDecimals) + " % (to " + rpmText + ")"
                                         : "no rpm drop (stays at " + rpmText + ")",
                         false, Placement::belowRight});
     c.labels.push_back({atShift, static_cast<double>(shiftRpm),
-                        "shift at " + tickText(atShift, 1) + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
+                        "shift at " + atShiftText + (unit == calc::SpeedUnit::mph ? " mph" : " km/h"), false,
                         Placement::aboveLeft});
     return c;
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "calc/numfmt.h"
+
 namespace chart {
 
 Ticks niceTicks(double minimum, double maximum, int mostTicks, bool whole)
@@ -40,8 +42,20 @@ Ticks niceTicks(double minimum, double maximum, int mostTicks, bool whole)
     }
 }
 
+namespace {
+
+// "−" for the rounded figure's "-".
+std::string withMinus(std::string s)
+{
+    return s.starts_with('-') ? "\u2212" + s.substr(1) : s;
+}
+
+} // namespace
+
 std::string tickText(double value, int decimals)
 {
+    if (std::isfinite(value) && decimals >= 0 && decimals <= calc::kMaxFixedDecimals)
+        return withMinus(calc::fixedText(value, decimals));
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::fixed, decimals);
     if (r.ec != std::errc{}) // too many digits for a label anyway
@@ -49,6 +63,11 @@ std::string tickText(double value, int decimals)
     std::string s(buf, r.ptr);
     const bool zero = s.find_first_not_of("0.") == std::string::npos;
     return value < 0 && !zero ? "\u2212" + s : s;
+}
+
+std::string figureText(const calc::Rational& value, int decimals)
+{
+    return withMinus(calc::roundedText(value, decimals));
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/rational.h"
+
 namespace chart {
 
 // Tick positions covering [minimum, maximum]: the multiples of the smallest
@@ -18,8 +20,11 @@ struct Ticks {
 Ticks niceTicks(double minimum, double maximum, int mostTicks = 8, bool whole = false);
 
 // A figure as charts show it, in tick labels and others: fixed decimals,
-// a real minus sign, no "-0".
+// a real minus sign, no "-0"; rounded once from the value, an exact half away
+// from zero, as every text of the program rounds.
 std::string tickText(double value, int decimals);
+// The same for a figure known exactly, such as a label's rpm.
+std::string figureText(const calc::Rational& value, int decimals);
 
 // The labels of ticks: fixed as tickText while each takes at most 12
 // characters, else all as powers of ten, "2.5×10⁹", so that no label is

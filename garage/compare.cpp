@@ -1,7 +1,6 @@
 #include "compare.h"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -13,13 +12,24 @@
 namespace garage {
 namespace {
 
-// "+1.23" / "-1.23": the extended value rounded to `decimals` places (the C
-// library rounds the exact binary value).
-std::string signedFixed(long double v, int decimals)
+// "+1.23" / "-1.23": the exact difference rounded to `decimals` places.
+std::string signedFixed(const calc::Rational& v, int decimals)
 {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%+.*Lf", decimals, v);
-    return buf;
+    return calc::signedRoundedText(v, decimals);
+}
+
+// Right minus left, rounded; "" where a side is missing or the difference
+// leaves the exact range.
+std::string deltaText(const std::optional<calc::Rational>& left, const std::optional<calc::Rational>& right,
+                      int decimals)
+{
+    if (!left || !right)
+        return {};
+    try {
+        return signedFixed(*right - *left, decimals);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 std::string tenths(std::int64_t v)
@@ -53,10 +63,17 @@ Texts resultTexts(const calc::DriveInputs& in)
     return t;
 }
 
-// A value behind a result or figure; nullopt where it cannot be computed.
-using Quantity = std::function<long double(const calc::DriveInputs&)>;
+// A value behind a result or figure, exact: a ratio of the inputs, or the
+// binary value the window forms (top speeds) or that carries pi (rollouts);
+// nullopt where it cannot be computed.
+using Quantity = std::function<calc::Rational(const calc::DriveInputs&)>;
 
-std::optional<long double> valueOf(const Quantity& q, const calc::DriveInputs& in)
+calc::Rational binary(long double v)
+{
+    return calc::Rational::ofBinary(v);
+}
+
+std::optional<calc::Rational> valueOf(const Quantity& q, const calc::DriveInputs& in)
 {
     try {
         return q(in);
@@ -76,22 +93,22 @@ const std::vector<Figure>& figures()
     using namespace calc;
     static const std::vector<Figure> kFigures{
         {"first_top_speed_kmh", "Top speed, 1st gear", "km/h", 2,
-         [](const DriveInputs& in) { return topSpeedKmh(in, firstGear(in), in.enginerpm); }},
+         [](const DriveInputs& in) { return binary(topSpeedKmh(in, firstGear(in), in.enginerpm)); }},
         {"second_top_speed_kmh", "Top speed, 2nd gear", "km/h", 2,
-         [](const DriveInputs& in) { return topSpeedKmh(in, secondGear(in), in.enginerpm); }},
+         [](const DriveInputs& in) { return binary(topSpeedKmh(in, secondGear(in), in.enginerpm)); }},
         {"first_rear_rollout_mm", "Rear rollout, 1st gear", "mm per engine turn", 4,
-         [](const DriveInputs& in) { return rearRollout(in, firstGear(in)); }},
+         [](const DriveInputs& in) { return binary(rearRollout(in, firstGear(in))); }},
         {"first_front_rollout_mm", "Front rollout, 1st gear", "mm per engine turn", 4,
-         [](const DriveInputs& in) { return frontRollout(in, firstGear(in)); }},
+         [](const DriveInputs& in) { return binary(frontRollout(in, firstGear(in))); }},
         {"second_rear_rollout_mm", "Rear rollout, 2nd gear", "mm per engine turn", 4,
-         [](const DriveInputs& in) { return rearRollout(in, secondGear(in)); }},
+         [](const DriveInputs& in) { return binary(rearRollout(in, secondGear(in))); }},
         {"second_front_rollout_mm", "Front rollout, 2nd gear", "mm per engine turn", 4,
-         [](const DriveInputs& in) { return frontRollout(in, secondGear(in)); }},
+         [](const DriveInputs& in) { return binary(frontRollout(in, secondGear(in))); }},
         {"ratio_gap", "Ratio gap (1st over 2nd)", "", 4,
-         [](const DriveInputs& in) { return ratioGap(firstGear(in), secondGear(in)); }},
+         [](const DriveInputs& in) { return exactRatioGap(firstGear(in), secondGear(in)); }},
         {"rpm_after_shift", "Engine speed after the shift", "rpm", 1,
          [](const DriveInputs& in) {
-             return rpmAfterShift(firstGear(in), secondGear(in), wholeRpm(in.enginerpm));
+             return exactRpmAfterShift(firstGear(in), secondGear(in), wholeRpm(in.enginerpm));
          }},
     };
     return kFigures;
@@ -160,21 +177,12 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
 
     // The values behind the result texts that are numbers.
     using namespace calc::math;
-    const Quantity drive = [](const calc::DriveInputs& in) { return calc::signedDrivePercentage(in); };
-    const Quantity ratio = [](const calc::DriveInputs& in) {
-        return static_cast<long double>(travels(in, beltRatios(in)).ratio);
-    };
-    const Quantity split = [](const calc::DriveInputs& in) { return tyreSplit(in); };
-    const Quantity tyre = [](const calc::DriveInputs& in) {
-        const BeltRatios belts = beltRatios(in);
-        return requiredFrontTyre(wantedFraction(in.reardrive_button), travels(in, belts).rear, belts.front);
-    };
-    const Quantity speed1 = [](const calc::DriveInputs& in) {
-        return static_cast<long double>(topSpeed(in, in.klokgear1, in.bakgear1));
-    };
-    const Quantity speed2 = [](const calc::DriveInputs& in) {
-        return static_cast<long double>(topSpeed(in, in.klokgear2, in.bakgear2));
-    };
+    const Quantity drive = [](const calc::DriveInputs& in) { return calc::exactSignedDrivePercentage(in); };
+    const Quantity ratio = [](const calc::DriveInputs& in) { return calc::exactDriveRatio(in); };
+    const Quantity split = [](const calc::DriveInputs& in) { return calc::exactTyreSplit(in); };
+    const Quantity tyre = [](const calc::DriveInputs& in) { return calc::exactRequiredFrontTyre(in); };
+    const Quantity speed1 = [](const calc::DriveInputs& in) { return binary(topSpeed(in, in.klokgear1, in.bakgear1)); };
+    const Quantity speed2 = [](const calc::DriveInputs& in) { return binary(topSpeed(in, in.klokgear2, in.bakgear2)); };
 
     const Texts ta = resultTexts(a), tb = resultTexts(b);
     for (int r = 0; r < calc::kResultCount; ++r) {
@@ -186,7 +194,8 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
         if (row.differs && ta.text[r] && tb.text[r]) {
             auto numeric = [&](const Quantity& q, int decimals, std::string_view unit) {
                 const auto va = valueOf(q, a), vb = valueOf(q, b);
-                return va && vb ? withUnit(signedFixed(*vb - *va, decimals), unit) : std::string();
+                const std::string d = deltaText(va, vb, decimals);
+                return d.empty() ? d : withUnit(d, unit);
             };
             if (r <= static_cast<int>(Result::bakgear2screen)) {
                 // "frontpulley_screen" and "klokgear1screen" show the input of that name.
@@ -195,8 +204,8 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
                 row.delta = inputDelta(info, left[calc::indexOf(info.input)], right[calc::indexOf(info.input)]);
             } else if (which == Result::drive) {
                 const auto va = valueOf(drive, a), vb = valueOf(drive, b);
-                if (va && vb)
-                    row.delta = driveDelta(signedFixed(*vb - *va, 2), *vb >= *va);
+                if (const std::string d = deltaText(va, vb, 2); !d.empty())
+                    row.delta = driveDelta(d, *vb >= *va);
             } else if (which == Result::finalratio) {
                 row.delta = numeric(ratio, 6, "");
             } else if (which == Result::split) {
@@ -218,11 +227,11 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
 
     for (const Figure& f : figures()) {
         const auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
-        CompareRow row{std::string(f.name), std::string(f.label), va ? calc::numberText(*va) : "",
-                       vb ? calc::numberText(*vb) : "", false, {}, std::string(f.unit)};
+        CompareRow row{std::string(f.name), std::string(f.label), va ? calc::numberText(va->value()) : "",
+                       vb ? calc::numberText(vb->value()) : "", false, {}, std::string(f.unit)};
         row.differs = row.left != row.right;
-        if (row.differs && va && vb)
-            row.delta = withUnit(signedFixed(*vb - *va, f.decimals), f.unit);
+        if (const std::string d = deltaText(va, vb, f.decimals); row.differs && !d.empty())
+            row.delta = withUnit(d, f.unit);
         out.figures.push_back(std::move(row));
     }
     return out;

@@ -20,6 +20,7 @@ public:
         notFound,      // no such setup or revision
         duplicateName, // another setup already has that name
         invalid,       // a value the garage does not take
+        untrusted,     // a folder, file or link another user owns or may write
         unsoundSetup,  // a setup in the file fails the checks of an import
         io,            // any other failure of the system or the database
     };

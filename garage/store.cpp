@@ -9,6 +9,9 @@
 #include <system_error>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -254,8 +257,15 @@ bool littleRoom(const fs::path& file)
 struct Garage::Impl {
     fs::path file;
     Options options;
+    // The open connection: none while there is no file yet (no setups);
+    // else one that reads, or once a write came, one that writes.
     std::unique_ptr<Connection> c;
-    bool readOnly = false;
+    bool writing = false;
+    // Whether the file passed its quick check this session; a file this
+    // session made or just brought up to date needs none.
+    bool checked = false;
+    // Why this garage is not written, when that is known.
+    std::optional<GarageError> refusal;
     // The setups not deleted, by name, as last read, and the file's
     // data_version then: filtering as the user types reads memory, and
     // only a change by this or another program reads the file again.
@@ -322,15 +332,24 @@ struct Garage::Impl {
 
     // Runs f as one write transaction, taken at once (BEGIN IMMEDIATE), and
     // begun again while another program holds the file, up to the timeout.
+    // The first write of a session opens the file for writing and checks it.
     template <class F>
     auto write(F f)
     {
-        if (readOnly)
-            throw GarageError(GarageError::Kind::readOnly, file,
-                              "The garage file " + quoted(file) +
-                                  " is read-only. Make it and its folder writable to save setups.");
+        if (refusal)
+            throw *refusal;
         // Whatever the outcome, the list is read again.
         live.reset();
+        if (!writing)
+            openForWriting();
+        if (!checked)
+            quickCheck();
+        return transaction(f);
+    }
+
+    template <class F>
+    auto transaction(F f)
+    {
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
             try {
@@ -374,7 +393,18 @@ struct Garage::Impl {
         }
     }
 
+    struct Header {
+        std::int64_t application, version, objects;
+        Tables tables;
+    };
+    Header readHeader();
     void open();
+    void openForReading();
+    void openForWriting();
+    void openConnection(const std::string& name, int flags);
+    void quickCheck();
+    std::optional<GarageError> whyNotWritable(bool exists) const;
+    void upgrade(Connection& to);
     void migrate(int from);
     void migrateKeeping(fs::path& copy);
     // Copies the file to "<file>.v<version>.bak"; returns the copy's name.
@@ -444,6 +474,8 @@ struct Garage::Impl {
     // The latest entry, or the save numbered.
     std::optional<Revision> fetch(std::int64_t id, std::optional<int> number)
     {
+        if (!c)
+            return std::nullopt;
         static const std::string numbered = "SELECT " + kReadColumns +
                                             " FROM revisions WHERE setup_id = ?1 AND revision = ?2 AND deleted = 0 "
                                             "ORDER BY number LIMIT 1",
@@ -470,6 +502,8 @@ struct Garage::Impl {
 
     std::optional<std::int64_t> liveId(std::string_view name)
     {
+        if (!c)
+            return std::nullopt;
         const Kept st = statement("SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
         st->bind(1, name);
         if (!st->step())
@@ -577,38 +611,165 @@ fs::path Garage::defaultPath()
     return base / "veltrane" / "garage.sqlite";
 }
 
+namespace {
+
+// "file:" URI of a path, for the query parameters only a URI can give.
+std::string uriOf(const fs::path& p, std::string_view query)
+{
+    std::string uri = "file://";
+    for (const char ch : fs::absolute(p).string()) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+            uri += hex;
+        } else {
+            uri += ch;
+        }
+    }
+    return uri + "?" + std::string(query);
+}
+
+// Whether this process may write p, by its effective ids.
+bool writable(const fs::path& p)
+{
+    return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool onReadOnlySystem(const fs::path& p)
+{
+    struct statvfs v{};
+    return ::statvfs(p.c_str(), &v) == 0 && (v.f_flag & ST_RDONLY) != 0;
+}
+
+std::string modeText(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+} // namespace
+
+namespace {
+
+// Like SSH with a key file: a folder, file, -wal or -shm that another user
+// owns or may write, or a link another user made in their place, could hand
+// this user's setups to someone else or read theirs in; none is used.
+void refuseUntrusted(const fs::path& p, const std::string& what, const fs::path& garageFile, bool beside = false)
+{
+    using K = GarageError::Kind;
+    struct stat link{}, st{};
+    if (::lstat(p.c_str(), &link) != 0)
+        return; // not there: nothing to trust yet
+    const uid_t me = ::geteuid();
+    const auto user = [](uid_t uid) {
+        const passwd* pw = ::getpwuid(uid);
+        return pw ? std::string(pw->pw_name) : "uid " + std::to_string(uid);
+    };
+    const std::string name = quoted(p);
+    const std::string elsewhere =
+        beside ? " Once no Veltrane has the garage open, remove it (rm " + name + ")."
+               : " Veltrane keeps setups only where no one else can change them: set XDG_DATA_HOME to a folder of "
+                 "your own, or use --garage with a file of your own.";
+    if (S_ISLNK(link.st_mode) && link.st_uid != me)
+        throw GarageError(K::untrusted, garageFile,
+                          "The " + what + " " + name + " is a link made by another user (" + user(link.st_uid) +
+                              "); it is not followed." + elsewhere);
+    if (::stat(p.c_str(), &st) != 0)
+        return; // a link of this user's to nothing yet: what it makes is this user's
+    if (st.st_uid != me)
+        throw GarageError(K::untrusted, garageFile,
+                          "The " + what + " " + name + " belongs to another user (" + user(st.st_uid) +
+                              "), so the garage is not used." + elsewhere);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw GarageError(K::untrusted, garageFile,
+                          "The " + what + " " + name + " can be written by other users (mode " + modeText(st.st_mode) +
+                              "), so the garage is not used. Make it writable by you alone (chmod go-w " + name +
+                              "), or set XDG_DATA_HOME to a folder of your own.");
+}
+
+// The garage folder and file themselves, then what SQLite keeps beside it.
+void refuseUntrustedGarage(const fs::path& file)
+{
+    refuseUntrusted(file.parent_path().empty() ? fs::path(".") : file.parent_path(), "garage folder", file);
+    refuseUntrusted(file, "garage file", file);
+    for (const char* suffix : {"-wal", "-shm"})
+        refuseUntrusted(file.string() + suffix, "file", file, true);
+}
+
+} // namespace
+
 void Garage::Impl::open()
 {
     using K = GarageError::Kind;
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    refuseUntrustedGarage(file);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (!ec)
-            fs::permissions(folder, fs::perms::owner_all, ec);
-        if (ec) {
-            const bool noRoom = ec.value() == ENOSPC || ec.value() == EDQUOT;
-            throw GarageError(noRoom ? K::full : K::folder, file,
-                              "The folder " + quoted(folder) + " for the garage file cannot be made (" + ec.message() +
-                                  "). " + (noRoom ? "Make room on the disk" : "Make its parent writable") +
-                                  ", or set XDG_DATA_HOME to a folder you can write.");
-        }
-    }
     const bool exists = fs::exists(file, ec);
     // A FIFO or a device would block or be written over; a folder cannot be opened.
     if (exists && !fs::is_regular_file(file, ec))
         throw GarageError(K::corrupt, file,
                           "The garage file " + quoted(file) +
                               " is not a regular file. It is left as it is: move it aside to start a new garage.");
-    if (!exists && ::access(folder.c_str(), W_OK) != 0)
-        throw GarageError(K::folder, file,
-                          "The folder " + quoted(folder) + " cannot be written (" + std::strerror(errno) +
-                              "), so the garage file cannot be made there. Make it writable, or set "
-                              "XDG_DATA_HOME to a folder you can write.");
-    readOnly = exists && ::access(file.c_str(), W_OK) != 0;
+    if (options.readOnly)
+        refusal = GarageError(K::readOnly, file, "The garage file " + quoted(file) + " was opened only for reading.");
+    else
+        refusal = whyNotWritable(exists);
+    if (!exists)
+        return; // no setups yet; the first save makes the file
+    openForReading();
+}
+
+// What stands in the way of writing, named, with what to do.
+std::optional<GarageError> Garage::Impl::whyNotWritable(bool exists) const
+{
+    using K = GarageError::Kind;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string name = quoted(file);
+    if (exists && onReadOnlySystem(file))
+        return GarageError(K::readOnly, file,
+                           "The garage file " + name +
+                               " is on a read-only file system. Its setups can be read; to save setups, copy it to "
+                               "a folder you can write and use that copy.");
+    if (exists && !writable(file))
+        return GarageError(K::readOnly, file,
+                           "The garage file " + name + " is read-only. Make it writable (chmod u+w " + name +
+                               ") to save setups.");
+    std::error_code ec;
+    if (!exists && !fs::is_directory(folder, ec)) {
+        // The folder is made with the first save, in the nearest folder there is.
+        fs::path parent = folder;
+        while (parent.has_relative_path() && !fs::exists(parent, ec))
+            parent = parent.parent_path();
+        if (fs::is_directory(parent, ec) && !writable(parent))
+            return GarageError(K::folder, file,
+                               "The folder " + quoted(folder) + " for the garage file cannot be made (" +
+                                   quoted(parent) + " cannot be written). Make " + quoted(parent) +
+                                   " writable, or set XDG_DATA_HOME to a folder you can write.");
+        return std::nullopt;
+    }
+    if (fs::is_directory(folder, ec) && !writable(folder))
+        return GarageError(exists ? K::readOnly : K::folder, file,
+                           "The folder " + quoted(folder) + " of the garage file cannot be written (" +
+                               std::strerror(errno) + "). Make it writable (chmod u+w " + quoted(folder) +
+                               ") to save setups, or set XDG_DATA_HOME to a folder you can write.");
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path beside = file.string() + suffix;
+        if (fs::exists(beside, ec) && !writable(beside))
+            return GarageError(K::readOnly, file,
+                               "The file " + quoted(beside) + " beside the garage file cannot be written (" +
+                                   std::strerror(errno) + "), so nothing can be saved. Make it writable (chmod u+w " +
+                                   quoted(beside) + "), or remove it once no Veltrane has the garage open.");
+    }
+    return std::nullopt;
+}
+
+void Garage::Impl::openConnection(const std::string& name, int flags)
+{
+    prepared.clear();
+    live.reset();
+    c.reset();
     try {
-        c = std::make_unique<Connection>(
-            file, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX);
+        c = std::make_unique<Connection>(name, flags | SQLITE_OPEN_NOMUTEX);
     } catch (const SqliteFailure& f) {
         throw error(f);
     }
@@ -621,42 +782,205 @@ void Garage::Impl::open()
                 return 0;
             },
             &options.stepHook);
+}
 
-    struct Header {
-        std::int64_t application, version, objects;
-        Tables tables;
-    };
-    const Header h = read([&] {
-        c->exec("PRAGMA foreign_keys = ON");
+// Reading creates, changes and removes nothing beside the file. A file this
+// user can write in a folder this user can write, without -wal or -shm, is
+// read through a connection that could write but never does: the -wal and
+// -shm it makes go again when it closes. Otherwise the file is opened
+// read-only, and as immutable where the -wal and -shm are not there to be
+// shared and could not usefully be made (a read-only file, folder or file
+// system), so that none is left behind at the file's mode.
+void Garage::Impl::openForReading()
+{
+    std::error_code ec;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const bool wal = fs::exists(file.string() + "-wal", ec), shm = fs::exists(file.string() + "-shm", ec);
+    const bool readOnlySystem = onReadOnlySystem(file);
+    const bool canMake = !readOnlySystem && writable(file) && writable(folder);
+    if (canMake && !wal && !shm) {
+        openConnection(file.string(), SQLITE_OPEN_READWRITE);
+        read([&] {
+            c->exec("PRAGMA query_only = ON");
+            return 0;
+        });
+    } else if (!readOnlySystem && (canMake || (wal && shm))) {
+        openConnection(uriOf(file, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    } else {
+        openConnection(uriOf(file, "mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    writing = false;
+    const Header h = readHeader();
+    if (h.version == 0) {
+        // Made but not yet set up, by this program or another: no setups.
+        prepared.clear();
+        c.reset();
+        return;
+    }
+    if (h.version == kSchemaVersion)
+        return;
+    // An older layout: brought up to date when this garage may be written
+    // (its first write would do it anyway, and the window reads on
+    // meanwhile); else read from an up-to-date copy in memory.
+    if (!refusal) {
+        openForWriting();
+        return;
+    }
+    auto memory = std::make_unique<Connection>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    read([&] {
+        sqlite3_backup* b = sqlite3_backup_init(memory->handle(), "main", c->handle(), "main");
+        if (!b)
+            memory->fail(sqlite3_extended_errcode(memory->handle()));
+        const int rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE)
+            c->fail(rc);
+        return 0;
+    });
+    upgrade(*memory);
+    prepared.clear();
+    c = std::move(memory);
+}
+
+void Garage::Impl::openForWriting()
+{
+    using K = GarageError::Kind;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    refuseUntrustedGarage(file);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (!ec)
+            fs::permissions(folder, fs::perms::owner_all, ec);
+        if (ec) {
+            const bool noRoom = ec.value() == ENOSPC || ec.value() == EDQUOT;
+            throw GarageError(noRoom ? K::full : K::folder, file,
+                              "The folder " + quoted(folder) + " for the garage file cannot be made (" + ec.message() +
+                                  "). " + (noRoom ? "Make room on the disk" : "Make its parent writable") +
+                                  ", or set XDG_DATA_HOME to a folder you can write.");
+        }
+        // Another user may have made it first.
+        refuseUntrustedGarage(file);
+    }
+    const bool exists = fs::exists(file, ec);
+    if (exists && !fs::is_regular_file(file, ec))
+        throw GarageError(K::corrupt, file,
+                          "The garage file " + quoted(file) +
+                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
+    if (auto why = whyNotWritable(exists))
+        throw *why;
+    // The reading connection stays until this one is open and checked, so
+    // that a refusal here leaves the setups readable.
+    std::unique_ptr<Connection> reading = std::move(c);
+    const bool wasWriting = writing;
+    try {
+        prepared.clear();
+        live.reset();
+        openConnection(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        writing = true;
+        const Header h = readHeader();
+        // An older file is checked whole before anything is written to it,
+        // even the switch to WAL: a damaged one is left exactly as it is.
+        if (h.version != 0 && h.version < kSchemaVersion) {
+            const std::string verdict = read([&] {
+                Statement check(*c, "PRAGMA integrity_check(1)");
+                return check.step() ? check.text(0) : std::string();
+            });
+            if (verdict != "ok") {
+                refusal = error(SqliteFailure{SQLITE_CORRUPT, 0, "integrity check: " + verdict});
+                throw *refusal;
+            }
+        }
+        read([&] {
+            c->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL");
+            return 0;
+        });
+        if (h.version == 0) {
+            transaction([&] {
+                // Another program may have made it meanwhile.
+                if (c->integer("PRAGMA user_version") != 0)
+                    return;
+                c->exec(currentSchema());
+                c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
+                        "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
+            });
+            checked = true;
+        } else if (h.version < kSchemaVersion) {
+            migrate(static_cast<int>(h.version));
+            checked = true;
+        }
+    } catch (...) {
+        prepared.clear();
+        live.reset();
+        c = std::move(reading);
+        writing = wasWriting;
+        throw;
+    }
+}
+
+// Before the first write of a session: a damaged file is never written.
+// quick_check reads every page but skips matching the indexes to their
+// tables, a small part of a full check's time.
+void Garage::Impl::quickCheck()
+{
+    std::string verdict;
+    try {
+        verdict = read([&] {
+            Statement check(*c, "PRAGMA quick_check(1)");
+            return check.step() ? check.text(0) : std::string();
+        });
+    } catch (const GarageError& e) {
+        if (e.kind() != GarageError::Kind::corrupt)
+            throw;
+        verdict = e.what();
+    }
+    if (verdict == "ok") {
+        checked = true;
+        return;
+    }
+    refusal = GarageError(GarageError::Kind::corrupt, file,
+                          "The garage file " + quoted(file) + " is damaged (" + verdict +
+                              "), so Veltrane does not write to it. The setups it can still read are shown: export "
+                              "them (veltrane-calc garage export), then move the file aside to start a new garage "
+                              "and import them, or put back a copy.");
+    throw *refusal;
+}
+
+Garage::Impl::Header Garage::Impl::readHeader()
+{
+    using K = GarageError::Kind;
+    Impl& g = *this;
+    const Header h = g.read([&] {
+        g.c->exec("PRAGMA foreign_keys = ON");
         // One read transaction: another program making the file meanwhile
         // must not be seen half way (its tables without its id).
-        c->exec("BEGIN");
+        g.c->exec("BEGIN");
         try {
-            const Header header{c->integer("PRAGMA application_id"), c->integer("PRAGMA user_version"),
-                                c->integer("SELECT count(*) FROM sqlite_schema"), tablesOf(*c)};
-            c->exec("COMMIT");
+            const Header header{g.c->integer("PRAGMA application_id"), g.c->integer("PRAGMA user_version"),
+                                g.c->integer("SELECT count(*) FROM sqlite_schema"), tablesOf(*g.c)};
+            g.c->exec("COMMIT");
             return header;
         } catch (...) {
-            sqlite3_exec(c->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(g.c->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     });
     if (h.version > kSchemaVersion)
-        throw GarageError(K::newerSchema, file,
-                          "The garage file " + quoted(file) + " was written by a newer Veltrane (layout " +
+        throw GarageError(K::newerSchema, g.file,
+                          "The garage file " + quoted(g.file) + " was written by a newer Veltrane (layout " +
                               std::to_string(h.version) + ", this one knows up to " + std::to_string(kSchemaVersion) +
                               "). It is left as it is: use the newer Veltrane, or set XDG_DATA_HOME to keep a "
                               "separate garage.");
     if ((h.application != 0 && h.application != kApplicationId) || (h.application == 0 && h.objects != 0))
-        throw GarageError(K::corrupt, file,
-                          "The file " + quoted(file) +
+        throw GarageError(K::corrupt, g.file,
+                          "The file " + quoted(g.file) +
                               " is not a Veltrane garage. It is left as it is: move it aside to start a new garage.");
     // A header that lies (edited, or written by another program) is found
     // before anything is written or copied: the tables must be those of
     // the layout it gives.
     const auto lies = [&](const std::string& why) {
-        return GarageError(K::corrupt, file,
-                           "The file " + quoted(file) + " says it is a Veltrane garage " + why +
+        return GarageError(K::corrupt, g.file,
+                           "The file " + quoted(g.file) + " says it is a Veltrane garage " + why +
                                ". It is left as it is: move it aside to start a new garage, or put back a copy.");
     };
     if (h.version < 0)
@@ -668,42 +992,7 @@ void Garage::Impl::open()
         if (!differ.empty())
             throw lies("of layout " + std::to_string(h.version) + ", but " + differ);
     }
-    if (readOnly) {
-        if (h.version != kSchemaVersion)
-            throw GarageError(K::readOnly, file,
-                              "The garage file " + quoted(file) +
-                                  " is read-only and needs to be brought up to date. Make it and its folder "
-                                  "writable.");
-        return;
-    }
-    // An older file is checked whole before anything is written to it,
-    // even the switch to WAL: a damaged one is left exactly as it is.
-    if (h.version != 0 && h.version < kSchemaVersion) {
-        const std::string verdict = read([&] {
-            Statement check(*c, "PRAGMA integrity_check(1)");
-            return check.step() ? check.text(0) : std::string();
-        });
-        if (verdict != "ok")
-            throw error(SqliteFailure{SQLITE_CORRUPT, 0, "integrity check: " + verdict});
-    }
-    read([&] {
-        c->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL");
-        return 0;
-    });
-    if (h.version == kSchemaVersion)
-        return;
-    if (h.version == 0) {
-        write([&] {
-            // Another program may have made it meanwhile.
-            if (c->integer("PRAGMA user_version") != 0)
-                return;
-            c->exec(currentSchema());
-            c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
-                    "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
-        });
-        return;
-    }
-    migrate(static_cast<int>(h.version));
+    return h;
 }
 
 fs::path Garage::Impl::backUp(int version)
@@ -749,6 +1038,20 @@ fs::path Garage::Impl::backUp(int version)
     return copy;
 }
 
+// Brings the layout of `to` up to date, from the user_version it has.
+void Garage::Impl::upgrade(Connection& to)
+{
+    const int version = static_cast<int>(to.integer("PRAGMA user_version"));
+    for (int v = version; v < kSchemaVersion; ++v) {
+        for (const Migration& m : kMigrations)
+            if (m.from == v)
+                to.exec(m.sql);
+    }
+    to.exec(kKeepRevisions);
+    to.exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
+            "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
+}
+
 void Garage::Impl::migrate(int from)
 {
     // A copy made for a step that then fails is not left behind.
@@ -766,19 +1069,12 @@ void Garage::Impl::migrate(int from)
 
 void Garage::Impl::migrateKeeping(fs::path& copy)
 {
-    write([&] {
+    transaction([&] {
         const int version = static_cast<int>(c->integer("PRAGMA user_version"));
         if (version == kSchemaVersion)
             return; // another program brought it up to date meanwhile
         copy = backUp(version);
-        for (int v = version; v < kSchemaVersion; ++v) {
-            for (const Migration& m : kMigrations)
-                if (m.from == v)
-                    c->exec(m.sql);
-        }
-        c->exec(kKeepRevisions);
-        c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
-                "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
+        upgrade(*c);
     });
 }
 
@@ -798,11 +1094,18 @@ const fs::path& Garage::file() const noexcept
 
 bool Garage::readOnly() const noexcept
 {
-    return impl_->readOnly;
+    return impl_->refusal.has_value();
+}
+
+std::string Garage::whyReadOnly() const
+{
+    return impl_->refusal ? impl_->refusal->what() : std::string();
 }
 
 std::vector<Summary> Garage::list(std::string_view filter)
 {
+    if (!impl_->c)
+        return {};
     return impl_->read([&] {
         const auto query = [&](std::string_view like) {
             std::vector<Summary> out;
@@ -841,6 +1144,8 @@ std::vector<Summary> Garage::list(std::string_view filter)
 
 std::vector<Revision> Garage::latestRevisions()
 {
+    if (!impl_->c)
+        return {};
     return impl_->read([&] {
         std::string columns;
         for (std::size_t from = 0, comma = 0; comma != std::string::npos; from = comma + 2) {
@@ -862,6 +1167,8 @@ std::vector<Revision> Garage::latestRevisions()
 
 std::vector<Summary> Garage::deleted()
 {
+    if (!impl_->c)
+        return {};
     return impl_->read([&] {
         std::vector<Summary> out;
         Statement st(*impl_->c, "SELECT s.id, s.name, s.car, s.track, s.date, r.revision FROM setups s JOIN revisions r "
@@ -899,11 +1206,15 @@ std::int64_t Garage::dataVersion()
 
 int Garage::lastRevision(std::int64_t id)
 {
+    if (!impl_->c)
+        return 0;
     return impl_->read([&] { return impl_->lastSave(id); });
 }
 
 std::vector<Revision> Garage::history(std::int64_t id)
 {
+    if (!impl_->c)
+        throw GarageError(GarageError::Kind::notFound, impl_->file, "The garage has no such setup.");
     return impl_->read([&] {
         std::vector<Revision> out;
         static const std::string sql = "SELECT " + kReadColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number";

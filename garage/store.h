@@ -30,6 +30,9 @@ struct Options {
     // Called every few steps of the database's engine; tests use it to stop
     // a save at chosen points.
     std::function<void()> stepHook;
+    // Only to read: nothing is made, brought up to date or written, and
+    // every write is refused.
+    bool readOnly = false;
 };
 
 // A setup in the list: its latest revision.
@@ -73,16 +76,24 @@ public:
     // neither it nor HOME says where.
     static std::filesystem::path defaultPath();
 
-    // Opens the file, creating it and its folder or bringing an older layout
-    // up to date (the old file first copied to "<file>.v<N>.bak"). A
-    // read-only garage opens for reading. Throws GarageError.
+    // Opens the file for reading; a file not there yet holds no setups.
+    // Reading creates, changes and removes nothing beside the file. The
+    // first write of a session makes the file and its folder, or brings an
+    // older layout up to date (the old file first copied to
+    // "<file>.v<N>.bak"; done at opening where the garage may be written),
+    // and is refused for a file that fails SQLite's quick check. A folder,
+    // file, -wal or -shm that another user owns or may write, or a link
+    // another user made in their place, is refused. Throws GarageError.
     explicit Garage(std::filesystem::path file, Options options = {});
     ~Garage();
     Garage(const Garage&) = delete;
     Garage& operator=(const Garage&) = delete;
 
     const std::filesystem::path& file() const noexcept;
+    // Whether writes are refused (read-only, damaged, opened only to read),
+    // and why, with what to do; empty while they are not.
     bool readOnly() const noexcept;
+    std::string whyReadOnly() const;
 
     // The setups not deleted, by name; with a filter only those whose name,
     // car or track holds it (ASCII letters in any case).

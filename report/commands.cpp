@@ -28,11 +28,23 @@ void needColumn(const calc::Sheet& sheet, const std::string& name)
     throw NoColumn(name, columns);
 }
 
-// Points for reading: two decimals, or every digit where two would say 0.00.
-std::string readableDistance(long double points)
+// How near a row comes, for reading: rounded up, so that a distance beyond
+// the tolerance never reads as within it; two decimals, more where the
+// distance is below a hundredth (two significant digits).
+std::string nearestDistance(const calc::SolveRow& row, std::int64_t wantHundredths)
 {
-    const std::string two = calc::fixedText(points, 2);
-    return two == "0.00" ? calc::numberText(points) : two;
+    const calc::Rational percentage =
+        calc::Rational(100) * calc::Rational(row.fraction.rear - row.fraction.front, row.fraction.rear);
+    const calc::Rational distance = (percentage - calc::Rational(wantHundredths, 100)).abs();
+    int decimals = 2;
+    if (calc::Rational unit(1, 100); distance < unit) {
+        while (decimals < calc::kMaxFixedDecimals - 1 && distance < unit / 10) {
+            unit = unit / 10;
+            ++decimals;
+        }
+        decimals += 2;
+    }
+    return calc::roundedText(distance, decimals, calc::Rounding::up);
 }
 
 std::int32_t engineRpm(const calc::StoredInputs& setup)
@@ -213,7 +225,7 @@ Document solveDocument(const calc::StoredInputs& setup, const std::string& descr
     if (result.nearest && !result.rows.empty())
         doc.notes.push_back("none of the " + std::to_string(result.combinations) + " combinations lies within " +
                             decimalJson(tolerance, 2).dump() + " points of " + decimalJson(want, 2).dump() +
-                            " %; the nearest shown come within " + readableDistance(result.rows.front().distance) +
+                            " %; the nearest shown come within " + nearestDistance(result.rows.front(), want) +
                             " points");
     nlohmann::ordered_json request;
     request["want"] = decimalJson(want, 2);

@@ -130,20 +130,7 @@ void writeWrapped(Sink& out, std::string_view text, std::size_t indent)
     }
 }
 
-// A cell as people read it: numbers rounded once from their exact value to
-// the column's decimals; whole counts and sentences as they are.
-class ShownCell {
-public:
-    std::string_view operator()(const calc::Column& column, const calc::Cell& cell)
-    {
-        if (!cell.number || column.decimals < 0)
-            return cell.text;
-        return {buffer_, calc::writeFixedText(buffer_, cell.value, column.decimals)};
-    }
-
-private:
-    char buffer_[calc::kFixedTwoTextMax + calc::kMaxFixedDecimals];
-};
+using ShownCell = calc::ReadableText;
 
 // "Label: value" items packed into lines of the text width; each item's
 // slot as wide as its widest value, so that blocks line up.

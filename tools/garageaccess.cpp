@@ -37,13 +37,15 @@ std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess a
     std::error_code ec;
     // Reading never makes a garage: a typo in --garage is said, the
     // user's own garage not made yet is an empty one.
-    if (access == GarageAccess::read && !fs::exists(file, ec) && !ec) {
+    if (access != GarageAccess::write && !fs::exists(file, ec) && !ec) {
         if (o.option != nullptr && o.option->count() > 0)
             throw UsageError("--garage " + calc::quoted(o.file, 400) +
                              " does not exist; allowed: a garage file (garage import makes one)");
         return nullptr;
     }
-    return std::make_unique<garage::Garage>(file);
+    garage::Options options;
+    options.readOnly = access == GarageAccess::read;
+    return std::make_unique<garage::Garage>(file, std::move(options));
 }
 
 FoundSetup findSetup(garage::Garage* g, const GarageOption& o, const std::string& name, const std::string& what)

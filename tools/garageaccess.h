@@ -25,8 +25,9 @@ struct GarageOption {
 void addGarageOption(CLI::App& app, GarageOption& o, const std::string& group);
 
 enum class GarageAccess {
-    read,  // a missing default garage is an empty one and is not made
-    write, // made when missing
+    read,   // opened only to read: nothing made, changed or left beside it
+    change, // written, but a missing garage is as for reading
+    write,  // made by the first write when missing
 };
 
 // The garage of --garage, or the user's; nullptr for a missing garage read

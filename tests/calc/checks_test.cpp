@@ -100,7 +100,9 @@ TEST(Checks, Wear)
          "the front tyre to fit new, 85.10 mm, lies outside the tyre range of 30.0 to 85.0 mm"},
         {"fit 85.85 mm for 1 % more front drive", wear(evenBelts(850, -1), 2, 2), 0, 1, "85.85 mm"},
         {"fit exactly 30.0 mm, the front growing", wear(evenBelts(302, 0), -2, 2), 0, 0, ""}, // 30.1 - 0.1
-        {"fit 29.899 mm for 1 % more rear drive", wear(evenBelts(302, 1), 2, 2), 0, 1, "29.90 mm"},
+        // Outside the range the figure is rounded away from it: never onto the bound.
+        {"fit 29.899 mm for 1 % more rear drive", wear(evenBelts(302, 1), 2, 2), 0, 1, "new, 29.89 mm, lies"},
+        {"fit 29.998 mm, nearest would say 30.00", wear(evenBelts(300, 1), 2, -4), 0, 1, "new, 29.99 mm, lies"},
     };
     for (const Case& c : cases)
         expectFindings(c);

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include <grp.h>
@@ -66,6 +69,90 @@ inline garage::Setup sample(const std::string& name, int k = 0)
 inline bool isRoot()
 {
     return ::geteuid() == 0;
+}
+
+inline std::string bytes(const fs::path& p)
+{
+    if (!fs::is_regular_file(p)) // a FIFO would block the reading
+        return fs::is_fifo(p) ? "<fifo>" : "<other>";
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The error an action throws; fails the test when it throws none.
+inline garage::GarageError errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const garage::GarageError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no GarageError";
+    return garage::GarageError(garage::GarageError::Kind::io, {}, "");
+}
+
+inline constexpr uid_t kNobody = 65534;
+
+// Runs `work` in a child process, as "nobody" when asked (this process must
+// then be root), and returns what it reports; a failure to become nobody or
+// an exception is reported too.
+inline std::string inChild(const std::function<std::string()>& work, bool nobody)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "no fork";
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(60); // whatever blocks for good ends the child
+        std::string report;
+        if (nobody && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                       ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+            report = "cannot become nobody";
+        } else {
+            try {
+                report = work();
+            } catch (const std::exception& e) {
+                report = std::string("exception: ") + e.what();
+            }
+        }
+        for (std::string_view rest = report; !rest.empty();) {
+            const ssize_t n = ::write(fds[1], rest.data(), rest.size());
+            if (n <= 0)
+                ::_exit(2);
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child ended abnormally: " + report;
+    return report;
+}
+
+inline std::string asNobody(const std::function<std::string()>& work)
+{
+    return inChild(work, true);
+}
+
+// What an action on the garage ends with, in one line: "ok" or the error.
+inline std::string outcome(const std::function<void()>& action)
+{
+    try {
+        action();
+        return "ok";
+    } catch (const garage::GarageError& e) {
+        return e.what();
+    }
 }
 
 // Root writes through permission bits: as root, runs the current test again

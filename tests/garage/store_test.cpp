@@ -21,26 +21,6 @@ using garage::Garage;
 using garage::GarageError;
 using Kind = garage::GarageError::Kind;
 
-std::string bytes(const fs::path& p)
-{
-    if (!fs::is_regular_file(p)) // a FIFO would block the reading
-        return fs::is_fifo(p) ? "<fifo>" : "<other>";
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The error an action throws; fails the test when it throws none.
-GarageError errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const GarageError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no GarageError";
-    return GarageError(Kind::io, {}, "");
-}
-
 using GarageStore = ScratchFolder;
 
 TEST_F(GarageStore, LivesInTheDataFolderAndSavingAgainKeepsEveryRevision)
@@ -607,9 +587,14 @@ TEST_F(GarageStore, AFolderThatCannotBeWrittenIsNamed)
     if (isRoot())
         return runAsNobody();
     // No veltrane folder and a data folder that cannot take one; then a
-    // veltrane folder that cannot take the file.
+    // veltrane folder that cannot take the file. Both hold no setups to
+    // read; the first save says what is in the way.
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    GarageError e = errorOf([&] { Garage g(file()); });
+    GarageError e = errorOf([&] {
+        Garage g(file());
+        EXPECT_TRUE(g.list().empty());
+        g.create(sample("First"));
+    });
     EXPECT_EQ(e.kind(), Kind::folder) << e.what();
     EXPECT_NE(std::string(e.what()).find("\"" + (dir / "veltrane").string() + "\""), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("XDG_DATA_HOME"), std::string::npos) << e.what();
@@ -617,7 +602,11 @@ TEST_F(GarageStore, AFolderThatCannotBeWrittenIsNamed)
     fs::permissions(dir, fs::perms::owner_all);
     fs::create_directory(dir / "veltrane");
     fs::permissions(dir / "veltrane", fs::perms::owner_read | fs::perms::owner_exec);
-    e = errorOf([&] { Garage g(file()); });
+    e = errorOf([&] {
+        Garage g(file());
+        EXPECT_TRUE(g.readOnly());
+        g.create(sample("First"));
+    });
     EXPECT_EQ(e.kind(), Kind::folder) << e.what();
     EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
     EXPECT_TRUE(fs::is_empty(dir / "veltrane"));

@@ -244,7 +244,8 @@ void GarageWindowTest::toolsMenuOpensOneWindow()
     QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
     QVERIFY(window->store() != nullptr);
     QCOMPARE(window->store()->file(), garageFile());
-    QVERIFY(fs::exists(garageFile()));
+    // Only the first save makes the garage.
+    QVERIFY(!fs::exists(garageFile()));
     QCOMPARE(window->message(), QString());
     QCOMPARE(child<QLabel>(window, "count")->text(), QStringLiteral("No setups yet"));
     QVERIFY(form.isEnabled());
@@ -757,16 +758,16 @@ void GarageWindowTest::faultsAreSaidAndTheCalculatorGoesOn_data()
                withOneSetup();
                fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec);
            })
-        << false << "file" << QStringList{"writable"};
+        << true << "folder" << QStringList{"cannot be written", "Make it writable"};
     QTest::newRow("a data folder where none can be made")
         << Fault([=] { fs::permissions(folder().parent_path(), fs::perms::owner_read | fs::perms::owner_exec); })
-        << false << "folder" << QStringList{"cannot be made", "XDG_DATA_HOME"};
+        << true << "folder" << QStringList{"cannot be made", "XDG_DATA_HOME"};
     QTest::newRow("a read-only file")
         << Fault([=] {
                withOneSetup();
                fs::permissions(file(), fs::perms::owner_read);
            })
-        << true << "file" << QStringList{"read-only", "writable to save"};
+        << true << "file" << QStringList{"read-only", "Make it writable"};
 }
 
 // Each fault: a message naming the file (or folder) and what to do, no
@@ -792,11 +793,13 @@ void GarageWindowTest::faultsAreSaidAndTheCalculatorGoesOn()
     for (const QString& s : says)
         QVERIFY2(message.contains(s), qPrintable(message));
     QCOMPARE(window.store() != nullptr, opens);
-    QCOMPARE(buttonOf(&window, "retry")->isVisible(), !opens);
+    QVERIFY(buttonOf(&window, "retry")->isVisible());
     // Nothing can be saved or deleted; what was kept can still be loaded.
     QVERIFY(!buttonOf(&window, "save")->isEnabled());
     QVERIFY(!buttonOf(&window, "deletedSetups")->isEnabled());
-    if (opens) {
+    if (opens && before == "<none>") {
+        QCOMPARE(window.model()->rowCount(), 0);
+    } else if (opens) {
         QCOMPARE(listedNames(window), QStringList{QStringLiteral("Kept")});
         window.list()->selectRow(0);
         QVERIFY(!buttonOf(&window, "delete")->isEnabled());

@@ -588,7 +588,10 @@ TEST_F(Garage, GaragesThatCannotBeUsed)
                "INSERT INTO setups VALUES(1, 1, 0, 'A');"
                "INSERT INTO revisions VALUES(1, 1, '2025-05-01T10:00:00.000Z', 0, 'A', '', '', '', ''" + values + ");");
     fs::create_directories(old + ".v1.bak.partial/inside");
-    const Outcome blocked = run({"garage", "list", "--garage", old});
+    // Reading leaves the file as it is; the first write brings it up to date.
+    EXPECT_EQ(json({"garage", "list", "--garage", old})["rows"].size(), 1u);
+    const Outcome blocked =
+        run({"garage", "import", write("b.json", document({setupObject("B")}).dump()), "--garage", old});
     EXPECT_EQ(blocked.status, 1);
     ASSERT_EQ(lines(blocked.err).size(), 1u) << blocked.err;
     EXPECT_NE(blocked.err.find("\"" + old + ".v1.bak.partial\" of the garage file \"" + old + "\""), std::string::npos)
@@ -596,6 +599,9 @@ TEST_F(Garage, GaragesThatCannotBeUsed)
     EXPECT_NE(blocked.err.find("move"), std::string::npos) << blocked.err;
     EXPECT_FALSE(fs::exists(old + ".v1.bak"));
     fs::remove_all(old + ".v1.bak.partial");
+    EXPECT_FALSE(fs::exists(old + ".v1.bak"));
+    ASSERT_EQ(run({"garage", "import", write("b.json", document({setupObject("B")}).dump()), "--garage", old}).status,
+              0);
     const Json migrated = json({"garage", "show", "A", "--garage", old});
     EXPECT_EQ(migrated["setup"]["frontpulley"], 35);
     EXPECT_TRUE(fs::exists(old + ".v1.bak"));

@@ -659,10 +659,10 @@ TEST(Workbench, ShiftSaysWhetherTheRpmFallsOrRises)
         bool note;
     } cases[] = {
         // 1st 16/48, 2nd 18/44: 40000 * 704 / 864 = 32593 rpm, a drop of 18.52 %.
-        {{}, "Rpm drop (%)", "18.52", "18.5185185185185", "rpm drop 18.5 %", false},
+        {{}, "Rpm drop (%)", "18.52", "18.5185185185185", "rpm drop 18.52 %", false},
         // 1st 20/39 against 2nd 18/44: gap 702/880, the rpm rises by 178/702.
         {{"--set", "clutch-1st=20", "--set", "spur-1st=39"}, "Rpm rise (%)", "25.36", "-25.3561253561254",
-         "rpm rise 25.4 %", true},
+         "rpm rise 25.36 %", true},
         // As tall: no change at all, and no minus sign on a zero.
         {{"--set", "clutch-2nd=16", "--set", "spur-2nd=48"}, "Rpm drop (%)", "0.00", "0", "no rpm drop (stays at", true},
     };
@@ -713,7 +713,7 @@ TEST(Workbench, Charts)
         std::vector<std::string> mentions;
     } cases[] = {
         {{"shift", "--shift-rpm", "38000"},
-         {"Road speed (km/h)", "Engine speed (rpm)", "1st gear", "2nd gear", "rpm drop 18.5 %"}},
+         {"Road speed (km/h)", "Engine speed (rpm)", "1st gear", "2nd gear", "rpm drop 18.52 % (to 30963 rpm)", "shift at 74.37 km/h"}},
         {{"shift", "--mph", "--preset", "3"}, {"Road speed (mph)", "rpm drop"}},
         {{"wear", "--front-wear", "2", "--rear-wear", "3", "--set", "want=5"},
          {"Top speed (km/h)", "Drive difference (%", "1st gear top speed", "2nd gear top speed", "Wear step"}},

@@ -405,7 +405,7 @@ private slots:
         QVERIFY2(d.contains(QStringLiteral("Through the shift: from 0 rpm at 0 km/h to 40000 rpm at 96.08 km/h.")),
                  qPrintable(d));
         QVERIFY2(d.contains(QStringLiteral("1st gear: from 0 rpm at 0 km/h to 40000 rpm at 78.29 km/h.")), qPrintable(d));
-        QVERIFY2(d.contains(QStringLiteral("Labels: rpm drop 18.5 % (to 30963.0 rpm); shift at 74.4 km/h.")), qPrintable(d));
+        QVERIFY2(d.contains(QStringLiteral("Labels: rpm drop 18.52 % (to 30963 rpm); shift at 74.37 km/h.")), qPrintable(d));
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(a);
         QCOMPARE(a->role(), QAccessible::Chart);

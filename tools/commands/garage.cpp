@@ -513,7 +513,7 @@ struct DeleteArgs {
 
 int runDelete(DeleteArgs& a)
 {
-    const auto g = openGarage(a.common.garage, GarageAccess::read);
+    const auto g = openGarage(a.common.garage, GarageAccess::change);
     // Whatever the file holds in it: deleting is how a setup changed
     // outside Veltrane goes off the list.
     const FoundSetup found = findSetup(g.get(), a.common.garage, a.name, "NAME");

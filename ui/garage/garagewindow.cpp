@@ -52,11 +52,6 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
     return b;
 }
 
-QString fileName(const std::filesystem::path& file)
-{
-    return QStringLiteral("\"") + QString::fromStdString(file.string()) + QStringLiteral("\"");
-}
-
 } // namespace
 
 GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
@@ -467,11 +462,16 @@ void GarageWindow::openGarage()
         updateFollowing();
     }
     if (garage_ && garage_->readOnly())
-        say(QStringLiteral("The garage file %1 is read-only: its setups can be loaded, not saved or deleted. "
-                           "Make the file and its folder writable to save setups.")
-                .arg(fileName(garage_->file())),
-            Tone::info);
+        sayReadOnly();
     reload();
+}
+
+void GarageWindow::sayReadOnly()
+{
+    say(qtext(garage_->whyReadOnly()) +
+            QStringLiteral(" The setups kept can be loaded; none can be saved or deleted until then."),
+        Tone::info);
+    retry_->show();
 }
 
 void GarageWindow::reload()
@@ -592,6 +592,13 @@ void GarageWindow::saveCurrent()
         }
         say(QStringLiteral("Saved %1 as revision %2.").arg(quotedName(name)).arg(saved->second), Tone::info);
         list_->setFocus();
+    });
+    // A save refused for good (a damaged file, say) is said here too.
+    connect(dialog, &QDialog::rejected, this, [this] {
+        if (garage_ && garage_->readOnly()) {
+            sayReadOnly();
+            updateButtons();
+        }
     });
     dialog->open();
 }

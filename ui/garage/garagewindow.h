@@ -116,6 +116,8 @@ private:
     void build();
     void restoreSettings();
     void openGarage();
+    // Says why the garage is not written, and offers to open it again.
+    void sayReadOnly();
     // Lists the garage again with the filter, keeping the chosen setup.
     void reload();
     void updateButtons();

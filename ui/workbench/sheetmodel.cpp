@@ -1,6 +1,5 @@
 #include "sheetmodel.h"
 
-#include "calc/numfmt.h"
 
 #include <QStringList>
 
@@ -19,9 +18,7 @@ QString utf8(const std::string& s)
 
 QString readableText(const calc::Column& column, const calc::Cell& cell)
 {
-    if (!cell.number || column.decimals == calc::kAsWritten)
-        return utf8(cell.text);
-    return utf8(calc::fixedText(cell.value, column.decimals));
+    return utf8(calc::shownText(column, cell));
 }
 
 QString figuresText(const calc::Sheet& sheet, std::size_t row, const std::vector<std::string>& names)
