@@ -271,6 +271,9 @@ struct Garage::Impl {
     // only a change by this or another program reads the file again.
     std::optional<std::vector<Summary>> live;
     std::int64_t liveVersion = 0;
+    // What dataVersion last counted from.
+    const Connection* versionOf = nullptr;
+    std::int64_t versionBase = 0;
     // Statements prepared once and kept for the connection's life (after c,
     // so that they go first): an import or export of thousands of setups
     // runs the same few, and preparing each again cost more than its rows.
@@ -1201,7 +1204,22 @@ Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
 
 std::int64_t Garage::dataVersion()
 {
-    return impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
+    if (!impl_->c) {
+        // No garage when opened: one another program made since is a change.
+        std::error_code ec;
+        if (!fs::exists(impl_->file, ec))
+            return 0;
+        impl_->open();
+        if (!impl_->c)
+            return 0;
+    }
+    // A connection opened anew (the first write opens one that writes)
+    // counts from elsewhere: each is a change of its own.
+    if (impl_->c.get() != impl_->versionOf) {
+        impl_->versionOf = impl_->c.get();
+        impl_->versionBase += std::int64_t{1} << 40;
+    }
+    return impl_->versionBase + impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
 }
 
 int Garage::lastRevision(std::int64_t id)

@@ -152,6 +152,7 @@ private slots:
     void everyControlNamedAndReachable();
     void closesWithTheMainWindowAndRemembersItsPlace();
     void followsWhatAnotherProgramChanges();
+    void followsAGarageAnotherProgramMade();
     void theLoadedSetupIsNamedUntilAnInputMoves();
     void closingWithATypedSaveAsksFirst_data();
     void closingWithATypedSaveAsksFirst();
@@ -1133,6 +1134,23 @@ void GarageWindowTest::closingWithATypedSaveAsksFirst()
     QCOMPARE(id.has_value(), saved);
     if (saved)
         QCOMPARE(g.load(*id).setup.notes, std::string("Long notes, typed."));
+}
+
+// The window opened before there was a garage file; veltrane-calc makes it.
+void GarageWindowTest::followsAGarageAnotherProgramMade()
+{
+    GarageWindow& window = open();
+    QCOMPARE(child<QLabel>(&window, "count")->text(), QStringLiteral("No setups yet"));
+    const QString json = QDir(data_->path()).filePath(QStringLiteral("import.json"));
+    {
+        QFile f(json);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(garage::exportSetups({setupOf("First", "", "")})));
+    }
+    QSignalSpy followed(&window, &GarageWindow::fileFollowed);
+    runCalc({QStringLiteral("garage"), QStringLiteral("import"), json});
+    QVERIFY(followed.wait(10000));
+    QCOMPARE(listedNames(window), (QStringList{"First"}));
 }
 
 // Deleted by another program after the list was read, before the window
