@@ -1,5 +1,7 @@
 #include "setup.h"
 
+#include <algorithm>
+
 #include "calc/quote.h"
 
 #include "calc/presets.h"
@@ -93,6 +95,37 @@ bool isUtf8(std::string_view s)
         i += extra + 1;
     }
     return true;
+}
+
+std::string escapedLine(std::string_view text)
+{
+    // The length of the character text starts with is its shortest valid
+    // prefix; 0 when it starts with none.
+    const auto charLength = [](std::string_view t) -> std::size_t {
+        for (std::size_t n = 1; n <= 4 && n <= t.size(); ++n)
+            if (isUtf8(t.substr(0, n)))
+                return n;
+        return 0;
+    };
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t n = charLength(text);
+        const auto b = static_cast<unsigned char>(text[0]);
+        const bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+        if (n == 0 || b < 0x20 || b == 0x7F || c1) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            for (std::size_t k = 0; k < std::max<std::size_t>(n, 1); ++k) {
+                const auto byte = static_cast<unsigned char>(text[k]);
+                out += "\\x";
+                out += kDigits[byte >> 4];
+                out += kDigits[byte & 0xF];
+            }
+        } else {
+            out.append(text.substr(0, n));
+        }
+        text.remove_prefix(std::max<std::size_t>(n, 1));
+    }
+    return out;
 }
 
 bool isDate(std::string_view s)

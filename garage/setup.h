@@ -53,6 +53,9 @@ std::string setupDescription(std::string_view name, std::optional<int> revision)
 // A valid YYYY-MM-DD date of the Gregorian calendar.
 bool isDate(std::string_view text);
 bool isUtf8(std::string_view text);
+// Text as one line of a message: control characters (C0, DEL and C1) and
+// bytes that are not UTF-8 escaped as \xHH.
+std::string escapedLine(std::string_view text);
 
 // The inputs of a setup in the main window's default: the first preset with
 // 40000 rpm and equal drive wanted.

@@ -261,6 +261,8 @@ struct Garage::Impl {
     // else one that reads, or once a write came, one that writes.
     std::unique_ptr<Connection> c;
     bool writing = false;
+    // Connections opened so far.
+    std::int64_t connections = 0;
     // Whether the file passed its quick check this session; a file this
     // session made or just brought up to date needs none.
     bool checked = false;
@@ -271,9 +273,6 @@ struct Garage::Impl {
     // only a change by this or another program reads the file again.
     std::optional<std::vector<Summary>> live;
     std::int64_t liveVersion = 0;
-    // What dataVersion last counted from.
-    const Connection* versionOf = nullptr;
-    std::int64_t versionBase = 0;
     // Statements prepared once and kept for the connection's life (after c,
     // so that they go first): an import or export of thousands of setups
     // runs the same few, and preparing each again cost more than its rows.
@@ -307,7 +306,9 @@ struct Garage::Impl {
         using K = GarageError::Kind;
         const int primary = f.code & 0xFF;
         const std::string name = quoted(file);
-        const std::string detail = " (" + f.message + (f.systemErrno ? ": " + std::string(std::strerror(f.systemErrno)) : "") + ")";
+        // SQLite's message may quote names from a hostile file.
+        const std::string detail = " (" + escapedLine(f.message) +
+                                   (f.systemErrno ? ": " + std::string(std::strerror(f.systemErrno)) : "") + ")";
         if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
             return {K::corrupt, file,
                     "The garage file " + name + " is damaged or is not a garage" + detail +
@@ -403,6 +404,13 @@ struct Garage::Impl {
     Header readHeader();
     void open();
     void openForReading();
+    // A file another program made since opening is read from now on.
+    void openIfMade()
+    {
+        std::error_code ec;
+        if (!c && !writing && fs::exists(file, ec))
+            openForReading();
+    }
     void openForWriting();
     void openConnection(const std::string& name, int flags);
     void quickCheck();
@@ -776,6 +784,7 @@ void Garage::Impl::openConnection(const std::string& name, int flags)
     } catch (const SqliteFailure& f) {
         throw error(f);
     }
+    ++connections;
     sqlite3_busy_timeout(c->handle(), static_cast<int>(options.busyTimeout.count()));
     if (options.stepHook)
         sqlite3_progress_handler(
@@ -1107,6 +1116,7 @@ std::string Garage::whyReadOnly() const
 
 std::vector<Summary> Garage::list(std::string_view filter)
 {
+    impl_->openIfMade();
     if (!impl_->c)
         return {};
     return impl_->read([&] {
@@ -1147,6 +1157,7 @@ std::vector<Summary> Garage::list(std::string_view filter)
 
 std::vector<Revision> Garage::latestRevisions()
 {
+    impl_->openIfMade();
     if (!impl_->c)
         return {};
     return impl_->read([&] {
@@ -1170,6 +1181,7 @@ std::vector<Revision> Garage::latestRevisions()
 
 std::vector<Summary> Garage::deleted()
 {
+    impl_->openIfMade();
     if (!impl_->c)
         return {};
     return impl_->read([&] {
@@ -1186,6 +1198,7 @@ std::vector<Summary> Garage::deleted()
 
 std::optional<std::int64_t> Garage::find(std::string_view name)
 {
+    impl_->openIfMade();
     return impl_->read([&] { return impl_->liveId(name); });
 }
 
@@ -1204,22 +1217,11 @@ Revision Garage::loadAsStored(std::int64_t id, std::optional<int> revision)
 
 std::int64_t Garage::dataVersion()
 {
-    if (!impl_->c) {
-        // No garage when opened: one another program made since is a change.
-        std::error_code ec;
-        if (!fs::exists(impl_->file, ec))
-            return 0;
-        impl_->open();
-        if (!impl_->c)
-            return 0;
-    }
-    // A connection opened anew (the first write opens one that writes)
-    // counts from elsewhere: each is a change of its own.
-    if (impl_->c.get() != impl_->versionOf) {
-        impl_->versionOf = impl_->c.get();
-        impl_->versionBase += std::int64_t{1} << 40;
-    }
-    return impl_->versionBase + impl_->read([&] { return impl_->c->integer("PRAGMA data_version"); });
+    impl_->openIfMade();
+    if (!impl_->c)
+        return 0;
+    // Each connection counts on its own: a new one is a change as well.
+    return impl_->read([&] { return (impl_->connections << 40) + impl_->c->integer("PRAGMA data_version"); });
 }
 
 int Garage::lastRevision(std::int64_t id)
@@ -1231,6 +1233,7 @@ int Garage::lastRevision(std::int64_t id)
 
 std::vector<Revision> Garage::history(std::int64_t id)
 {
+    impl_->openIfMade();
     if (!impl_->c)
         throw GarageError(GarageError::Kind::notFound, impl_->file, "The garage has no such setup.");
     return impl_->read([&] {

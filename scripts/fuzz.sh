@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, ASan, UBSan) and runs each for a
-# bounded time on a copy of its seed corpus: the settings-file reader and the
-# shared setups reader. Exits non-zero on a crash, a sanitizer report or a
-# broken invariant; the failing input is then kept in fuzz-work/.
+# bounded time on a copy of its seed corpus: the settings-file reader, the
+# shared setups reader and the garage reader (on mutated garage files).
+# Exits non-zero on a crash, a sanitizer report or a broken invariant; the
+# failing input is then kept in fuzz-work/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VELTRANE_FUZZ_BUILD_DIR:-build-fuzz}
@@ -11,7 +12,7 @@ seconds=${VELTRANE_FUZZ_SECONDS:-60}
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DVELTRANE_FUZZ=ON -DVELTRANE_BUILD_GUI=OFF -DVELTRANE_BUILD_BENCH=OFF
-cmake --build "$build" --target settings_fuzz share_fuzz
+cmake --build "$build" --target settings_fuzz share_fuzz garage_fuzz
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -47,3 +48,10 @@ fuzz() {
 
 fuzz settings_fuzz corpus
 fuzz share_fuzz share-corpus
+# Each input is written as a file and opened; in memory where there is a
+# tmpfs, which runs twice as many.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    TMPDIR=/dev/shm fuzz garage_fuzz garage-corpus
+else
+    fuzz garage_fuzz garage-corpus
+fi

@@ -1,6 +1,5 @@
 #include "garageaccess.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "calc/quote.h"
@@ -72,39 +71,9 @@ garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std:
     return g->load(found.setupId, revision);
 }
 
-namespace {
-
-// Length of the UTF-8 character s starts with (its shortest valid prefix),
-// 0 when it starts with none.
-std::size_t charLength(std::string_view s)
-{
-    for (std::size_t n = 1; n <= 4 && n <= s.size(); ++n)
-        if (garage::isUtf8(s.substr(0, n)))
-            return n;
-    return 0;
-}
-
-} // namespace
-
 std::string oneLine(std::string_view message)
 {
-    std::string out;
-    while (!message.empty()) {
-        const std::size_t n = charLength(message);
-        const auto b = static_cast<unsigned char>(message[0]);
-        const bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(message[1]) < 0xA0;
-        if (n == 0 || b < 0x20 || b == 0x7F || c1) {
-            for (std::size_t k = 0; k < std::max<std::size_t>(n, 1); ++k) {
-                char buf[5];
-                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(message[k]));
-                out += buf;
-            }
-        } else {
-            out.append(message.substr(0, n));
-        }
-        message.remove_prefix(std::max<std::size_t>(n, 1));
-    }
-    return out;
+    return garage::escapedLine(message);
 }
 
 } // namespace tools

@@ -148,6 +148,7 @@ private slots:
     void faultsAreSaidAndTheCalculatorGoesOn();
     void aDamagedFileMovedAsideOpensOnTryAgain();
     void undoIntoATakenNameIsSaid();
+    void aSetupChangedOutsideIsNamedAndTheOthersLoad();
     void buttonsOnlyWhenTheyMeanSomething();
     void everyControlNamedAndReachable();
     void closesWithTheMainWindowAndRemembersItsPlace();
@@ -854,6 +855,28 @@ void GarageWindowTest::undoIntoATakenNameIsSaid()
     QVERIFY2(window.message().contains(QStringLiteral("name is taken by another setup")), qPrintable(window.message()));
     QVERIFY2(window.message().contains(QStringLiteral("choose another")), qPrintable(window.message()));
     QCOMPARE(garage::Garage(garageFile()).list().size(), std::size_t(1));
+    calculatorGoesOn();
+}
+
+// A setup another program changed into one an import refuses (zero teeth):
+// chosen or loaded, the message line names it with its field; the main
+// window keeps its inputs, and the other setups load as before.
+void GarageWindowTest::aSetupChangedOutsideIsNamedAndTheOthersLoad()
+{
+    const std::vector<std::int64_t> ids = seed({setupOf("Bad", "", ""), setupOf("Good", "", "", kOther)});
+    QVERIFY(sql(garageFile(), "DROP TRIGGER revisions_never_changed; UPDATE revisions SET frontpulley = 0 "
+                              "WHERE name = 'Bad';"));
+    GarageWindow& window = open();
+    QCOMPARE(listedNames(window), (QStringList{QStringLiteral("Bad"), QStringLiteral("Good")}));
+    QVERIFY(window.choose(ids[0]));
+    QTest::mouseClick(buttonOf(&window, "load"), Qt::LeftButton);
+    for (const char* part : {"\"Bad\"", "field \"frontpulley\"", "out of range; allowed: 5 to 80", "delete it"})
+        QVERIFY2(window.message().contains(QLatin1String(part)), qPrintable(window.message()));
+    QCOMPARE(session_->form().storedInputs(), kStart);
+    QVERIFY(window.choose(ids[1]));
+    QTest::mouseClick(buttonOf(&window, "load"), Qt::LeftButton);
+    QCOMPARE(session_->form().storedInputs(), kOther);
+    session_->form().loadInputs(kStart);
     calculatorGoesOn();
 }
 
