@@ -68,6 +68,33 @@ void BM_Solve(benchmark::State& state)
     report(state, result.combinations, result.matches);
 }
 
+// Keeping the gearing: both rear pulleys and two others over their whole
+// ranges, the rows within the tolerance by the change of the rear final
+// ratio. Tolerance in hundredths: the narrower, the more rear belts are
+// searched before the limit is reached.
+void BM_SolveKeepingTheGearing(benchmark::State& state)
+{
+    calc::SolveRequest request;
+    request.wantHundredths = static_cast<std::int32_t>(state.range(0)) * 100;
+    request.toleranceHundredths = static_cast<std::int32_t>(state.range(1));
+    request.keepGearing = true;
+    for (const calc::Input p : {calc::Input::frontpulley, calc::Input::outercrossover, calc::Input::mid_pulley_rear,
+                                calc::Input::pulley_rear})
+        request.vary.push_back({p, wholePulleyRange()});
+    calc::SolveResult result;
+    for (auto _ : state) {
+        result = calc::solve(kKorvellT1, request);
+        benchmark::DoNotOptimize(result.rows.data());
+    }
+    report(state, result.combinations, result.matches);
+}
+BENCHMARK(BM_SolveKeepingTheGearing)
+    ->ArgNames({"want", "toleranceHundredths"})
+    ->Args({5, 25})
+    ->Args({5, 1})
+    ->Args({-10, 0})
+    ->Unit(benchmark::kMillisecond);
+
 // ---- The solver as it was before the band search, kept here to compare.
 
 namespace before {

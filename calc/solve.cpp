@@ -165,13 +165,64 @@ int compareDistance(const Scored& p, const Scored& q)
     return (l > r) - (l < r);
 }
 
+// The change of the rear final ratio from the setup's, the same factor in
+// both gears: |pr / mid - pr0 / mid0| = |pr mid0 - pr0 mid| / (mid mid0),
+// kept as that numerator over mid (mid0 is common to all rows).
+struct RearKey {
+    int prSlot = -1, midSlot = -1; // in SolveRequest::vary; -1 for a pulley that is not varied
+    i64 pr0 = 0, mid0 = 0;
+
+    std::pair<i64, i64> change(const std::array<std::uint8_t, kMaxVaried>& values) const
+    {
+        const i64 pr = prSlot < 0 ? pr0 : values[static_cast<std::size_t>(prSlot)];
+        const i64 mid = midSlot < 0 ? mid0 : values[static_cast<std::size_t>(midSlot)];
+        const i64 num = pr * mid0 - pr0 * mid;
+        return {num < 0 ? -num : num, mid};
+    }
+    // -1, 0 or 1 as the change with `a` compares with the change with `b`.
+    int compare(const std::array<std::uint8_t, kMaxVaried>& a, const std::array<std::uint8_t, kMaxVaried>& b) const
+    {
+        const auto [an, ad] = change(a);
+        const auto [bn, bd] = change(b);
+        const i64 l = an * bd, r = bn * ad;
+        return (l > r) - (l < r);
+    }
+};
+
+// A combination taken for a row, whichever search found it.
+struct Found {
+    i64 x, d, n; // as Scored
+    std::array<std::uint8_t, kMaxVaried> values;
+    int changed, teeth;
+};
+
+int compareDistance(const Found& p, const Found& q)
+{
+    const i128 l = static_cast<i128>(magnitude(p.x)) * q.d;
+    const i128 r = static_cast<i128>(magnitude(q.x)) * p.d;
+    return (l > r) - (l < r);
+}
+
+// The order at equal distance (and equal change of the gearing).
+bool tieBefore(const Found& p, const Found& q)
+{
+    if (p.changed != q.changed)
+        return p.changed < q.changed;
+    if (p.teeth != q.teeth)
+        return p.teeth < q.teeth;
+    return p.values < q.values;
+}
+
 // Two groups of varied pulleys whose parts multiply to every combination:
 // the search runs over pairs of parts without visiting them one by one.
 class Search {
 public:
-    Search(std::vector<Part> a, std::vector<Part> b, i64 fixedFront, i64 fixedRear, const SolveRequest& request)
+    // With keep, combinations at equal distance come by the change of the
+    // gearing first.
+    Search(std::vector<Part> a, std::vector<Part> b, i64 fixedFront, i64 fixedRear, const SolveRequest& request,
+           const RearKey* keep = nullptr)
         : A(std::move(a)), B(std::move(b)), w(request.wantHundredths), t(request.toleranceHundredths),
-          limit(request.limit), aFront(A.size()), aRear(A.size()), bFront(B.size()), bRear(B.size()),
+          limit(request.limit), keep_(keep), aFront(A.size()), aRear(A.size()), bFront(B.size()), bRear(B.size()),
           middle(A.size())
     {
         for (std::size_t i = 0; i < A.size(); ++i) {
@@ -218,6 +269,7 @@ public:
             v[k] = static_cast<std::uint8_t>(A[s.a].values[k] + B[s.b].values[k]);
         return v;
     }
+    Found found(const Scored& s) const { return {s.x, s.d, s.n, values(s), changed(s), teeth(s)}; }
 
 private:
     // Counts the combinations within the tolerance and notes where each part
@@ -262,6 +314,9 @@ private:
     // The tie order at equal distance.
     bool before(const Scored& p, const Scored& q) const
     {
+        if (keep_)
+            if (const int c = keep_->compare(values(p), values(q)); c != 0)
+                return c < 0;
         if (changed(p) != changed(q))
             return changed(p) < changed(q);
         if (teeth(p) != teeth(q))
@@ -377,6 +432,7 @@ private:
     const std::vector<Part> A, B;
     const i64 w, t;
     std::size_t limit;
+    const RearKey* keep_;
     std::vector<i64> aFront, aRear, bFront, bRear; // shares of N and D, fixed pulleys and tyres in A's
     std::vector<std::uint32_t> middle;             // per part of A: the first B with X <= 0
     std::vector<double> head;                      // per part of A: its nearest distance, rounded
@@ -425,6 +481,110 @@ void check(const DriveInputs& in, const SolveRequest& request)
             throw std::invalid_argument("a tyre of the setup lies outside 30.0 to 85.0 mm");
 }
 
+// The split into two groups with the fewest parts (2 * 76^2 for four
+// whole ranges); at equal size, groups whose pulleys sit on one side, as
+// those sort by counting.
+std::pair<std::vector<const Axis*>, std::vector<const Axis*>> splitAxes(const std::vector<const Axis*>& axes)
+{
+    unsigned bestMask = 0;
+    std::uint64_t bestCost = std::numeric_limits<std::uint64_t>::max();
+    for (unsigned mask = 0; mask < (1u << axes.size()); ++mask) {
+        std::uint64_t left = 1, right = 1;
+        unsigned sides[2] = {0, 0};
+        for (std::size_t k = 0; k < axes.size(); ++k) {
+            const bool inA = mask >> k & 1;
+            (inA ? left : right) *= axes[k]->values.size();
+            sides[inA] |= axes[k]->inFront ? 1u : 2u;
+        }
+        const std::uint64_t cost = 2 * (left + right) + (sides[0] == 3) + (sides[1] == 3);
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestMask = mask;
+        }
+    }
+    std::vector<const Axis*> groupA, groupB;
+    for (std::size_t k = 0; k < axes.size(); ++k)
+        (bestMask >> k & 1 ? groupA : groupB).push_back(axes[k]);
+    return {std::move(groupA), std::move(groupB)};
+}
+
+// The rows within the tolerance with the least change of the gearing first:
+// the rear pulleys' values taken by that change, each with a search over the
+// other varied pulleys, until the limit is reached. Combinations of equal
+// change come by distance, then in the tie order.
+std::vector<Found> keptGearing(const std::vector<Axis>& axes, const RearKey& keep, i64 fixedFront, i64 fixedRear,
+                               const SolveRequest& request)
+{
+    const Axis* pr = nullptr;
+    const Axis* mid = nullptr;
+    std::vector<const Axis*> others;
+    for (const Axis& a : axes) {
+        if (static_cast<int>(a.slot) == keep.prSlot)
+            pr = &a;
+        else if (static_cast<int>(a.slot) == keep.midSlot)
+            mid = &a;
+        else
+            others.push_back(&a);
+    }
+    const std::vector<std::int32_t> prValues = pr ? pr->values : std::vector<std::int32_t>{static_cast<std::int32_t>(keep.pr0)};
+    const std::vector<std::int32_t> midValues = mid ? mid->values : std::vector<std::int32_t>{static_cast<std::int32_t>(keep.mid0)};
+    struct Rear {
+        std::int32_t pr, mid;
+        std::array<std::uint8_t, kMaxVaried> values;
+    };
+    std::vector<Rear> rears;
+    for (const std::int32_t p : prValues)
+        for (const std::int32_t m : midValues) {
+            Rear r{p, m, {}};
+            if (pr)
+                r.values[pr->slot] = static_cast<std::uint8_t>(p);
+            if (mid)
+                r.values[mid->slot] = static_cast<std::uint8_t>(m);
+            rears.push_back(r);
+        }
+    std::stable_sort(rears.begin(), rears.end(),
+                     [&](const Rear& a, const Rear& b) { return keep.compare(a.values, b.values) < 0; });
+
+    const auto [groupA, groupB] = splitAxes(others);
+    const std::vector<Part> partsA = parts(groupA), partsB = parts(groupB);
+    std::vector<Found> rows;
+    SolveRequest part = request;
+    for (std::size_t level = 0; level < rears.size() && rows.size() < request.limit;) {
+        std::size_t end = level + 1;
+        while (end < rears.size() && keep.compare(rears[level].values, rears[end].values) == 0)
+            ++end;
+        // Every rear pair of this change, each with its best.
+        part.limit = request.limit - rows.size();
+        std::vector<Found> here;
+        for (std::size_t k = level; k < end; ++k) {
+            const Rear& r = rears[k];
+            Search search(partsA, partsB, fixedFront * (pr ? r.pr : 1), fixedRear * (mid ? r.mid : 1), part);
+            if (search.matches() == 0)
+                continue;
+            const int changed = (pr && r.pr != keep.pr0) + (mid && r.mid != keep.mid0);
+            const int teeth = static_cast<int>((pr ? std::abs(r.pr - keep.pr0) : 0) + (mid ? std::abs(r.mid - keep.mid0) : 0));
+            for (const Scored& s : search.rows()) {
+                Found f = search.found(s);
+                for (std::size_t slot = 0; slot < kMaxVaried; ++slot)
+                    f.values[slot] = static_cast<std::uint8_t>(f.values[slot] + r.values[slot]);
+                f.changed += changed;
+                f.teeth += teeth;
+                here.push_back(f);
+            }
+        }
+        std::sort(here.begin(), here.end(), [](const Found& p, const Found& q) {
+            if (const int c = compareDistance(p, q); c != 0)
+                return c < 0;
+            return tieBefore(p, q);
+        });
+        if (here.size() > part.limit)
+            here.resize(part.limit);
+        rows.insert(rows.end(), here.begin(), here.end());
+        level = end;
+    }
+    return rows;
+}
+
 } // namespace
 
 SolveResult solve(const DriveInputs& in, const SolveRequest& request)
@@ -454,44 +614,41 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
     for (const Axis& a : axes)
         result.combinations *= a.values.size();
 
-    // The split into two groups with the fewest parts (2 * 76^2 for four
-    // whole ranges); at equal size, groups whose pulleys sit on one side,
-    // as those sort by counting.
-    unsigned bestMask = 0;
-    std::uint64_t bestCost = std::numeric_limits<std::uint64_t>::max();
-    for (unsigned mask = 0; mask < (1u << axes.size()); ++mask) {
-        std::uint64_t left = 1, right = 1;
-        unsigned sides[2] = {0, 0};
-        for (std::size_t k = 0; k < axes.size(); ++k) {
-            const bool inA = mask >> k & 1;
-            (inA ? left : right) *= axes[k].values.size();
-            sides[inA] |= axes[k].inFront ? 1u : 2u;
-        }
-        const std::uint64_t cost = 2 * (left + right) + (sides[0] == 3) + (sides[1] == 3);
-        if (cost < bestCost) {
-            bestCost = cost;
-            bestMask = mask;
-        }
-    }
-    std::vector<const Axis*> groupA, groupB;
-    for (std::size_t k = 0; k < axes.size(); ++k)
-        (bestMask >> k & 1 ? groupA : groupB).push_back(&axes[k]);
+    std::vector<const Axis*> all;
+    for (const Axis& a : axes)
+        all.push_back(&a);
+    const auto [groupA, groupB] = splitAxes(all);
 
-    Search search(parts(groupA), parts(groupB), fixedFront, fixedRear, request);
+    RearKey keep{-1, -1, in.pulley_rear, in.mid_pulley_rear};
+    for (const Axis& a : axes) {
+        const Input pulley = request.vary[a.slot].pulley;
+        if (pulley == Input::pulley_rear)
+            keep.prSlot = static_cast<int>(a.slot);
+        else if (pulley == Input::mid_pulley_rear)
+            keep.midSlot = static_cast<int>(a.slot);
+    }
+    const bool keeping = request.keepGearing && (keep.prSlot >= 0 || keep.midSlot >= 0);
+
+    Search search(parts(groupA), parts(groupB), fixedFront, fixedRear, request, keeping ? &keep : nullptr);
     result.matches = search.matches();
     result.nearest = result.matches == 0;
-    const std::vector<Scored> best = search.rows();
+    std::vector<Found> best;
+    if (keeping && !result.nearest) {
+        best = keptGearing(axes, keep, fixedFront, fixedRear, request);
+    } else {
+        for (const Scored& s : search.rows())
+            best.push_back(search.found(s));
+    }
 
-    for (const Scored& s : best) {
+    for (const Found& s : best) {
         SolveRow row;
         DriveInputs shown = in;
-        const auto values = search.values(s);
         for (std::size_t k = 0; k < request.vary.size(); ++k) {
-            row.values[k] = values[k];
-            shown.*kPulleyField[static_cast<int>(request.vary[k].pulley)] = values[k];
+            row.values[k] = s.values[k];
+            shown.*kPulleyField[static_cast<int>(request.vary[k].pulley)] = s.values[k];
         }
-        row.changed = search.changed(s);
-        row.teethFromSetup = search.teeth(s);
+        row.changed = s.changed;
+        row.teethFromSetup = s.teeth;
         row.fraction = {s.n, s.d};
         // Both numerators are whole and below 2^63: one rounding each.
         row.drivePercentage = static_cast<long double>(100 * (s.d - s.n)) / static_cast<long double>(s.d);
@@ -501,25 +658,41 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
         recalculate(shown, sink, ".");
         row.finalratio = std::move(sink.finalratio);
         row.drive = std::move(sink.drive);
+        row.firstRearFinalRatio = rearFinalRatio(shown, firstGear(shown));
+        row.secondRearFinalRatio = rearFinalRatio(shown, secondGear(shown));
+        row.firstTopSpeedKmh = topSpeedKmh(shown, firstGear(shown), shown.enginerpm);
+        row.secondTopSpeedKmh = topSpeedKmh(shown, secondGear(shown), shown.enginerpm);
         result.rows.push_back(std::move(row));
     }
     return result;
 }
 
-Sheet solveSheet(const SolveRequest& request, const SolveResult& result)
+Sheet solveSheet(const SolveRequest& request, const SolveResult& result, SpeedUnit unit)
 {
     Sheet sheet;
     for (const PulleyChoice& c : request.vary)
         sheet.columns.push_back(
             {std::string(inputInfo(c.pulley).name), "teeth", std::string(inputInfo(c.pulley).label), kAsWritten});
-    sheet.columns.push_back({"finalratio", "front travel per rear travel", "Drive ratio", kRatioDecimals});
+    sheet.columns.push_back({"drive_ratio", "front travel per rear travel", "Drive ratio", kRatioDecimals});
     sheet.columns.push_back({"drive", "", "Drive", kAsWritten});
+    // The gearing's columns as the shift names them.
+    const std::vector<Column> shift = shiftColumns(unit);
+    const std::string suffix = "_" + std::string(unitSuffix(unit));
+    for (const std::string& name : {std::string("first_rear_final_ratio"), std::string("second_rear_final_ratio"),
+                                   "first_top_speed" + suffix, "second_top_speed" + suffix})
+        sheet.columns.push_back(*std::find_if(shift.begin(), shift.end(), [&](const Column& c) { return c.name == name; }));
     for (const SolveRow& r : result.rows) {
         std::vector<Cell> row;
         for (std::size_t k = 0; k < request.vary.size(); ++k)
             row.push_back({std::to_string(r.values[k]), static_cast<long double>(r.values[k]), true});
         row.push_back({r.finalratio, r.driveRatio, true, Rational(r.fraction.front, r.fraction.rear)});
         row.push_back({r.drive, 0, false});
+        for (const long double ratio : {r.firstRearFinalRatio, r.secondRearFinalRatio})
+            row.push_back({numberText(ratio), ratio, true});
+        for (const double kmh : {r.firstTopSpeedKmh, r.secondTopSpeedKmh}) {
+            const long double v = speedIn(unit, kmh);
+            row.push_back({numberText(v), v, true});
+        }
         sheet.rows.push_back(std::move(row));
     }
     return sheet;

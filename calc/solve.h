@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drive.h"
+#include "gearing.h"
 #include "inputs.h"
 #include "sheet.h"
 
@@ -33,6 +34,9 @@ struct SolveRequest {
     std::int32_t toleranceHundredths = kDefaultToleranceHundredths; // hundredths of a percentage point, 0 or more, inclusive
     std::vector<PulleyChoice> vary;        // 1 to kMaxVaried distinct pulleys
     std::size_t limit = kDefaultSolveLimit; // at least 1
+    // Keep the overall gearing: rows within the tolerance come with the least
+    // change of the rear final ratio first (see SolveResult).
+    bool keepGearing = false;
 };
 
 // The drive ratio exactly: front travel over rear travel as whole products of
@@ -52,12 +56,21 @@ struct SolveRow {
     double driveRatio = 0;              // the window's rounded ratio, as finalratio shows it
     std::string finalratio;             // the window's texts for this combination
     std::string drive;
+    // The gearing with these pulleys: each gear's rear final ratio (one
+    // division of the exact products) and the window's top speed.
+    long double firstRearFinalRatio = 0, secondRearFinalRatio = 0;
+    double firstTopSpeedKmh = 0, secondTopSpeedKmh = 0;
 };
 
 // The order of the rows: the exact distance from the wanted percentage
 // (equal drive ratios are equal, whatever their rounding), then fewer pulleys
 // changed from the setup, then the smaller teethFromSetup, then the tooth
 // counts ascending in the order of SolveRequest::vary.
+// Keeping the gearing, the rows within the tolerance come by the change of
+// the rear final ratio from the setup's (|pulley_rear / mid_pulley_rear -
+// the setup's|, the same factor for both gears, compared exactly) first, then
+// in that order; when none is within, the nearest come by distance, then by
+// that change, then in that order.
 struct SolveResult {
     std::vector<SolveRow> rows;         // within the tolerance, or the nearest when none is
     std::uint64_t combinations = 0;     // all of the request's, each pulley's distinct values multiplied
@@ -71,7 +84,9 @@ struct SolveResult {
 // not whole tenths).
 SolveResult solve(const DriveInputs& in, const SolveRequest& request);
 
-// Columns: the varied pulleys' names, then finalratio and drive.
-Sheet solveSheet(const SolveRequest& request, const SolveResult& result);
+// Columns: the varied pulleys' names, then drive_ratio and drive, then
+// first_rear_final_ratio, second_rear_final_ratio and the two top speeds
+// (first_top_speed_kmh, second_top_speed_kmh, or _mph).
+Sheet solveSheet(const SolveRequest& request, const SolveResult& result, SpeedUnit unit = SpeedUnit::kmh);
 
 } // namespace calc

@@ -204,7 +204,8 @@ Document wearDocument(const calc::StoredInputs& setup, const std::string& descri
     return doc;
 }
 
-Document solveDocument(const calc::StoredInputs& setup, const std::string& described, const calc::SolveRequest& r)
+Document solveDocument(const calc::StoredInputs& setup, const std::string& described, const calc::SolveRequest& r,
+                       calc::SpeedUnit unit)
 {
     const calc::DriveInputs in = calc::driveInputs(setup);
     const std::int64_t want = r.wantHundredths, tolerance = r.toleranceHundredths;
@@ -213,7 +214,7 @@ Document solveDocument(const calc::StoredInputs& setup, const std::string& descr
     const calc::SolveResult result = calc::solve(in, r);
     doc.command = "solve";
     doc.setup = setup;
-    doc.sheet = calc::solveSheet(r, result);
+    doc.sheet = calc::solveSheet(r, result, unit);
     doc.extras.push_back({"combinations", "Combinations tried", "",
                           calc::Cell{std::to_string(result.combinations),
                                      static_cast<long double>(result.combinations), true}});
@@ -222,6 +223,8 @@ Document solveDocument(const calc::StoredInputs& setup, const std::string& descr
     doc.title = "Pulleys for " + decimalJson(want, 2).dump() +
                 " % drive difference (positive: more rear drive), within " + decimalJson(tolerance, 2).dump() +
                 " points, on " + described;
+    if (r.keepGearing)
+        doc.title += ", keeping the gearing (least change of the rear final ratio first)";
     if (result.nearest && !result.rows.empty())
         doc.notes.push_back("none of the " + std::to_string(result.combinations) + " combinations lies within " +
                             decimalJson(tolerance, 2).dump() + " points of " + decimalJson(want, 2).dump() +
@@ -234,6 +237,8 @@ Document solveDocument(const calc::StoredInputs& setup, const std::string& descr
     for (const calc::PulleyChoice& c : r.vary)
         request["vary"].push_back({{"pulley", std::string(calc::inputInfo(c.pulley).name)}, {"values", c.values}});
     request["limit"] = r.limit;
+    request["keep_gearing"] = r.keepGearing;
+    request["speed_unit"] = std::string(calc::unitSuffix(unit));
     doc.request = request.dump();
     return doc;
 }

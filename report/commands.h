@@ -70,6 +70,6 @@ Document shiftDocument(const calc::StoredInputs& setup, const std::string& descr
 Document wearDocument(const calc::StoredInputs& setup, const std::string& described, const calc::WearRequest& request,
                       calc::SpeedUnit unit);
 Document solveDocument(const calc::StoredInputs& setup, const std::string& described,
-                       const calc::SolveRequest& request);
+                       const calc::SolveRequest& request, calc::SpeedUnit unit = calc::SpeedUnit::kmh);
 
 } // namespace report

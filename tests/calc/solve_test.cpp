@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calc/drive.h"
+#include "calc/gearing.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
 #include "calc/solve.h"
@@ -150,9 +151,18 @@ TEST(Solve, RowsCarryTheWindowsTextsAndExactValues)
                                                                          exact::kExtendedBits)));
         EXPECT_EQ(row.changed, (row.values[0] != 35) + (row.values[1] != 47));
         EXPECT_EQ(row.teethFromSetup, std::abs(row.values[0] - 35) + std::abs(row.values[1] - 47));
+        // The gearing with these pulleys: 1st gear 16/48, 2nd 18/44 over the rear belt.
+        EXPECT_EQ(row.firstRearFinalRatio, static_cast<long double>(48 * c.pulley_rear) / (16 * c.mid_pulley_rear));
+        EXPECT_EQ(row.secondRearFinalRatio, static_cast<long double>(44 * c.pulley_rear) / (18 * c.mid_pulley_rear));
+        // The window's top speeds, as its texts print them.
+        EXPECT_EQ(calc::numberText(row.firstTopSpeedKmh), texts[static_cast<std::size_t>(calc::Result::speed2)]);
+        EXPECT_EQ(calc::numberText(row.secondTopSpeedKmh), texts[static_cast<std::size_t>(calc::Result::speed1)]);
     }
     const calc::Sheet s = calc::solveSheet(req, r);
-    EXPECT_EQ(s.names(), (std::vector<std::string>{"frontpulley", "pulley_rear", "finalratio", "drive"}));
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"frontpulley", "pulley_rear", "drive_ratio", "drive",
+                                                   "first_rear_final_ratio", "second_rear_final_ratio",
+                                                   "first_top_speed_kmh", "second_top_speed_kmh"}));
+    EXPECT_EQ(calc::solveSheet(req, r, calc::SpeedUnit::mph).names().back(), "second_top_speed_mph");
     ASSERT_EQ(s.rows.size(), r.rows.size());
     EXPECT_EQ(s.rows[0][0].text, std::to_string(r.rows[0].values[0]));
     EXPECT_EQ(s.rows[0][2].text, r.rows[0].finalratio);
@@ -240,6 +250,14 @@ Expected plainSearch(const DriveCase& setup, const calc::SolveRequest& req)
         Distance distance;
         int changed, teeth;
         std::vector<std::int32_t> values;
+        bool within;
+        Distance gearing; // |1st gear's rear final ratio - the setup's|, as a fraction
+    };
+    // Rear final ratio of 1st gear: spur * pulley_rear / (bell * mid_pulley_rear).
+    auto gearingChange = [&setup](const DriveCase& c) {
+        const __int128 s = setup.bakgear2, b = setup.klokgear2;
+        const __int128 x = s * c.pulley_rear * b * setup.mid_pulley_rear - s * setup.pulley_rear * b * c.mid_pulley_rear;
+        return Distance{x < 0 ? -x : x, b * c.mid_pulley_rear * b * setup.mid_pulley_rear};
     };
     std::vector<std::vector<std::int32_t>> lists;
     for (const calc::PulleyChoice& c : req.vary) {
@@ -262,6 +280,8 @@ Expected plainSearch(const DriveCase& setup, const calc::SolveRequest& req)
             h.values.push_back(v);
         }
         h.distance = distanceOf(c, req.wantHundredths);
+        h.within = within(h.distance, req.toleranceHundredths);
+        h.gearing = gearingChange(c);
         hits.push_back(h);
         std::size_t k = 0;
         while (k < index.size() && ++index[k] == lists[k].size())
@@ -269,9 +289,21 @@ Expected plainSearch(const DriveCase& setup, const calc::SolveRequest& req)
         if (k == index.size())
             break;
     }
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    const bool anyWithin = std::any_of(hits.begin(), hits.end(), [](const Hit& h) { return h.within; });
+    std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+        // Keeping the gearing: within the tolerance first, by the change of
+        // the gearing; or, with none within, by distance and then by it.
+        if (req.keepGearing && anyWithin) {
+            if (a.within != b.within)
+                return a.within;
+            if (const int c = compare(a.gearing, b.gearing); c != 0)
+                return c < 0;
+        }
         if (const int c = compare(a.distance, b.distance); c != 0)
             return c < 0;
+        if (req.keepGearing)
+            if (const int c = compare(a.gearing, b.gearing); c != 0)
+                return c < 0;
         if (a.changed != b.changed)
             return a.changed < b.changed;
         if (a.teeth != b.teeth)
@@ -354,7 +386,39 @@ TEST(Solve, SameAsThePlainSearch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expectSameAsPlainSearch(c.setup, c.req);
+        // Keeping the gearing: the same matches, in another order.
+        calc::SolveRequest keep = c.req;
+        keep.keepGearing = true;
+        SCOPED_TRACE("keeping the gearing");
+        expectSameAsPlainSearch(c.setup, keep);
     }
+}
+
+// Keeping the gearing: of the rows within the tolerance, the least change of
+// the rear final ratio first, equal changes above and below the setup's
+// alike; the setup's own rear pulleys, where they reach the drive, first.
+TEST(Solve, KeepingTheGearingPutsTheLeastChangeFirst)
+{
+    // Korvell T1's rear belt 47/24; the drive from the front pulley.
+    const calc::SolveRequest wide = request(300, 50, {{Input::frontpulley, range(5, 80)}, {Input::pulley_rear, range(40, 60)},
+                                                      {Input::mid_pulley_rear, range(20, 28)}}, 400);
+    calc::SolveRequest keep = wide;
+    keep.keepGearing = true;
+    const calc::SolveResult plain = calc::solve(toInputs(kKorvellT1), wide);
+    const calc::SolveResult kept = calc::solve(toInputs(kKorvellT1), keep);
+    EXPECT_EQ(kept.matches, plain.matches);
+    ASSERT_FALSE(kept.rows.empty());
+    // The first row keeps 47/24 (or its multiple 46/... none): the exact gearing.
+    EXPECT_EQ(kept.rows.front().firstRearFinalRatio, calc::rearFinalRatio(toInputs(kKorvellT1), {16, 48}));
+    // Changes never fall along the rows: |pr / mid - 47 / 24| as 24 pr - 47 mid over 24 mid.
+    auto change = [](const calc::SolveRow& r) { return std::pair<long, long>{std::labs(24L * r.values[1] - 47L * r.values[2]), 24L * r.values[2]}; };
+    for (std::size_t i = 1; i < kept.rows.size(); ++i) {
+        const auto [an, ad] = change(kept.rows[i - 1]);
+        const auto [bn, bd] = change(kept.rows[i]);
+        EXPECT_LE(an * bd, bn * ad) << i;
+    }
+    // Without it, the first row changes the rear belt.
+    EXPECT_NE(plain.rows.front().firstRearFinalRatio, kept.rows.front().firstRearFinalRatio);
 }
 
 // Random setups, wants, tolerances and lists (some with duplicates), one to
@@ -391,7 +455,8 @@ TEST(Solve, RandomRequestsSameAsThePlainSearch)
             }
             req.vary.push_back({static_cast<Input>(pulleys[static_cast<std::size_t>(k)]), values});
         }
-        SCOPED_TRACE(describe(setup) + " case " + std::to_string(n));
+        req.keepGearing = n % 2 == 1;
+        SCOPED_TRACE(describe(setup) + " case " + std::to_string(n) + (req.keepGearing ? ", keeping the gearing" : ""));
         expectSameAsPlainSearch(setup, req);
     }
 }

@@ -59,7 +59,7 @@ TEST(CommandLine, WrongWordsInTheToolsOwnMessages)
         {{"wear", "--front-wear", "1", "--rear-wear"}, {"--rear-wear needs a value (MM)", "millimetres"}},
         {{"solve", "--vary"}, {"--vary needs a value (PULLEYS)", "up to four pulleys"}},
         {{"shift", "--clutch", "16"}, {"unknown option \"--clutch\"", "--shift-rpm"}},
-        {{"solve", "--vary", "frontpulley", "--mph"}, {"unknown option \"--mph\"", "--vary"}},
+        {{"solve", "--vary", "frontpulley", "--steps", "3"}, {"unknown option \"--steps\"", "--vary"}},
         {{"wear", "--rear-wear", "1", "--front-wear", "1", "extra"}, {"unexpected argument \"extra\""}},
         {{"wear", "--front-wear", "1", "--minutes", "45"}, {"--front-wear and --minutes cannot go together"}},
         {{"table", "--near", "gearbox_ratio=3", "--sort", "gearbox_ratio"}, {"cannot go together"}},
@@ -208,9 +208,10 @@ TEST(CommandLine, JsonCarriesTheRequest)
         {{"solve", "--vary", "frontpulley=30-31,pulley_rear=47", "--want", "-6.35", "--tolerance", "0.1", "--limit",
           "3"},
          R"({"want":-6.35,"tolerance":0.1,"vary":[{"pulley":"frontpulley","values":[30,31]},)"
-         R"({"pulley":"pulley_rear","values":[47]}],"limit":3})"},
-        {{"solve", "--vary", "rear-pulley=47", "--set", "want=4"},
-         R"({"want":4,"tolerance":0.25,"vary":[{"pulley":"pulley_rear","values":[47]}],"limit":20})"},
+         R"({"pulley":"pulley_rear","values":[47]}],"limit":3,"keep_gearing":false,"speed_unit":"kmh"})"},
+        {{"solve", "--vary", "rear-pulley=47", "--set", "want=4", "--keep-gearing", "--mph"},
+         R"({"want":4,"tolerance":0.25,"vary":[{"pulley":"pulley_rear","values":[47]}],"limit":20,)"
+         R"("keep_gearing":true,"speed_unit":"mph"})"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

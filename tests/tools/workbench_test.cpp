@@ -199,9 +199,17 @@ TEST(Workbench, CsvHeadersAreExact)
         {{"wear", "--front-wear", "2", "--rear-wear", "3.5"}, wearHeader, 11},
         {{"wear", "--front-wear", "2", "--rear-wear", "3.5", "--steps", "4", "--mph"}, wearMph, 5},
         {{"solve", "--vary", "frontpulley=30-40,pulley_rear", "--want", "3", "--tolerance", "25", "--limit", "7"},
-         "frontpulley,pulley_rear,finalratio,drive", 7},
+         "frontpulley,pulley_rear,drive_ratio,drive,first_rear_final_ratio,second_rear_final_ratio,first_top_speed_kmh,"
+         "second_top_speed_kmh",
+         7},
+        {{"solve", "--vary", "frontpulley=30-40,pulley_rear", "--mph", "--keep-gearing"},
+         "frontpulley,pulley_rear,drive_ratio,drive,first_rear_final_ratio,second_rear_final_ratio,first_top_speed_mph,"
+         "second_top_speed_mph",
+         3},
         {{"solve", "--vary", "rear-pulley", "--vary", "front-pulley=35", "--tolerance", "25", "--limit", "3"},
-         "pulley_rear,frontpulley,finalratio,drive", 3},
+         "pulley_rear,frontpulley,drive_ratio,drive,first_rear_final_ratio,second_rear_final_ratio,first_top_speed_kmh,"
+         "second_top_speed_kmh",
+         3},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -553,7 +561,9 @@ TEST(Workbench, JsonUnitsOfColumns)
         {{"wear", "--front-wear", "1", "--rear-wear", "1", "--mph"}, "speed2_mph", "mph"},
         {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "step", "steps of the run"},
         {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "front_tyre_to_fit_new", "mm"},
-        {{"solve", "--vary", "pulley_rear=40-60"}, "finalratio", "front travel per rear travel"},
+        {{"solve", "--vary", "pulley_rear=40-60"}, "drive_ratio", "front travel per rear travel"},
+        {{"solve", "--vary", "pulley_rear=40-60"}, "first_rear_final_ratio", "engine turns per rear-axle turn"},
+        {{"solve", "--vary", "pulley_rear=40-60", "--mph"}, "second_top_speed_mph", "mph"},
         {{"solve", "--vary", "pulley_rear=40-60"}, "pulley_rear", "teeth"},
     };
     for (const auto& c : cases) {

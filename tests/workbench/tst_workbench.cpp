@@ -466,7 +466,7 @@ void WorkbenchTest::headerClicksSortStably()
     child<QCheckBox>(&solver, "vary_frontpulley")->setChecked(true);
     const SheetModel& rows = *solver.table()->model();
     QVERIFY(!rows.isSortable(rows.sheet().column("drive")));
-    QVERIFY(rows.isSortable(rows.sheet().column("finalratio")));
+    QVERIFY(rows.isSortable(rows.sheet().column("drive_ratio")));
 }
 
 void WorkbenchTest::solverAsTheCommandPrintsIt_data()
@@ -478,23 +478,37 @@ void WorkbenchTest::solverAsTheCommandPrintsIt_data()
     QTest::addColumn<int>("limit");
     QTest::addColumn<bool>("nearest");
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("choices"); // of other controls, as choose() takes them
 
     using calc::Input;
     QTest::newRow("two pulleys, one a range")
         << Changes{} << QStringList{"frontpulley=30-40", "pulley_rear"} << 100 << 25 << 3 << false
-        << QStringList{"--vary", "frontpulley=30-40,pulley_rear", "--want", "1", "--limit", "3"};
+        << QStringList{"--vary", "frontpulley=30-40,pulley_rear", "--want", "1", "--limit", "3"} << QStringList{};
     QTest::newRow("the wanted drive of the main window, tolerance on an edge")
         << Changes{{Input::reardrive_button, -3}, {Input::fronttiresize, 611}}
         << QStringList{"innercrossover", "outercrossover=18-24"} << INT_MIN << 37 << 20 << false
-        << QStringList{"--vary", "innercrossover,outercrossover=18-24", "--tolerance", "0.37"};
+        << QStringList{"--vary", "innercrossover,outercrossover=18-24", "--tolerance", "0.37"} << QStringList{};
     QTest::newRow("nothing within: the nearest")
         << Changes{} << QStringList{"side_pulley_rear=20,21"} << 1234 << 0 << 5 << true
-        << QStringList{"--vary", "side_pulley_rear=20,21", "--want", "12.34", "--tolerance", "0", "--limit", "5"};
+        << QStringList{"--vary", "side_pulley_rear=20,21", "--want", "12.34", "--tolerance", "0", "--limit", "5"} << QStringList{};
     QTest::newRow("four whole ranges")
         << Changes{{Input::enginerpm, 52000}}
         << QStringList{"frontpulley", "innercrossover", "mid_pulley_rear", "pulley_rear"} << -250 << 1 << 20 << false
         << QStringList{"--vary", "frontpulley,innercrossover,mid_pulley_rear,pulley_rear", "--want", "-2.5",
-                       "--tolerance", "0.01"};
+                       "--tolerance", "0.01"} << QStringList{};
+    // The gearing kept: rows within the tolerance by the least change of the
+    // rear final ratio; and the nearest, when none is within, in mph.
+    QTest::newRow("keeping the gearing")
+        << Changes{} << QStringList{"frontpulley", "outercrossover", "mid_pulley_rear", "pulley_rear=40-60"} << 350
+        << 25 << 20 << false
+        << QStringList{"--vary", "frontpulley,outercrossover,mid_pulley_rear,pulley_rear=40-60", "--want", "3.5",
+                       "--keep-gearing"}
+        << QStringList{"keepGearing=1"};
+    QTest::newRow("keeping the gearing, nothing within, in mph")
+        << Changes{} << QStringList{"mid_pulley_rear=20-30", "pulley_rear"} << 350 << 0 << 7 << true
+        << QStringList{"--vary", "mid_pulley_rear=20-30,pulley_rear", "--want", "3.5", "--tolerance", "0", "--limit",
+                       "7", "--keep-gearing", "--mph"}
+        << QStringList{"keepGearing=1", "unit=mph"};
 }
 
 void WorkbenchTest::solverAsTheCommandPrintsIt()
@@ -506,9 +520,15 @@ void WorkbenchTest::solverAsTheCommandPrintsIt()
     QFETCH(int, limit);
     QFETCH(bool, nearest);
     QFETCH(QStringList, options);
+    QFETCH(QStringList, choices);
 
     SolverView& view = solverView();
     session_->form().applyInputChanges(changes);
+    for (const QString& c : choices) {
+        choose(&view, c);
+        if (QTest::currentTestFailed())
+            return;
+    }
     for (const QString& v : vary) {
         const QString name = v.section('=', 0, 0);
         child<QCheckBox>(&view, qPrintable(QStringLiteral("vary_") + name))->setChecked(true);
@@ -536,6 +556,10 @@ void WorkbenchTest::solverAsTheCommandPrintsIt()
     } else {
         QVERIFY2(status.startsWith(QString::number(json.value("matches").toInteger()) + " of "), qPrintable(status));
     }
+    // The choice is in the request, and the status says the order.
+    QCOMPARE(json.value("request").toObject().value("keep_gearing").toBool(), choices.contains("keepGearing=1"));
+    QCOMPARE(status.contains(QLatin1String("the least change of the rear final ratio first")),
+             choices.contains("keepGearing=1") && !nearest);
 }
 
 void WorkbenchTest::wrongListsAreSaid()
@@ -712,7 +736,7 @@ void WorkbenchTest::solverApplyActsAsClicks()
     }
     QCOMPARE(form.storedInputs(), after);
     // The main window now shows the row's drive ratio and sentence.
-    QCOMPARE(form.finalratio->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("finalratio"))).text));
+    QCOMPARE(form.finalratio->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("drive_ratio"))).text));
     QCOMPARE(form.drive->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("drive"))).text));
     QCOMPARE(form.modelname->currentIndex(), 0);
 }
@@ -1126,8 +1150,9 @@ void WorkbenchTest::newResultsAnnouncedOnce()
     const Click clicks[] = {
         // The wanted drive: the solver's aim and the wear's front tyre.
         {"reardrive_button", false, false, true, true},
-        // The engine speed: every speed; no drive difference.
-        {"enginerpm", true, true, true, false},
+        // The engine speed: every speed (the solver's rows' top speeds too);
+        // no drive difference.
+        {"enginerpm", true, true, true, true},
         // The rear tyre: every row of every view, the counts left alone.
         {"reartiresize", true, true, true, true},
     };

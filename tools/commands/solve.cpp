@@ -25,6 +25,7 @@ struct SolveArgs {
     std::vector<std::string> vary;
     std::int64_t wantHundredths = 0, toleranceHundredths = 0;
     std::size_t limit = 0;
+    bool keepGearing = false;
     CLI::Option *wantOption, *toleranceOption, *limitOption;
 };
 
@@ -95,7 +96,8 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
         r.toleranceHundredths = static_cast<std::int32_t>(a.toleranceHundredths);
     if (a.limitOption->count() > 0)
         r.limit = a.limit;
-    return printDocument(report::solveDocument(chosen.setup, chosen.described, r), a.output.format);
+    r.keepGearing = a.keepGearing;
+    return printDocument(report::solveDocument(chosen.setup, chosen.described, r, a.output.unit()), a.output.format);
 }
 
 } // namespace
@@ -141,10 +143,15 @@ Runner addSolveCommand(CLI::App& top, const std::string& separator)
                                          std::to_string(calc::SolveRequest{}.limit) + ")")
                          ->option_text("N")
                          ->transform(wholeIn({1, 100000}, "1 to 100000"));
+    app->add_flag("--keep-gearing", a->keepGearing,
+                  "keep the overall gearing: of the rows within the tolerance, those with the least change of the "
+                  "rear final ratio (pulley_rear over mid_pulley_rear, the same factor in both gears) come first");
     addSetupOptions(*app, a->setup, separator, false);
-    addOutputOptions(*app, a->output, false);
+    addOutputOptions(*app, a->output, true);
     addHelpFlag(*app);
-    app->footer(commandFooter("Columns: the varied pulleys, then finalratio and drive as the window shows them."));
+    app->footer(commandFooter("Columns: the varied pulleys, then drive_ratio and drive as the window shows them, then "
+                              "first_rear_final_ratio, second_rear_final_ratio, first_top_speed_kmh and "
+                              "second_top_speed_kmh (_mph with --mph): the gearing with those pulleys."));
     return [app, a, separator] { return run(*app, *a, separator); };
 }
 

@@ -10,6 +10,7 @@
 #include "report/commands.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +37,8 @@ QString hundredths(int v)
 SolverView::SolverView(QWidget* parent)
     : View(parent)
     , followWant_(new QCheckBox(QStringLiteral("&Follow the main window"), this))
+    , keepGearing_(new QCheckBox(QStringLiteral("&Keep the gearing"), this))
+    , unit_(new QComboBox(this))
     , want_(new DecimalBox(2, this))
     , tolerance_(new DecimalBox(2, this))
     , limit_(new QSpinBox(this))
@@ -45,6 +48,7 @@ SolverView::SolverView(QWidget* parent)
     setObjectName(QStringLiteral("PulleySolver"));
     auto* pulleyBox = new QGroupBox(QStringLiteral("Pulleys to vary (up to four)"), this);
     auto* grid = new QGridLayout(pulleyBox);
+    grid->addWidget(new QLabel(QStringLiteral("Teeth to try (empty: all)"), pulleyBox), 0, 1);
     QValidator* const lists = listValidator(this);
     for (int i = 0; i < kPulleyCount; ++i) {
         const calc::InputInfo& info = calc::kInputs[static_cast<std::size_t>(i)];
@@ -59,8 +63,8 @@ SolverView::SolverView(QWidget* parent)
         row.values->setToolTip(QStringLiteral("Empty for the whole range, or a list like 30,32 or a range like 30-40"));
         row.values->setValidator(lists);
         row.values->setEnabled(false);
-        grid->addWidget(row.vary, i, 0);
-        grid->addWidget(row.values, i, 1);
+        grid->addWidget(row.vary, i + 1, 0);
+        grid->addWidget(row.values, i + 1, 1);
         connect(row.vary, &QCheckBox::toggled, this, &SolverView::refresh);
         connect(row.values, &QLineEdit::textChanged, this, &SolverView::refresh);
     }
@@ -84,7 +88,16 @@ SolverView::SolverView(QWidget* parent)
     limit_->setAccessibleName(QStringLiteral("Rows at most"));
     limit_->setRange(1, 1000);
     limit_->setValue(static_cast<int>(calc::SolveRequest{}.limit));
+    keepGearing_->setObjectName(QStringLiteral("keepGearing"));
+    keepGearing_->setToolTip(QStringLiteral("Of the combinations within the tolerance, those that change the rear "
+                                            "final ratio (and so the top speeds) least come first"));
+    unit_->setObjectName(QStringLiteral("unit"));
+    unit_->setAccessibleName(QStringLiteral("Speed unit"));
+    unit_->addItem(QStringLiteral("km/h"), QStringLiteral("kmh"));
+    unit_->addItem(QStringLiteral("mph"), QStringLiteral("mph"));
     connect(followWant_, &QCheckBox::toggled, this, &SolverView::refresh);
+    connect(keepGearing_, &QCheckBox::toggled, this, &SolverView::refresh);
+    connect(unit_, &QComboBox::currentIndexChanged, this, &SolverView::refresh);
     for (QSpinBox* box : {static_cast<QSpinBox*>(want_), static_cast<QSpinBox*>(tolerance_), limit_})
         connect(box, &QSpinBox::valueChanged, this, &SolverView::refresh);
 
@@ -105,6 +118,9 @@ SolverView::SolverView(QWidget* parent)
     wanted->addWidget(tolerance_, 1, 1);
     wanted->addWidget(labelFor(limit_, QStringLiteral("&Rows at most:"), this), 2, 0);
     wanted->addWidget(limit_, 2, 1);
+    wanted->addWidget(keepGearing_, 3, 0, 1, 3);
+    wanted->addWidget(labelFor(unit_, QStringLiteral("Speed &unit:"), this), 4, 0);
+    wanted->addWidget(unit_, 4, 1);
     wanted->setColumnStretch(3, 1);
     auto* top = new QHBoxLayout;
     top->addWidget(pulleyBox);
@@ -137,6 +153,9 @@ void SolverView::refresh()
     r.wantHundredths = want_->value();
     r.toleranceHundredths = tolerance_->value();
     r.limit = static_cast<std::size_t>(limit_->value());
+    r.keepGearing = keepGearing_->isChecked();
+    const calc::SpeedUnit unit =
+        unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
     for (const PulleyRow& row : pulleys_) {
         if (!row.vary->isChecked())
             continue;
@@ -156,7 +175,7 @@ void SolverView::refresh()
         return;
     }
     try {
-        report::Document doc = report::solveDocument(*setup_, shownName(), r);
+        report::Document doc = report::solveDocument(*setup_, shownName(), r, unit);
         const QString combinations = utf8(doc.extra("combinations")->text);
         const QString matches = utf8(doc.extra("matches")->text);
         const auto count = static_cast<qulonglong>(doc.sheet.rows.size());
@@ -171,13 +190,21 @@ void SolverView::refresh()
         std::vector<std::string> figures;
         for (const calc::PulleyChoice& p : r.vary)
             figures.emplace_back(calc::inputInfo(p.pulley).name);
-        figures.emplace_back("finalratio");
+        figures.emplace_back("drive_ratio");
         const int drive = shown.column("drive");
+        // The gearing the first row brings: its top speeds.
+        const std::string suffix = "_" + std::string(calc::unitSuffix(unit));
         const QString best = shown.rows.empty() || drive < 0
                                  ? QString()
-                                 : QStringLiteral(" Closest: %1, \"%2\".")
-                                       .arg(figuresText(shown, 0, figures),
-                                            utf8(shown.rows.front()[static_cast<std::size_t>(drive)].text));
+                                 : QStringLiteral(" %1: %2, \"%3\", %4.")
+                                       .arg(r.keepGearing && matches != QLatin1String("0") ? QStringLiteral("First")
+                                                                                           : QStringLiteral("Closest"),
+                                            figuresText(shown, 0, figures),
+                                            utf8(shown.rows.front()[static_cast<std::size_t>(drive)].text),
+                                            figuresText(shown, 0,
+                                                        {"first_top_speed" + suffix, "second_top_speed" + suffix}));
+        const QString order = r.keepGearing ? QStringLiteral(", the least change of the rear final ratio first")
+                                            : QString();
         // No match: the rows are the nearest combinations.
         if (matches == QLatin1String("0"))
             table_->setStatus(QStringLiteral("No combination lies within the tolerance (%1 tried %2); "
@@ -186,10 +213,10 @@ void SolverView::refresh()
                                   .arg(count)
                                   .arg(best));
         else
-            table_->setStatus(QStringLiteral("%1 of %2 combinations lie within the tolerance %3; %4 shown.%5")
+            table_->setStatus(QStringLiteral("%1 of %2 combinations lie within the tolerance %3; %4 shown%5.%6")
                                   .arg(matches, combinations, aim)
                                   .arg(count)
-                                  .arg(best));
+                                  .arg(order, best));
     } catch (const std::exception& e) {
         table_->setSheet({});
         table_->setStatus(QStringLiteral("No solution: %1").arg(QString::fromLocal8Bit(e.what())));
@@ -220,6 +247,8 @@ void SolverView::saveState(QSettings& settings) const
         settings.setValue(QStringLiteral("values_") + name, row.values->text());
     }
     settings.setValue(QStringLiteral("followWant"), followWant_->isChecked());
+    settings.setValue(QStringLiteral("keepGearing"), keepGearing_->isChecked());
+    settings.setValue(QStringLiteral("unit"), unit_->currentData());
     settings.setValue(QStringLiteral("wantHundredths"), want_->value());
     settings.setValue(QStringLiteral("toleranceHundredths"), tolerance_->value());
     settings.setValue(QStringLiteral("limit"), limit_->value());
@@ -230,7 +259,7 @@ void SolverView::restoreState(QSettings& settings)
 {
     {
         std::vector<std::unique_ptr<QSignalBlocker>> blocks;
-        for (QObject* o : std::initializer_list<QObject*>{followWant_, want_, tolerance_, limit_})
+        for (QObject* o : std::initializer_list<QObject*>{followWant_, keepGearing_, unit_, want_, tolerance_, limit_})
             blocks.push_back(std::make_unique<QSignalBlocker>(o));
         int chosen = 0;
         for (const PulleyRow& row : pulleys_) {
@@ -244,6 +273,10 @@ void SolverView::restoreState(QSettings& settings)
             row.values->setText(settings.value(QStringLiteral("values_") + name).toString());
         }
         followWant_->setChecked(settings.value(QStringLiteral("followWant"), true).toBool());
+        keepGearing_->setChecked(settings.value(QStringLiteral("keepGearing"), false).toBool());
+        const int unit = unit_->findData(settings.value(QStringLiteral("unit")).toString());
+        if (unit >= 0)
+            unit_->setCurrentIndex(unit);
         // Values out of a box's range are clamped by the box.
         for (auto [box, key] : {std::pair{static_cast<QSpinBox*>(want_), "wantHundredths"},
                                 std::pair{static_cast<QSpinBox*>(tolerance_), "toleranceHundredths"},

@@ -5,6 +5,7 @@
 #include <array>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -41,6 +42,8 @@ private:
 
     std::array<PulleyRow, kPulleyCount> pulleys_;
     QCheckBox* followWant_;
+    QCheckBox* keepGearing_;
+    QComboBox* unit_;
     DecimalBox* want_;
     DecimalBox* tolerance_;
     QSpinBox* limit_;
