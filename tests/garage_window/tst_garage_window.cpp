@@ -952,7 +952,9 @@ void GarageWindowTest::closesWithTheMainWindowAndRemembersItsPlace()
 {
     TForm1& form = session_->form();
     GarageWindow& window = open();
-    window.resize(910, 610);
+    // A size the screen (800 x 800) holds with the frame: a larger one would
+    // be made to fit.
+    window.resize(710, 610);
     QVERIFY(form.close());
     QVERIFY(!window.isVisible());
     const QString path = GarageWindow::settingsPath();
@@ -967,7 +969,7 @@ void GarageWindowTest::closesWithTheMainWindowAndRemembersItsPlace()
     session_.reset();
     session_.emplace();
     QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
-    QCOMPARE(open().size(), QSize(910, 610));
+    QCOMPARE(open().size(), QSize(710, 610));
 }
 
 namespace {

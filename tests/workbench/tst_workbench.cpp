@@ -425,6 +425,13 @@ void WorkbenchTest::cellsRoundedForReading()
     child<QComboBox>(&view, "unit")->setCurrentIndex(1);
     QCOMPARE(model.headerData(model.sheet().column("top_speed_mph"), Qt::Horizontal).toString(),
              QStringLiteral("Top speed (mph)"));
+    // An exact half that no binary value holds: 39 * 47 / (20 * 24) = 3.81875,
+    // whose extended neighbour lies below it, still goes up.
+    child<QLineEdit>(&view, "clutch")->setText(QStringLiteral("20"));
+    child<QLineEdit>(&view, "spur")->setText(QStringLiteral("39"));
+    const int rear = model.sheet().column("rear_final_ratio");
+    QCOMPARE(model.data(model.index(0, rear), Qt::ToolTipRole).toString(), QStringLiteral("3.81875"));
+    QCOMPARE(model.data(model.index(0, rear)).toString(), QStringLiteral("3.8188"));
 }
 
 // A click on a header sorts ascending, a second descending; "Sort by"
@@ -1015,7 +1022,9 @@ void WorkbenchTest::choicesRemembered()
     child<QComboBox>(window.findChild<QWidget*>(QStringLiteral("Shift")), "unit")->setCurrentIndex(1);
     child<QComboBox>(window.findChild<QWidget*>(QStringLiteral("TyreWear")), "unit")->setCurrentIndex(0);
     window.tabs()->setCurrentWidget(&solver);
-    window.resize(1000, 700);
+    // A size the screen (800 x 800) holds with the frame: a larger one
+    // would be made to fit.
+    window.resize(760, 700);
     const QByteArray iniBefore = wt::readFile(wt::kSettingsFile);
     window.close();
 
@@ -1032,7 +1041,7 @@ void WorkbenchTest::choicesRemembered()
     QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
     WorkbenchWindow& again = open();
     QCOMPARE(again.tabs()->currentWidget()->objectName(), QStringLiteral("PulleySolver"));
-    QCOMPARE(again.size(), QSize(1000, 700));
+    QCOMPARE(again.size(), QSize(760, 700));
     GearTableView& gear2 = gearView();
     QCOMPARE(child<QLineEdit>(&gear2, "clutch")->text(), QStringLiteral("15-17"));
     QCOMPARE(child<QComboBox>(&gear2, "unit")->currentIndex(), 1);

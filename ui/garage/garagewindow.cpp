@@ -9,6 +9,8 @@
 #include "setupsheet.h"
 #include "texts.h"
 
+#include "ui/controls/windowplace.h"
+
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QDate>
@@ -43,6 +45,10 @@ namespace store = ::garage;
 namespace {
 
 const QString kWindowGroup = QStringLiteral("Window");
+// The client area it is made for, and the smallest it opens at to stand
+// beside the main window rather than over it.
+constexpr QSize kSize(860, 540);
+constexpr QSize kSmallest(620, 420);
 
 QPushButton* button(const char* name, const QString& text, QWidget* parent)
 {
@@ -64,7 +70,7 @@ GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
     // Only the main window's close ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     build();
-    resize(860, 540);
+    resize(kSize);
     restoreSettings();
     updateButtons();
     // A session that ends may never close the windows: keep what is shown.
@@ -214,13 +220,19 @@ void GarageWindow::restoreSettings()
 {
     QSettings settings(settingsPath(), QSettings::IniFormat);
     settings.beginGroup(kWindowGroup);
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    remembered_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     list_->horizontalHeader()->restoreState(settings.value(QStringLiteral("columns")).toByteArray());
     settings.endGroup();
 }
 
-void GarageWindow::showAndRaise()
+void GarageWindow::showAndRaise(const ui::Beside& beside)
 {
+    if (beside.window)
+        beside_ = beside;
+    if (!placed_) {
+        ui::placeWindow(*this, beside_, kSize, kSmallest, remembered_);
+        placed_ = true;
+    }
     // Another Veltrane may have saved meanwhile.
     if (garage_ && isVisible())
         reload();
@@ -759,9 +771,7 @@ void GarageWindow::openCompare(std::int64_t setupId, std::optional<int> revision
             compareWindow_->installEventFilter(this);
         }
         compareWindow_->compareWith(setupId, revision);
-        compareWindow_->show();
-        compareWindow_->raise();
-        compareWindow_->activateWindow();
+        compareWindow_->showBeside(beside_);
     });
 }
 

@@ -4,6 +4,8 @@
 #include "garage/store.h"
 #include "ui/workbench/viewparts.h"
 
+#include "ui/controls/windowplace.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -42,8 +44,9 @@ public:
 
     // Shows the window, or brings it to the front when it is shown; the
     // first time (and while it could not) it opens the garage, later it
-    // lists it again.
-    void showAndRaise();
+    // lists it again. The first time it opens where it was left, else
+    // beside that window, as the compare window does.
+    void showAndRaise(const ui::Beside& beside = {});
 
     // The main window's inputs, which "Save current setup…" keeps; called on
     // every recalculation.
@@ -152,6 +155,10 @@ private:
     QLabel* loadedLine_;
     // The setup the last "Delete" took away, which "Undo" brings back.
     std::optional<std::int64_t> undoable_;
+    // The main window, which this window and the compare window open beside.
+    ui::Beside beside_;
+    bool remembered_ = false; // a place was read from the settings
+    bool placed_ = false;
 
     QWidget* messageBar_;
     QLabel* messageIcon_;

@@ -670,9 +670,17 @@ void TForm1::Workbench1Click()
                 if (garage_ && garage_->loadedSetup())
                     workbench_->setLoadedSetup(*garage_->loadedSetup());
             }
-            workbench_->showAndRaise();
+            workbench_->showAndRaise(besideThis());
         },
         this);
+}
+
+ui::Beside TForm1::besideThis() const
+{
+    QRect column;
+    for (const QWidget* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4})
+        column |= QRect(box->mapTo(this, QPoint(0, 0)), box->size());
+    return {this, column};
 }
 
 void TForm1::Garage1Click()
@@ -697,7 +705,7 @@ void TForm1::Garage1Click()
                         &ui::garage::GarageWindow::printSheet, Qt::QueuedConnection);
                 garage_->setCurrentInputs(storedInputs());
             }
-            garage_->showAndRaise();
+            garage_->showAndRaise(besideThis());
         },
         this);
 }

@@ -2,6 +2,8 @@
 
 #include "view.h"
 
+#include "ui/controls/windowplace.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -32,7 +34,8 @@ public:
     QString loadedText() const;
 
     // Shows the window, or brings it to the front when it is already shown.
-    void showAndRaise();
+    // The first time it opens where it was left, else beside that window.
+    void showAndRaise(const ui::Beside& beside = {});
 
     QTabWidget* tabs() const { return tabs_; }
     const std::vector<View*>& views() const { return views_; }
@@ -59,6 +62,8 @@ private:
     std::optional<calc::StoredInputs> setup_;
     QTabWidget* tabs_;
     std::vector<View*> views_;
+    bool remembered_ = false; // a place was read from the settings
+    bool placed_ = false;
 };
 
 } // namespace ui::workbench
