@@ -184,6 +184,8 @@ void GarageWindowTest::init()
     QVERIFY(data_->isValid());
     qputenv("XDG_DATA_HOME", data_->path().toLocal8Bit());
     QFile::remove(GarageWindow::settingsPath());
+    // Where the file dialogs start is kept there.
+    QFile::remove(ui::workbench::WorkbenchWindow::settingsPath());
     session_.emplace();
     QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
 }
@@ -704,10 +706,12 @@ void GarageWindowTest::compareAndSheetFromTheGarage()
         dialog->view()->selectRow(1);
         QTest::mouseClick(dialog->button(HistoryDialog::Action::sheet), Qt::LeftButton);
     });
-    // The file dialog that follows, cancelled: nothing is printed.
+    // The file dialog that follows starts where the last one ended; it is
+    // cancelled: nothing is printed.
     session_->watchdog().expectModal([&](QWidget* w) {
         auto* files = qobject_cast<QFileDialog*>(w);
         QVERIFY(files != nullptr);
+        QCOMPARE(files->directory().absolutePath(), data_->path());
         files->reject();
     });
     QTest::mouseClick(buttonOf(&window, "history"), Qt::LeftButton);

@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,6 +36,8 @@
 #include <QVBoxLayout>
 
 #include <set>
+
+#include "ui/workbench/savefile.h"
 
 namespace ui::garage {
 
@@ -785,11 +786,10 @@ void GarageWindow::printSheet(std::int64_t setupId, int revision)
     // A name may hold what a file name may not.
     QString suggested = QString::fromStdString(name);
     suggested.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Print setup sheet"),
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(suggested + QStringLiteral(".pdf")),
-        QStringLiteral("PDF files (*.pdf)"));
+    // Where the last file dialog ended, the exports' too.
+    const QString path = workbench::askSaveFile(this, QStringLiteral("Print setup sheet"),
+                                                suggested + QStringLiteral(".pdf"), {QStringLiteral("PDF files (*.pdf)")},
+                                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!path.isEmpty())
         writeSheet(setupId, revision, path);
 }

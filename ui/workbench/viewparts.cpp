@@ -1,5 +1,6 @@
 #include "viewparts.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -43,6 +44,26 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
 }
 
 void StatusLine::say(const QString& text)
+{
+    if (text == result_)
+        return;
+    result_ = text;
+    note_.clear();
+    showText(text);
+}
+
+void StatusLine::note(const QString& text)
+{
+    note_ = text;
+    showText(note_.isEmpty() || result_.isEmpty() ? result_ + note_ : result_ + QLatin1Char('\n') + note_);
+}
+
+void StatusLine::noteSaved(const QString& path)
+{
+    note(path.isEmpty() ? QString() : QStringLiteral("Saved to %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+void StatusLine::showText(const QString& text)
 {
     if (text == this->text())
         return;
