@@ -77,3 +77,20 @@ TEST(Sheet, NumberTextIsTheGeneralTextWithAFullStop)
 }
 
 } // namespace
+
+// A cell for reading rounds its exact value where it has one, else its
+// binary value; either way an exact half goes away from zero.
+TEST(Sheet, ShownTextRoundsTheExactValue)
+{
+    const calc::Column ratio{"r", "", "Ratio", calc::kRatioDecimals};
+    const calc::Column speed{"s", "km/h", "Speed", calc::kSpeedDecimals};
+    // 3.81875 has no binary value: its extended neighbour lies below it.
+    const long double near = 1833.0L / 480.0L;
+    ASSERT_EQ(calc::fixedText(near, 4), "3.8187");
+    EXPECT_EQ(calc::shownText(ratio, {"3.81875", near, true, calc::Rational(1833, 480)}), "3.8188");
+    EXPECT_EQ(calc::shownText(ratio, {"-3.81875", -near, true, calc::Rational(-1833, 480)}), "-3.8188");
+    EXPECT_EQ(calc::shownText(speed, {"83.125", 83.125L, true}), "83.13");
+    EXPECT_EQ(calc::shownText(speed, {"-83.125", -83.125L, true}), "-83.13");
+    EXPECT_EQ(calc::shownText(speed, {"This results in", 0, false}), "This results in");
+    EXPECT_EQ(calc::shownText({"n", "", "Count", calc::kAsWritten}, {"12", 12, true}), "12");
+}

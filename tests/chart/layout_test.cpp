@@ -219,6 +219,31 @@ TEST(ShiftChart, ExtremeSetupsFitThePicture)
     EXPECT_EQ(charts, 5 * 3 * 2 * 2 * 3 * 2 * 2);
 }
 
+// The shift's labels give the figures of the shift's text: rounded once
+// from the exact fraction of the teeth, an exact half away from zero.
+TEST(ShiftChart, LabelsRoundHalvesAwayFromZero)
+{
+    const struct {
+        const char* what;
+        std::int32_t bell1st, spur1st, bell2nd, spur2nd, rpm, shift;
+        const char* label;
+    } cases[] = {
+        // drop 100 * (40 * 16 - 10 * 38) / 640 = 40.625, after 10000 * 380 / 640 = 5937.5
+        {"a drop and the rpm after it, binary halves", 10, 40, 16, 38, 40000, 10000, "rpm drop 40.63 % (to 5938 rpm)"},
+        // 1st taller: 100 * (12 * 55 - 40 * 16) / 640 = 3.125 up, to 40000 * 660 / 640 = 41250
+        {"a rise", 12, 40, 16, 55, 40000, 40000, "rpm rise 3.13 % (to 41250 rpm)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calc::StoredInputs s = presetInputs(0, c.rpm);
+        set(s, Input::klokgear2, c.bell1st), set(s, Input::bakgear2, c.spur1st);
+        set(s, Input::klokgear1, c.bell2nd), set(s, Input::bakgear1, c.spur2nd);
+        const chart::Chart chart = chart::shiftChart(calc::driveInputs(s), c.shift, calc::SpeedUnit::kmh, "halves");
+        ASSERT_FALSE(chart.labels.empty());
+        EXPECT_EQ(chart.labels.front().text, c.label);
+    }
+}
+
 // The gear lines stay visible over the path through the shift: drawn after
 // it and narrower, so the broad path shows at both sides of each.
 TEST(ShiftChart, GearLinesAboveThePath)

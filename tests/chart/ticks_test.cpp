@@ -95,6 +95,9 @@ TEST(Ticks, LabelTexts)
         {0, 0, "0"},          {-0.0, 1, "0.0"},       {1e-12, 2, "0.00"},   {-1e-12, 2, "0.00"},
         {0.30000000000000004, 1, "0.3"}, {-0.1, 1, "\u22120.1"}, {-250, 0, "\u2212250"}, {60000, 0, "60000"},
         {0.185, 3, "0.185"},  {1e22, 0, std::string("1") + std::string(22, '0')},
+        // Binary halves away from zero, as every text rounds (not to even).
+        {0.125, 2, "0.13"},   {-0.125, 2, "\u22120.13"}, {2.5, 0, "3"},     {-0.5, 0, "\u22121"},
+        {0.0625, 3, "0.063"},
     };
     for (const auto& [v, decimals, text] : cases)
         EXPECT_EQ(chart::tickText(v, decimals), text) << v;

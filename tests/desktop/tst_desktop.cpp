@@ -6,14 +6,21 @@
 #include "guitest.h"
 #include "xdesktop.h"
 
+#include "garage/setup.h"
+#include "garage/store.h"
+#include "ui/garage/comparewindow.h"
+#include "ui/garage/garagewindow.h"
 #include "ui/windows/errorbox.h"
 #include "ui/windows/form2.h"
 #include "ui/workbench/workbenchwindow.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -311,6 +318,76 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
         QVERIFY(!form.workbench()->isVisible());
         QVERIFY(xdesktop::waitFor([&] { return x_->windowsNamed(title).empty(); }));
+    }
+
+    // The workbench, the garage and its compare window open on the screen,
+    // their frames as the window manager draws them: beside the main window
+    // when the screen has room for them (the screen of 1280 x 1024 pixels
+    // has it at 96 dpi), covering at most part of it when it has not (at
+    // 1.5 and 2 times the pixels per point there is no room beside it), and
+    // each wholly on the screen. The same suite runs at those scales.
+    void windowsOpenBesideTheMainWindow()
+    {
+        // Nothing remembered from another test, nothing left for the next.
+        QTemporaryDir config, data;
+        QVERIFY(config.isValid() && data.isValid());
+        const QByteArray configWas = qgetenv("XDG_CONFIG_HOME"), dataWas = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", configWas);
+            qputenv("XDG_DATA_HOME", dataWas);
+        });
+        std::int64_t saved = 0;
+        {
+            garage::Garage store(garage::Garage::defaultPath());
+            saved = store.create({.name = "Club final", .inputs = garage::defaultInputs()});
+        }
+
+        TForm1& form = session_->form();
+        // The manager has framed the main window.
+        QVERIFY(xdesktop::waitFor([&] { return form.frameGeometry() != form.geometry(); }));
+        const QRect screen = form.screen()->availableGeometry();
+        const QRect main = form.frameGeometry();
+        QRect results;
+        for (const QWidget* box : {form.GroupBox1, form.GroupBox2, form.GroupBox3, form.GroupBox4})
+            results |= QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+        // Room for a window beside it: at 1x the manager centres it on a
+        // screen of 1280 x 1024, leaving 304 columns either side.
+        const bool roomy = screen.width() >= 1280;
+
+        form.Workbench1->trigger();
+        form.Garage1->trigger();
+        QVERIFY(form.garage() && form.garage()->store());
+        form.garage()->openCompare(saved, std::nullopt);
+        QVERIFY(form.garage()->compareWindow());
+        const std::pair<const char*, QWidget*> windows[] = {{"workbench", form.workbench()},
+                                                            {"garage", form.garage()},
+                                                            {"compare", form.garage()->compareWindow()}};
+        for (const auto& [name, w] : windows) {
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            // Framed by the manager, and placed again if its frame was not
+            // the one guessed.
+            QVERIFY2(xdesktop::waitFor([&] { return w->frameGeometry() != w->geometry(); }), name);
+            QVERIFY2(xdesktop::waitFor([&] { return screen.contains(w->frameGeometry()); }),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 off the screen %6x%7")
+                                    .arg(QLatin1String(name))
+                                    .arg(w->frameGeometry().x())
+                                    .arg(w->frameGeometry().y())
+                                    .arg(w->frameGeometry().width())
+                                    .arg(w->frameGeometry().height())
+                                    .arg(screen.width())
+                                    .arg(screen.height())));
+            const QRect frame = w->frameGeometry();
+            // Never all of the main window.
+            QVERIFY2(!frame.contains(main), name);
+            if (roomy) {
+                QVERIFY2(!frame.intersects(results), name);
+                QVERIFY2(frame.intersected(main).width() * frame.intersected(main).height() * 4 <
+                             main.width() * main.height(),
+                         name);
+            }
+        }
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
@@ -221,6 +222,82 @@ TEST_F(CompareWindowTest, GarageFailuresAreSaidNotThrown)
         throw std::runtime_error("the main window is gone");
     });
     EXPECT_EQ(failing.status(), QStringLiteral("Cannot compare: the main window is gone"));
+}
+
+// Escape on an open drop-down list closes the list only; with none open it
+// closes the window, as before.
+TEST_F(CompareWindowTest, EscapeClosesAnOpenListBeforeTheWindow)
+{
+    const std::int64_t hall = store.garage->create(hallSetup());
+    open();
+    window->compareWith(hall, std::nullopt);
+    for (const char* name : {"leftSetup", "rightRevision"}) {
+        SCOPED_TRACE(name);
+        auto* box = window->findChild<QComboBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEnabled());
+        box->setFocus();
+        box->showPopup();
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : box->view();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_TRUE(window->isVisible());
+    }
+    auto* box = window->findChild<QComboBox*>(QStringLiteral("leftSetup"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Changes that lie exactly on a half of their last place, both ways round:
+// away from zero, as garage compare gives them.
+TEST_F(CompareWindowTest, HalvesOfTheChangesGoAwayFromZero)
+{
+    // Every pulley 20 teeth, 1st 20/50, 2nd 16/40, 64.0 and 60.0 mm tyres.
+    garage::Setup left = hallSetup();
+    left.name = "Even belts";
+    left.inputs = {20, 20, 20, 20, 20, 20, 16, 20, 40, 50, 640, 600, 40000, 0};
+    garage::Setup right = left;
+    right.name = "Changed";
+    const struct {
+        const char* what;
+        std::vector<std::pair<calc::Input, std::int32_t>> changes;
+        Section section;
+        int row;
+        std::string change; // right minus left
+        std::string swapped;
+    } cases[] = {
+        // drive = 100 * (1 - front tyre * 20 / (rear tyre * front pulley)): 100 * (600/640 - 300 * 20 / (640 * 12))
+        {"drive, a binary half", {{calc::Input::frontpulley, 12}, {calc::Input::fronttiresize, 300}}, Section::results,
+         static_cast<int>(calc::Result::drive),
+         halfAwayFromZero(100 * (600 * 12 - 300 * 20), 640 * 12, 2, true) + " points more rear drive",
+         halfAwayFromZero(-100 * (600 * 12 - 300 * 20), 640 * 12, 2, true) + " points, more front drive"},
+        // ratio gap = 1st spur * 2nd bell / (1st bell * 2nd spur): 35 * 11 / 800 - 1
+        {"ratio gap, a decimal half", {{calc::Input::klokgear1, 11}, {calc::Input::bakgear2, 35}}, Section::figures, 6,
+         halfAwayFromZero(35 * 11 - 800, 800, 4, true), halfAwayFromZero(800 - 35 * 11, 800, 4, true)},
+        // rpm after the shift = rpm * 1st bell * 2nd spur / (1st spur * 2nd bell)
+        {"rpm after the shift, a binary half",
+         {{calc::Input::klokgear2, 15}, {calc::Input::bakgear1, 53}, {calc::Input::bakgear2, 48}}, Section::figures, 7,
+         halfAwayFromZero(40000 * 15 * 53 - 40000 * 48 * 16, 48 * 16, 1, true) + " rpm",
+         halfAwayFromZero(40000 * 48 * 16 - 40000 * 15 * 53, 48 * 16, 1, true) + " rpm"},
+    };
+    const std::int64_t leftId = store.garage->create(left);
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        garage::Setup r = right;
+        r.name = c.what;
+        for (const auto& [input, value] : c.changes)
+            r.inputs[calc::indexOf(input)] = value;
+        const std::int64_t rightId = store.garage->create(r);
+        window->setSides({leftId, std::nullopt}, {rightId, std::nullopt});
+        const ui::garage::CompareModel& m = *window->model();
+        EXPECT_EQ(cell(m, m.rowOf(c.section, c.row), Column::change).toStdString(), c.change);
+        window->swapSides();
+        EXPECT_EQ(cell(m, m.rowOf(c.section, c.row), Column::change).toStdString(), c.swapped);
+    }
 }
 
 } // namespace

@@ -43,6 +43,25 @@ inline garage::Setup outdoorSetup()
     return s;
 }
 
+// num / den rounded to `decimals` places, an exact half away from zero, with
+// "+" before a positive figure: worked out here in integers. The value must
+// lie exactly on a half, or a case would not test what it says.
+inline std::string halfAwayFromZero(std::int64_t num, std::int64_t den, int decimals, bool plus)
+{
+    __int128 unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    const __int128 twice = static_cast<__int128>(num < 0 ? -num : num) * unit * 2;
+    if (den <= 0 || twice % den != 0 || (twice / den) % 2 != 1)
+        throw std::logic_error("not a half at that place");
+    std::string digits = std::to_string(static_cast<long long>((twice / den + 1) / 2));
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    if (decimals > 0)
+        digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    return (num < 0 ? "-" : plus ? "+" : "") + digits;
+}
+
 struct ScratchGarage {
     QTemporaryDir dir;
     std::unique_ptr<garage::Garage> garage;

@@ -94,6 +94,25 @@ TEST_F(SetupSheetTest, OnePageWithEveryTextOfTheSetup)
     }
 }
 
+// The shift chart's label on the sheet rounds its figures as the texts do:
+// an exact half away from zero.
+TEST_F(SetupSheetTest, ChartLabelsRoundHalvesAwayFromZero)
+{
+    garage::Setup s = hallSetup();
+    // 1st 10/40, 2nd 16/38 at 10000 rpm: after the shift 10000 * 10 * 38 / (40 * 16)
+    // rpm, a drop of 100 * (40 * 16 - 10 * 38) / (40 * 16) %; both binary halves.
+    for (const auto& [input, value] : {std::pair{calc::Input::klokgear2, 10}, {calc::Input::bakgear2, 40},
+                                        {calc::Input::klokgear1, 16}, {calc::Input::bakgear1, 38},
+                                        {calc::Input::enginerpm, 10000}})
+        s.inputs[calc::indexOf(input)] = value;
+    const QString pdf = dir.filePath(QStringLiteral("halves.pdf"));
+    ui::garage::writeSetupSheet(pdf, s, 1);
+    const std::string label = "rpm drop " + halfAwayFromZero(100 * (40 * 16 - 10 * 38), 40 * 16, 2, false) +
+                              " % (to " + halfAwayFromZero(10000 * 10 * 38, 40 * 16, 0, false) + " rpm)";
+    const QString t = text(pdf);
+    EXPECT_TRUE(t.contains(QString::fromStdString(label))) << label << "\nin: " << t.toStdString();
+}
+
 TEST_F(SetupSheetTest, LongNotesAreCutWithAMarkAndStayOnOnePage)
 {
     garage::Setup s = hallSetup();

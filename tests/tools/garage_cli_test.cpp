@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -309,6 +310,138 @@ TEST_F(Garage, ComparesWithSignedChanges)
         << same.out;
 }
 
+// --mph on show and compare: the top speeds in miles per hour, named _mph,
+// the very numbers the shift command gives for the same inputs.
+TEST_F(Garage, ShowAndCompareInMph)
+{
+    seed();
+    const auto shiftMph = [this](const std::string& line) {
+        const Outcome r = run({"shift", "--line", line, "--mph", "--format", "csv"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> rows = lines(r.out);
+        std::map<std::string, std::string> out;
+        const auto names = split(rows.at(0).substr(0, rows.at(0).size() - 1), ','),
+                   values = split(rows.at(1).substr(0, rows.at(1).size() - 1), ',');
+        for (std::size_t i = 0; i < names.size(); ++i)
+            out[names[i]] = values.at(i);
+        return out;
+    };
+    const std::string lineA = "35 19 22 21 24 47 18 16 44 48 61.5 60.0 42000 5",
+                      lineB = "36 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5";
+    auto a = shiftMph(lineA), b = shiftMph(lineB);
+
+    const Json show = json({"garage", "show", "A", "--mph"});
+    EXPECT_EQ(show["speed_unit"], "mph");
+    EXPECT_FALSE(show["results"].contains("second_top_speed_kmh"));
+    EXPECT_EQ(std::stod(show["results"]["second_top_speed_mph"].get<std::string>()), std::stod(a["second_top_speed_mph"]));
+    EXPECT_EQ(std::stod(show["results"]["first_top_speed_mph"].get<std::string>()), std::stod(a["first_top_speed_mph"]));
+    const Outcome csv = run({"garage", "show", "A", "--mph", "--format", "csv"});
+    EXPECT_NE(csv.out.find("second_top_speed_mph," + show["results"]["second_top_speed_mph"].get<std::string>() +
+                           ",mph\r\n"),
+              std::string::npos)
+        << csv.out;
+    EXPECT_EQ(json({"garage", "show", "A"})["speed_unit"], "kmh");
+
+    const Json cmp = json({"garage", "compare", "A", "B", "--mph"});
+    EXPECT_EQ(cmp["speed_unit"], "mph");
+    std::map<std::string, Json> rows;
+    for (const char* section : {"results", "figures"})
+        for (const Json& row : cmp[section])
+            rows[std::string(section) + " " + row["name"].get<std::string>()] = row;
+    EXPECT_EQ(rows.count("results second_top_speed_kmh"), 0u);
+    EXPECT_EQ(rows.count("figures first_top_speed_kmh"), 0u);
+    for (const auto& [name, column] : std::vector<std::pair<std::string, std::string>>{
+             {"results second_top_speed_mph", "second_top_speed_mph"},
+             {"results first_top_speed_mph", "first_top_speed_mph"},
+             {"figures first_top_speed_mph", "first_top_speed_mph"},
+             {"figures second_top_speed_mph", "second_top_speed_mph"}}) {
+        SCOPED_TRACE(name);
+        const Json& row = rows.at(name);
+        EXPECT_EQ(std::stod(row["left"].get<std::string>()), std::stod(a[column]));
+        EXPECT_EQ(std::stod(row["right"].get<std::string>()), std::stod(b[column]));
+        EXPECT_TRUE(row["differs"]);
+        const std::string delta = row["delta"];
+        ASSERT_TRUE(delta.ends_with(" mph")) << delta;
+        EXPECT_NEAR(std::stod(delta), std::stod(b[column]) - std::stod(a[column]), 0.005 + 1e-9) << delta;
+    }
+    const Outcome text = run({"garage", "compare", "A", "B", "--mph"});
+    EXPECT_EQ(text.out.find("km/h"), std::string::npos) << text.out;
+}
+
+// save: the save dialog's fields and checks, the inputs of any setup source,
+// and a name the garage has refused unless --as-revision.
+TEST_F(Garage, SavesAsTheSaveDialogDoes)
+{
+    seed();
+    const Outcome first = run({"garage", "save", "  Final  ", "--preset", "4", "--set", "rear-tyre=78.5", "--car",
+                               " Korvell T4 ", "--track", "Hall 4", "--date", "2026-12-19", "--surface", "carpet",
+                               "--temperature", "-3.5", "--notes", "Softer rear\n\tafter heat 2 "});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Json shown = json({"garage", "show", "Final"});
+    EXPECT_EQ(shown["revision"], 1);
+    const Json& s = shown["setup"];
+    // Lines trimmed as the dialog trims them; notes kept as typed.
+    EXPECT_EQ(s["name"], "Final");
+    EXPECT_EQ(s["car"], "Korvell T4");
+    EXPECT_EQ(s["date"], "2026-12-19");
+    EXPECT_EQ(s["surface"], "carpet");
+    EXPECT_EQ(s["temperature"].dump(), "-3.5");
+    EXPECT_EQ(s["notes"], "Softer rear\n\tafter heat 2 ");
+    // The inputs are those the workbench commands take from the same options.
+    const Json shift = json({"shift", "--preset", "4", "--set", "rear-tyre=78.5"});
+    for (const auto& [input, value] : shift["setup"].items())
+        EXPECT_EQ(s[input], value) << input;
+
+    // Taken: refused, the garage as it was; with --as-revision the next revision.
+    const Outcome taken = run({"garage", "save", "Final", "--line", lineOf(setupObject("x"))});
+    EXPECT_EQ(taken.status, 2);
+    EXPECT_NE(taken.err.find("NAME \"Final\": a setup of that name is in the garage; allowed: another name, or "
+                             "--as-revision"),
+              std::string::npos)
+        << taken.err;
+    EXPECT_EQ(json({"garage", "show", "Final"})["revision"], 1);
+    const Json again = json({"garage", "save", "Final", "--as-revision", "--setup", "A", "--revision", "1", "--set",
+                             "frontpulley=37"});
+    EXPECT_EQ(again["rows"][0]["revision"], 2);
+    const Json second = json({"garage", "show", "Final"})["setup"];
+    EXPECT_EQ(second["frontpulley"], 37);
+    EXPECT_EQ(second["reartiresize"].dump(), "61.0"); // A's revision 1
+    EXPECT_EQ(second["car"], "") << "a field not given is empty, as an empty box in the dialog";
+    EXPECT_EQ(second["temperature"], nullptr);
+    // A name not yet there takes --as-revision as a first save.
+    EXPECT_EQ(json({"garage", "save", "New", "--as-revision"})["rows"][0]["revision"], 1);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } wrong[] = {
+        {{"--date", "2026-13-01"}, "--date \"2026-13-01\" is not a date"},
+        {{"--date", "19.12.2026"}, "--date \"19.12.2026\" is not a date"},
+        {{"--temperature", "70.1"}, "--temperature \"70.1\" is out of range; allowed: -50.0 to 70.0 degrees"},
+        {{"--temperature", "20.25"}, "more than one decimal"},
+        {{"--car", std::string(201, 'c')}, "--car \"cccc"},
+        {{"--notes", "bad \xff byte"}, "--notes"},
+        {{"--track", "line\nbreak"}, "--track"},
+        {{"--rpm", "9000"}, "--rpm \"9000\" is out of range"},
+        {{"--setup", "Nobody"}, "--setup \"Nobody\""},
+        {{"--preset", "2", "--line", lineOf(setupObject("x"))}, "--preset and --line"},
+    };
+    const Json before = json({"garage", "list"});
+    for (const auto& w : wrong) {
+        std::vector<std::string> args{"garage", "save", "Wrong"};
+        args.insert(args.end(), w.args.begin(), w.args.end());
+        SCOPED_TRACE(join(args));
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(w.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    const Outcome blank = run({"garage", "save", "   "});
+    EXPECT_EQ(blank.status, 2);
+    EXPECT_NE(blank.err.find("NAME"), std::string::npos) << blank.err;
+    EXPECT_EQ(json({"garage", "list"}), before) << "nothing wrong was saved";
+}
+
 // export -> import into another garage -> export: the same document; the
 // setup object of a veltrane-calc document and of garage show imports too.
 TEST_F(Garage, ExportImportRoundTrip)
@@ -346,7 +479,13 @@ TEST_F(Garage, ExportImportRoundTrip)
     const Json shiftDoc = Json::parse(shift.out);
     for (const auto& [input, value] : shiftDoc["setup"].items())
         EXPECT_EQ(saved["setup"][input], value) << input;
-    EXPECT_EQ(json({"shift", "--setup", "From shift"}).dump(), Json::parse(shift.out).dump());
+    // The same document but for where the setup came from.
+    Json fromGarage = json({"shift", "--setup", "From shift"}), fromShift = Json::parse(shift.out);
+    EXPECT_EQ(fromGarage["request"]["source"].dump(),
+              R"({"preset":null,"line":null,"setup":"From shift","revision":null,"garage":null,"set":[]})");
+    fromGarage["request"].erase("source");
+    fromShift["request"].erase("source");
+    EXPECT_EQ(fromGarage.dump(), fromShift.dump());
 
     const std::string shown = write("shown.json", run({"garage", "show", "B", "--format", "json"}).out);
     ASSERT_EQ(run({"garage", "import", shown, "--garage", (dir / "third.sqlite").string()}).status, 0);
@@ -440,7 +579,24 @@ TEST_F(Garage, SetupIsTheLineItHolds)
                 b.insert(b.end(), {"--format", format});
                 const Outcome fromGarage = run(a), fromLine = run(b);
                 ASSERT_EQ(fromGarage.status, 0) << fromGarage.err;
-                EXPECT_EQ(fromGarage.out, fromLine.out);
+                if (std::string(format) == "json") {
+                    // The same document but for its source, which names the setup as given.
+                    Json saved = Json::parse(fromGarage.out), lined = Json::parse(fromLine.out);
+                    const Json& source = saved["request"]["source"];
+                    EXPECT_EQ(source["setup"], s.source[1]);
+                    EXPECT_EQ(source["line"], nullptr);
+                    EXPECT_EQ(lined["request"]["source"]["line"], s.line);
+                    EXPECT_EQ(source["set"], lined["request"]["source"]["set"]);
+                    const auto at = std::find(s.source.begin(), s.source.end(), "--revision");
+                    EXPECT_EQ(source["revision"], at == s.source.end() ? Json() : Json(std::stoi(*(at + 1))));
+                    const auto garage = std::find(s.source.begin(), s.source.end(), "--garage");
+                    EXPECT_EQ(source["garage"], garage == s.source.end() ? Json() : Json(*(garage + 1)));
+                    saved["request"].erase("source");
+                    lined["request"].erase("source");
+                    EXPECT_EQ(saved.dump(), lined.dump());
+                } else {
+                    EXPECT_EQ(fromGarage.out, fromLine.out);
+                }
                 EXPECT_EQ(fromGarage.err, fromLine.err);
             }
             const Outcome text = run(saved), lineText = run(given);
@@ -483,7 +639,7 @@ TEST_F(Garage, WrongRequests)
         {{"shift", "--setup", ""}, "shift", {"--setup \"\" is empty"}},
         {{"shift", "--setup", "A", "--garage", missing}, "shift", {"--garage \"" + missing + "\" does not exist"}},
         {{"shift", "--setup", "Es\x1b[2Jcape"}, "shift", {"\"Es\\x1b[2Jcape\""}},
-        {{"garage"}, "garage", {"garage needs a command", "list, show, compare, export, import, delete"}},
+        {{"garage"}, "garage", {"garage needs a command", "list, show, compare, export, import, save, delete"}},
         {{"garage", "lsit"}, "garage", {"unknown command \"lsit\"", "list"}},
         {{"garage", "show"}, "garage show", {"NAME is needed"}},
         {{"garage", "show", "A", "B"}, "garage show", {"unexpected argument \"B\""}},
@@ -755,30 +911,64 @@ TEST_F(Garage, LockedGarage)
     EXPECT_EQ(list["rows"].size(), 1u);
 }
 
+// A garage this user may read but not write, by the file's mode or its
+// folder's (as nobody where the test runs as root, whom permissions do not
+// bind): read, each write refused naming what is in the way, nothing left
+// beside it; once writable again, saves work.
 TEST_F(Garage, ReadOnlyGarage)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    const std::string readOnly = (dir / "ro.sqlite").string();
-    ASSERT_EQ(
-        run({"garage", "import", write("one.json", document({setupObject("A")}).dump()), "--garage", readOnly}).status,
-        0);
-    fs::permissions(readOnly, fs::perms::owner_read);
-    const std::string before = readFile(readOnly);
-    EXPECT_EQ(json({"garage", "list", "--garage", readOnly})["rows"].size(), 1u);
-    EXPECT_EQ(json({"shift", "--setup", "A", "--garage", readOnly})["setup"]["reardrive_button"], 5);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"garage", "delete", "A"},
-          {"garage", "import", write("two.json", document({setupObject("B")}).dump())}}) {
-        SCOPED_TRACE(join(args));
-        std::vector<std::string> a = args;
-        a.insert(a.end(), {"--garage", readOnly});
-        const Outcome r = run(a);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("\"" + readOnly + "\" is read-only"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("writable"), std::string::npos) << r.err;
+    const bool root = ::geteuid() == 0;
+    if (root)
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const auto as = [&](const std::vector<std::string>& args) {
+        RunOptions o;
+        o.env = {"LC_ALL=C", "XDG_DATA_HOME=" + (dir / "data").string()};
+        o.asNobody = root;
+        return runCalc(args, o);
+    };
+    for (const bool byFolder : {false, true}) {
+        SCOPED_TRACE(byFolder ? "read-only folder" : "read-only file");
+        const fs::path folder = dir / (byFolder ? "folder" : "file");
+        fs::create_directories(folder);
+        if (root)
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        const std::string readOnly = (folder / "ro.sqlite").string();
+        const std::string one = write("one.json", document({setupObject("A")}).dump());
+        const std::string two = write("two.json", document({setupObject("B")}).dump());
+        fs::permissions(dir / "one.json", fs::perms::all);
+        fs::permissions(dir / "two.json", fs::perms::all);
+        ASSERT_EQ(as({"garage", "import", one, "--garage", readOnly}).status, 0);
+        const fs::path named = byFolder ? folder : fs::path(readOnly);
+        fs::permissions(named, byFolder ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_read);
+        const std::string before = readFile(readOnly);
+        const Outcome list = as({"garage", "list", "--garage", readOnly, "--format", "json"});
+        ASSERT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(Json::parse(list.out)["rows"].size(), 1u);
+        const Outcome shift = as({"shift", "--setup", "A", "--garage", readOnly, "--format", "json"});
+        ASSERT_EQ(shift.status, 0) << shift.err;
+        EXPECT_EQ(Json::parse(shift.out)["setup"]["reardrive_button"], 5);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"garage", "delete", "A"}, {"garage", "import", two}}) {
+            SCOPED_TRACE(join(args));
+            std::vector<std::string> a = args;
+            a.insert(a.end(), {"--garage", readOnly});
+            const Outcome r = as(a);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("\"" + named.string() + "\" " + (byFolder ? "of the garage file cannot be written"
+                                                                           : "is read-only")),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("Make it writable"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(readFile(readOnly), before);
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(folder))
+            beside.push_back(entry.path().filename().string());
+        EXPECT_EQ(beside, std::vector<std::string>{"ro.sqlite"}) << "a read left files beside the garage";
+        fs::permissions(named, byFolder ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+        const Outcome again = as({"garage", "import", two, "--garage", readOnly});
+        EXPECT_EQ(again.status, 0) << again.err;
     }
-    EXPECT_EQ(readFile(readOnly), before);
 }
 
 } // namespace

@@ -7,12 +7,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
-#include <QStringListModel>
+#include <QAbstractListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 
 #include "comparemodel.h"
 #include "garage/store.h"
+#include "ui/controls/windowplace.h"
 #include "ui/workbench/viewparts.h"
 
 namespace ui::garage {
@@ -33,12 +35,75 @@ QString qs(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// The client area it is made for, and the smallest it opens at to stand
+// beside the main window rather than over it.
+constexpr QSize kSize(1220, 820);
+constexpr QSize kSmallest(600, 440);
+
 struct Loaded {
     calc::StoredInputs inputs;
     QString title;
 };
 
 } // namespace
+
+// The choices of both setup pickers: the current setup, the saved setups,
+// and a chosen setup deleted meanwhile. A garage may hold ten thousand
+// setups; a choice's text is made only when a picker shows it.
+class SetupChoiceModel final : public QAbstractListModel {
+public:
+    struct Choice {
+        std::int64_t id; // -1: the current setup
+        ::garage::Summary about;
+        bool deleted = false;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setChoices(std::vector<Choice> choices)
+    {
+        beginResetModel();
+        choices_ = std::move(choices);
+        endResetModel();
+    }
+    // The row of that setup (-1: the current setup); -1 when not listed.
+    int rowOf(std::int64_t id) const
+    {
+        const auto at = std::find_if(choices_.begin(), choices_.end(), [id](const Choice& c) { return c.id == id; });
+        return at == choices_.end() ? -1 : static_cast<int>(at - choices_.begin());
+    }
+    // The setup of that row; -1 for the current setup or no row.
+    std::int64_t idAt(int row) const
+    {
+        return row >= 0 && row < rowCount() ? choices_[static_cast<std::size_t>(row)].id : -1;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(choices_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const Choice& c = choices_[static_cast<std::size_t>(index.row())];
+        if (c.id < 0)
+            return CompareWindow::tr("Current setup");
+        if (c.deleted)
+            return CompareWindow::tr("%1 (deleted)").arg(qs(c.about.name));
+        QString text = qs(c.about.name);
+        QStringList about;
+        for (const std::string* part : {&c.about.car, &c.about.track, &c.about.date})
+            if (!part->empty())
+                about << qs(*part);
+        if (!about.isEmpty())
+            text += QStringLiteral(" \u2014 ") + about.join(QStringLiteral(", "));
+        return text;
+    }
+
+private:
+    std::vector<Choice> choices_;
+};
 
 CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::StoredInputs()> currentSetup,
                              QWidget* parent)
@@ -50,7 +115,7 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
 
     // No comparison until everything is built.
     filling_ = true;
-    setupNames_ = new QStringListModel(this);
+    setupNames_ = new SetupChoiceModel(this);
     auto* sides = new QGridLayout;
     pickers_[0] = makePicker(0, tr("Left"));
     pickers_[1] = makePicker(1, tr("Right"));
@@ -96,12 +161,14 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     layout->addWidget(table_, 1);
     layout->addWidget(status_);
 
+    // Escape closes the window as a key the controls leave alone (see
+    // keyPressEvent): as a shortcut it would beat an open drop-down list to it.
     auto* close = new QAction(tr("Close"), this);
-    close->setShortcuts({QKeySequence::Close, QKeySequence(Qt::Key_Escape)});
+    close->setShortcuts(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
-    resize(1220, 820);
+    resize(kSize);
     reloadSetups();
     filling_ = false;
     refresh();
@@ -116,11 +183,15 @@ CompareWindow::Picker CompareWindow::makePicker(int side, const QString& name)
     p.setup->setObjectName(side == 0 ? QStringLiteral("leftSetup") : QStringLiteral("rightSetup"));
     p.setup->setAccessibleName(tr("%1 setup").arg(name));
     p.setup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    p.setup->setMinimumContentsLength(24);
+    // Narrow enough for the window to fit a small screen (1280 pixels at
+    // twice the pixels per point); longer names show whole in the list.
+    p.setup->setMinimumContentsLength(16);
     p.setup->setModel(setupNames_);
     p.revision = new QComboBox(this);
     p.revision->setObjectName(side == 0 ? QStringLiteral("leftRevision") : QStringLiteral("rightRevision"));
     p.revision->setAccessibleName(tr("%1 revision").arg(name));
+    p.revision->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    p.revision->setMinimumContentsLength(12);
     connect(p.setup, &QComboBox::currentIndexChanged, this, [this, side] { sideChosen(side); });
     connect(p.revision, &QComboBox::currentIndexChanged, this, [this, side] { revisionChosen(side); });
     return p;
@@ -138,41 +209,33 @@ QString CompareWindow::status() const
 
 void CompareWindow::fillSetups()
 {
-    QStringList texts{tr("Current setup")};
-    QList<qint64> ids{-1};
+    std::vector<SetupChoiceModel::Choice> choices{{-1, {}, false}};
     try {
-        for (const ::garage::Summary& s : garage_.list()) {
-            QString text = qs(s.name);
-            QStringList about;
-            for (const std::string* part : {&s.car, &s.track, &s.date})
-                if (!part->empty())
-                    about << qs(*part);
-            if (!about.isEmpty())
-                text += QStringLiteral(" \u2014 ") + about.join(QStringLiteral(", "));
-            texts << text;
-            ids << s.id;
-        }
+        std::vector<::garage::Summary> listed = garage_.list();
+        choices.reserve(listed.size() + 3);
+        for (::garage::Summary& s : listed)
+            choices.push_back({s.id, std::move(s), false});
         // A chosen setup that the list leaves out (deleted meanwhile) stays choosable.
         for (const CompareSide& side : sides_)
-            if (side.setupId && !ids.contains(*side.setupId)) {
+            if (side.setupId && std::none_of(choices.begin(), choices.end(), [&](const auto& c) {
+                    return c.id == *side.setupId;
+                })) {
                 const ::garage::Revision r = garage_.loadAsStored(*side.setupId);
-                texts << tr("%1 (deleted)").arg(qs(r.setup.name));
-                ids << *side.setupId;
+                choices.push_back({*side.setupId, {.id = *side.setupId, .name = r.setup.name}, true});
             }
     } catch (const std::exception& e) {
         status_->say(tr("Cannot list the saved setups: %1").arg(QString::fromUtf8(e.what())));
     }
-    setupIds_ = ids;
-    setupNames_->setStringList(texts);
+    setupNames_->setChoices(std::move(choices));
 }
 
 bool CompareWindow::showChoice(int side)
 {
     const CompareSide& s = sides_[side];
-    const qsizetype at = setupIds_.indexOf(s.setupId ? *s.setupId : -1);
+    const int at = setupNames_->rowOf(s.setupId ? *s.setupId : -1);
     if (at < 0)
         return false;
-    pickers_[side].setup->setCurrentIndex(static_cast<int>(at));
+    pickers_[side].setup->setCurrentIndex(at);
     fillRevisions(side);
     return true;
 }
@@ -219,7 +282,7 @@ void CompareWindow::sideChosen(int side)
     if (filling_)
         return;
     const int at = pickers_[side].setup->currentIndex();
-    const qint64 id = at >= 0 && at < setupIds_.size() ? setupIds_[at] : -1;
+    const std::int64_t id = setupNames_->idAt(at);
     sides_[side] = {id < 0 ? std::nullopt : std::optional<std::int64_t>(id), std::nullopt};
     filling_ = true;
     fillRevisions(side);
@@ -262,6 +325,26 @@ void CompareWindow::currentSetupChanged()
 {
     if (!sides_[0].setupId || !sides_[1].setupId)
         refresh();
+}
+
+void CompareWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CompareWindow::showBeside(const ui::Beside& beside)
+{
+    if (!placed_) {
+        ui::placeWindow(*this, beside, kSize, kSmallest, false);
+        placed_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 void CompareWindow::showEvent(QShowEvent* event)

@@ -8,10 +8,10 @@
 
 #include "calc/inputs.h"
 #include "garage/compare.h"
+#include "ui/controls/windowplace.h"
 
 class QComboBox;
 class QLabel;
-class QStringListModel;
 class QTableView;
 
 namespace garage {
@@ -25,6 +25,7 @@ class StatusLine;
 namespace ui::garage {
 
 class CompareModel;
+class SetupChoiceModel;
 
 // One side of a comparison.
 struct CompareSide {
@@ -53,6 +54,10 @@ public:
     CompareSide leftSide() const { return sides_[0]; }
     CompareSide rightSide() const { return sides_[1]; }
 
+    // Shows the window and brings it to the front; the first time beside
+    // the main window, wholly on a screen.
+    void showBeside(const ui::Beside& beside);
+
     const ::garage::Comparison& comparison() const;
     CompareModel* model() const { return model_; }
     QTableView* table() const { return table_; }
@@ -71,6 +76,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Picker {
@@ -94,12 +100,12 @@ private:
     std::function<calc::StoredInputs()> currentSetup_;
     CompareSide sides_[2];
     Picker pickers_[2]{};
-    QStringListModel* setupNames_;
-    QList<qint64> setupIds_; // by row of setupNames_; -1 for the current setup
+    SetupChoiceModel* setupNames_;
     CompareModel* model_;
     QTableView* table_;
     ui::workbench::StatusLine* status_;
     bool filling_ = false;
+    bool placed_ = false;
 };
 
 } // namespace ui::garage

@@ -9,12 +9,13 @@
 #include "setupsheet.h"
 #include "texts.h"
 
+#include "ui/controls/windowplace.h"
+
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,6 +37,8 @@
 
 #include <set>
 
+#include "ui/workbench/savefile.h"
+
 namespace ui::garage {
 
 namespace store = ::garage;
@@ -43,6 +46,10 @@ namespace store = ::garage;
 namespace {
 
 const QString kWindowGroup = QStringLiteral("Window");
+// The client area it is made for, and the smallest it opens at to stand
+// beside the main window rather than over it.
+constexpr QSize kSize(860, 540);
+constexpr QSize kSmallest(620, 420);
 
 QPushButton* button(const char* name, const QString& text, QWidget* parent)
 {
@@ -64,7 +71,7 @@ GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
     // Only the main window's close ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     build();
-    resize(860, 540);
+    resize(kSize);
     restoreSettings();
     updateButtons();
     // A session that ends may never close the windows: keep what is shown.
@@ -112,6 +119,12 @@ void GarageWindow::build()
     filterCaption->setBuddy(filter_);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("count"));
+    loadedLine_ = new QLabel(this);
+    loadedLine_->setObjectName(QStringLiteral("loadedSetup"));
+    loadedLine_->setTextFormat(Qt::PlainText);
+    loadedLine_->setWordWrap(true);
+    loadedLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    loadedLine_->hide();
 
     list_ = makeTable(model_, QStringLiteral("Setups"), this);
     list_->setObjectName(QStringLiteral("setups"));
@@ -179,6 +192,7 @@ void GarageWindow::build()
     columns->addLayout(right);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
+    layout->addWidget(loadedLine_);
     layout->addLayout(columns, 1);
 
     QWidget* const order[] = {filter_, list_, details_, save_, load_, delete_, history_,
@@ -207,13 +221,19 @@ void GarageWindow::restoreSettings()
 {
     QSettings settings(settingsPath(), QSettings::IniFormat);
     settings.beginGroup(kWindowGroup);
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    remembered_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     list_->horizontalHeader()->restoreState(settings.value(QStringLiteral("columns")).toByteArray());
     settings.endGroup();
 }
 
-void GarageWindow::showAndRaise()
+void GarageWindow::showAndRaise(const ui::Beside& beside)
 {
+    if (beside.window)
+        beside_ = beside;
+    if (!placed_) {
+        ui::placeWindow(*this, beside_, kSize, kSmallest, remembered_);
+        placed_ = true;
+    }
     // Another Veltrane may have saved meanwhile.
     if (garage_ && isVisible())
         reload();
@@ -354,8 +374,31 @@ void GarageWindow::setCurrentInputs(const calc::StoredInputs& inputs)
     current_ = inputs;
     if (first)
         updateButtons();
+    showLoaded();
     if (compareWindow_)
         compareWindow_->currentSetupChanged();
+}
+
+QString GarageWindow::loadedText() const
+{
+    return loadedLine_->isHidden() ? QString() : loadedLine_->text();
+}
+
+void GarageWindow::showLoaded()
+{
+    if (!loaded_)
+        return;
+    QString text = QStringLiteral("The main window holds %1, revision %2")
+                       .arg(quotedName(loaded_->name))
+                       .arg(loaded_->revision);
+    if (current_ && *current_ != loaded_->inputs)
+        text += QStringLiteral(", changed since loaded");
+    text += QLatin1Char('.');
+    if (loadedLine_->text() != text) {
+        loadedLine_->setText(text);
+        loadedLine_->setAccessibleName(text);
+    }
+    loadedLine_->show();
 }
 
 QString GarageWindow::message() const
@@ -591,7 +634,10 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
             return;
         }
         const store::Revision r = revision ? garage_->load(id, revision) : latest;
+        loaded_ = ui::workbench::LoadedSetup{r.setup.name, r.number, r.setup.inputs};
+        emit setupLoaded(*loaded_);
         emit loadRequested(r.setup.inputs);
+        showLoaded();
         say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
             Tone::info);
     });
@@ -726,9 +772,7 @@ void GarageWindow::openCompare(std::int64_t setupId, std::optional<int> revision
             compareWindow_->installEventFilter(this);
         }
         compareWindow_->compareWith(setupId, revision);
-        compareWindow_->show();
-        compareWindow_->raise();
-        compareWindow_->activateWindow();
+        compareWindow_->showBeside(beside_);
     });
 }
 
@@ -742,11 +786,10 @@ void GarageWindow::printSheet(std::int64_t setupId, int revision)
     // A name may hold what a file name may not.
     QString suggested = QString::fromStdString(name);
     suggested.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Print setup sheet"),
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(suggested + QStringLiteral(".pdf")),
-        QStringLiteral("PDF files (*.pdf)"));
+    // Where the last file dialog ended, the exports' too.
+    const QString path = workbench::askSaveFile(this, QStringLiteral("Print setup sheet"),
+                                                suggested + QStringLiteral(".pdf"), {QStringLiteral("PDF files (*.pdf)")},
+                                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!path.isEmpty())
         writeSheet(setupId, revision, path);
 }

@@ -2,6 +2,9 @@
 
 #include "calc/inputs.h"
 #include "garage/store.h"
+#include "ui/workbench/viewparts.h"
+
+#include "ui/controls/windowplace.h"
 
 #include <QString>
 #include <QWidget>
@@ -41,8 +44,9 @@ public:
 
     // Shows the window, or brings it to the front when it is shown; the
     // first time (and while it could not) it opens the garage, later it
-    // lists it again.
-    void showAndRaise();
+    // lists it again. The first time it opens where it was left, else
+    // beside that window, as the compare window does.
+    void showAndRaise(const ui::Beside& beside = {});
 
     // The main window's inputs, which "Save current setup…" keeps; called on
     // every recalculation.
@@ -84,9 +88,17 @@ public:
     // <XDG config>/Korvell/Veltrane/garage.ini
     static QString settingsPath();
 
+    // The setup last loaded into the main window; none before the first Load.
+    const std::optional<ui::workbench::LoadedSetup>& loadedSetup() const { return loaded_; }
+    // What the window says of it: its name and revision, and whether an
+    // input moved since; empty before the first Load.
+    QString loadedText() const;
+
 signals:
     // "Load": the setup's fourteen inputs, for the main window to take at once.
     void loadRequested(const calc::StoredInputs& inputs);
+    // Sent just before loadRequested: which setup the inputs are.
+    void setupLoaded(const ui::workbench::LoadedSetup& loaded);
     // "Compare with current…": the setup (its latest revision when none is
     // given) against the main window's inputs.
     void compareRequested(std::int64_t setupId, std::optional<int> revision);
@@ -113,6 +125,7 @@ private:
     void reload();
     void updateButtons();
     void showChosen();
+    void showLoaded();
     void say(const QString& text, Tone tone);
     // Runs fn; what it throws is said on the message line. False then.
     bool guarded(const std::function<void()>& fn);
@@ -138,8 +151,14 @@ private:
     // Reads garage_: made after it, gone before it.
     std::unique_ptr<CompareWindow> compareWindow_;
     std::optional<calc::StoredInputs> current_;
+    std::optional<ui::workbench::LoadedSetup> loaded_;
+    QLabel* loadedLine_;
     // The setup the last "Delete" took away, which "Undo" brings back.
     std::optional<std::int64_t> undoable_;
+    // The main window, which this window and the compare window open beside.
+    ui::Beside beside_;
+    bool remembered_ = false; // a place was read from the settings
+    bool placed_ = false;
 
     QWidget* messageBar_;
     QLabel* messageIcon_;

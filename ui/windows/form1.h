@@ -2,6 +2,7 @@
 
 #include "calc/drive.h"
 #include "calc/inputs.h"
+#include "ui/controls/windowplace.h"
 #include "ui/workbench/view.h"
 
 #include <QMainWindow>
@@ -176,6 +177,9 @@ private:
     void linkCaptions();
     void buildTabOrder();
     void wireEvents();
+    // The workbench and the garage open beside this window, keeping the
+    // results column in sight if they must cover some of it.
+    ui::Beside besideThis() const;
 
     bool closing_ = false;
     bool retryClose_ = false;

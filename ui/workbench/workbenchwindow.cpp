@@ -2,12 +2,16 @@
 
 #include "views.h"
 
+#include "ui/controls/windowplace.h"
+
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QSessionManager>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStackedWidget>
@@ -21,6 +25,10 @@ namespace ui::workbench {
 namespace {
 
 const QString kWindowGroup = QStringLiteral("Window");
+// The client area it is made for, and the smallest it opens at to stand
+// beside the main window rather than over it.
+constexpr QSize kSize(960, 640);
+constexpr QSize kSmallest(600, 440);
 
 // A window of a plain widget is a filler to screen readers; this one is a
 // window of its own, announced by its title when it comes to the front.
@@ -68,6 +76,7 @@ private:
 
 WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , loadedLine_(new QLabel(this))
     , tabs_(new ViewTabs(this))
 {
     static const bool accessible = (QAccessible::installFactory(windowAccessible), true);
@@ -83,9 +92,21 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent)
         views_.push_back(tab.view);
         connect(tab.view, &View::applyRequested, this, &WorkbenchWindow::applyRequested);
     }
+    // On a screen too small for a view's controls (1280 pixels at twice the
+    // pixels per point) the window still fits: the views scroll instead.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("viewScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(tabs_);
+    loadedLine_->setObjectName(QStringLiteral("loadedSetup"));
+    loadedLine_->setTextFormat(Qt::PlainText);
+    loadedLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    loadedLine_->hide();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs_);
-    resize(960, 640);
+    layout->addWidget(loadedLine_);
+    layout->addWidget(scroller);
+    resize(kSize);
     restoreSettings();
     // A session that ends may never close the windows: keep what is shown.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
@@ -104,12 +125,47 @@ QString WorkbenchWindow::settingsPath()
 
 void WorkbenchWindow::setSetup(const calc::StoredInputs& setup)
 {
+    setup_ = setup;
     for (View* view : views_)
         view->setSetup(setup);
+    showLoaded();
 }
 
-void WorkbenchWindow::showAndRaise()
+void WorkbenchWindow::setLoadedSetup(const LoadedSetup& loaded)
 {
+    loaded_ = loaded;
+    for (View* view : views_)
+        view->setLoaded(loaded_);
+    showLoaded();
+}
+
+QString WorkbenchWindow::loadedText() const
+{
+    return loadedLine_->isHidden() ? QString() : loadedLine_->text();
+}
+
+void WorkbenchWindow::showLoaded()
+{
+    if (!loaded_)
+        return;
+    QString text = QStringLiteral("Loaded from the garage: \u201c%1\u201d, revision %2")
+                       .arg(QString::fromStdString(loaded_->name))
+                       .arg(loaded_->revision);
+    if (setup_ && *setup_ != loaded_->inputs)
+        text += QStringLiteral(", changed since loaded");
+    if (loadedLine_->text() != text) {
+        loadedLine_->setText(text);
+        loadedLine_->setAccessibleName(text);
+    }
+    loadedLine_->show();
+}
+
+void WorkbenchWindow::showAndRaise(const ui::Beside& beside)
+{
+    if (!placed_) {
+        ui::placeWindow(*this, beside, kSize, kSmallest, remembered_);
+        placed_ = true;
+    }
     if (isMinimized())
         showNormal();
     else
@@ -137,7 +193,7 @@ void WorkbenchWindow::restoreSettings()
 {
     QSettings settings(settingsPath(), QSettings::IniFormat);
     settings.beginGroup(kWindowGroup);
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    remembered_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     const QString tab = settings.value(QStringLiteral("tab")).toString();
     settings.endGroup();
     for (View* view : views_) {
