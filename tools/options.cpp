@@ -275,8 +275,7 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& o, const std::s
         chosen.source.revision = revision;
         if (o.garage.option != nullptr && o.garage.option->count() > 0)
             chosen.source.garage = o.garage.file;
-        chosen.described = "setup " + calc::quoted(o.savedName, garage::kMaxLineBytes) +
-                           (revision ? ", revision " + std::to_string(*revision) : std::string());
+        chosen.described = garage::setupDescription(o.savedName, revision);
     }
     // Each change as typed, in command-line order; a later one of the same
     // input replaces an earlier one.

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -160,8 +161,10 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     layout->addWidget(table_, 1);
     layout->addWidget(status_);
 
+    // Escape closes the window as a key the controls leave alone (see
+    // keyPressEvent): as a shortcut it would beat an open drop-down list to it.
     auto* close = new QAction(tr("Close"), this);
-    close->setShortcuts({QKeySequence::Close, QKeySequence(Qt::Key_Escape)});
+    close->setShortcuts(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
@@ -322,6 +325,15 @@ void CompareWindow::currentSetupChanged()
 {
     if (!sides_[0].setupId || !sides_[1].setupId)
         refresh();
+}
+
+void CompareWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CompareWindow::showBeside(const ui::Beside& beside)

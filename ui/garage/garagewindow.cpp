@@ -119,6 +119,12 @@ void GarageWindow::build()
     filterCaption->setBuddy(filter_);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("count"));
+    loadedLine_ = new QLabel(this);
+    loadedLine_->setObjectName(QStringLiteral("loadedSetup"));
+    loadedLine_->setTextFormat(Qt::PlainText);
+    loadedLine_->setWordWrap(true);
+    loadedLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    loadedLine_->hide();
 
     list_ = makeTable(model_, QStringLiteral("Setups"), this);
     list_->setObjectName(QStringLiteral("setups"));
@@ -186,6 +192,7 @@ void GarageWindow::build()
     columns->addLayout(right);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
+    layout->addWidget(loadedLine_);
     layout->addLayout(columns, 1);
 
     QWidget* const order[] = {filter_, list_, details_, save_, load_, delete_, history_,
@@ -367,8 +374,31 @@ void GarageWindow::setCurrentInputs(const calc::StoredInputs& inputs)
     current_ = inputs;
     if (first)
         updateButtons();
+    showLoaded();
     if (compareWindow_)
         compareWindow_->currentSetupChanged();
+}
+
+QString GarageWindow::loadedText() const
+{
+    return loadedLine_->isHidden() ? QString() : loadedLine_->text();
+}
+
+void GarageWindow::showLoaded()
+{
+    if (!loaded_)
+        return;
+    QString text = QStringLiteral("The main window holds %1, revision %2")
+                       .arg(quotedName(loaded_->name))
+                       .arg(loaded_->revision);
+    if (current_ && *current_ != loaded_->inputs)
+        text += QStringLiteral(", changed since loaded");
+    text += QLatin1Char('.');
+    if (loadedLine_->text() != text) {
+        loadedLine_->setText(text);
+        loadedLine_->setAccessibleName(text);
+    }
+    loadedLine_->show();
 }
 
 QString GarageWindow::message() const
@@ -604,7 +634,10 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
             return;
         }
         const store::Revision r = revision ? garage_->load(id, revision) : latest;
+        loaded_ = ui::workbench::LoadedSetup{r.setup.name, r.number, r.setup.inputs};
+        emit setupLoaded(*loaded_);
         emit loadRequested(r.setup.inputs);
+        showLoaded();
         say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
             Tone::info);
     });

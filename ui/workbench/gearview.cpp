@@ -215,7 +215,7 @@ void GearTableView::refresh()
     }
     try {
         const calc::TableRequest r = report::tableRequest(*setup_, c);
-        report::Document doc = report::tableDocument(*setup_, setupName(*setup_), c);
+        report::Document doc = report::tableDocument(*setup_, shownName(), c);
         QString status = QStringLiteral("%1 at %2 rpm")
                              .arg(utf8(report::pairsText(r.clutchBells.size() * r.spurGears.size())))
                              .arg(r.rpm);

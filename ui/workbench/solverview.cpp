@@ -176,7 +176,7 @@ void SolverView::refresh()
         return;
     }
     try {
-        report::Document doc = report::solveDocument(*setup_, setupName(*setup_), r, unit);
+        report::Document doc = report::solveDocument(*setup_, shownName(), r, unit);
         const QString combinations = utf8(doc.extra("combinations")->text);
         const QString matches = utf8(doc.extra("matches")->text);
         const auto count = static_cast<qulonglong>(doc.sheet.rows.size());

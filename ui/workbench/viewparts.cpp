@@ -6,6 +6,7 @@
 
 
 #include "calc/presets.h"
+#include "garage/setup.h"
 #include "calc/valuelists.h"
 
 namespace ui::workbench {
@@ -22,6 +23,17 @@ std::string setupName(const calc::StoredInputs& setup)
             return std::string(calc::presetName(i));
     }
     return "this setup";
+}
+
+std::string setupName(const calc::StoredInputs& setup, const std::optional<LoadedSetup>& loaded)
+{
+    if (!loaded)
+        return setupName(setup);
+    const std::string described = garage::setupDescription(loaded->name, loaded->revision);
+    if (setup == loaded->inputs)
+        return described;
+    const std::string preset = setupName(setup);
+    return preset != "this setup" ? preset : described + ", changed since loaded";
 }
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent)

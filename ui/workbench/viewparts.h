@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,17 @@ namespace ui::workbench {
 
 // The preset the setup's pulleys, gears and tyres come from, or "this setup".
 std::string setupName(const calc::StoredInputs& setup);
+
+// The setup last loaded from the garage into the main window.
+struct LoadedSetup {
+    std::string name;
+    int revision = 0;
+    calc::StoredInputs inputs{};
+};
+// The loaded setup while the inputs are its own, as veltrane-calc --setup
+// NAME --revision N names it, and said changed once an input moved; else
+// as setupName gives it.
+std::string setupName(const calc::StoredInputs& setup, const std::optional<LoadedSetup>& loaded);
 
 // A line that says a view's result. Its text, and so what a screen reader
 // hears, changes only when the result does, or when a note is added.
