@@ -660,6 +660,8 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
         row.drive = std::move(sink.drive);
         row.firstRearFinalRatio = rearFinalRatio(shown, firstGear(shown));
         row.secondRearFinalRatio = rearFinalRatio(shown, secondGear(shown));
+        row.exactFirstRearFinalRatio = exactRearFinalRatio(shown, firstGear(shown));
+        row.exactSecondRearFinalRatio = exactRearFinalRatio(shown, secondGear(shown));
         row.firstTopSpeedKmh = topSpeedKmh(shown, firstGear(shown), shown.enginerpm);
         row.secondTopSpeedKmh = topSpeedKmh(shown, secondGear(shown), shown.enginerpm);
         result.rows.push_back(std::move(row));
@@ -687,11 +689,11 @@ Sheet solveSheet(const SolveRequest& request, const SolveResult& result, SpeedUn
             row.push_back({std::to_string(r.values[k]), static_cast<long double>(r.values[k]), true});
         row.push_back({r.finalratio, r.driveRatio, true, Rational(r.fraction.front, r.fraction.rear)});
         row.push_back({r.drive, 0, false});
-        for (const long double ratio : {r.firstRearFinalRatio, r.secondRearFinalRatio})
-            row.push_back({numberText(ratio), ratio, true});
+        row.push_back({numberText(r.firstRearFinalRatio), r.firstRearFinalRatio, true, r.exactFirstRearFinalRatio});
+        row.push_back({numberText(r.secondRearFinalRatio), r.secondRearFinalRatio, true, r.exactSecondRearFinalRatio});
         for (const double kmh : {r.firstTopSpeedKmh, r.secondTopSpeedKmh}) {
             const long double v = speedIn(unit, kmh);
-            row.push_back({numberText(v), v, true});
+            row.push_back({numberText(v), v, true, exactSpeedIn(unit, kmh)});
         }
         sheet.rows.push_back(std::move(row));
     }

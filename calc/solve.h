@@ -14,6 +14,7 @@
 #include "drive.h"
 #include "gearing.h"
 #include "inputs.h"
+#include "rational.h"
 #include "sheet.h"
 
 namespace calc {
@@ -59,6 +60,7 @@ struct SolveRow {
     // The gearing with these pulleys: each gear's rear final ratio (one
     // division of the exact products) and the window's top speed.
     long double firstRearFinalRatio = 0, secondRearFinalRatio = 0;
+    Rational exactFirstRearFinalRatio, exactSecondRearFinalRatio; // the same exactly, for reading
     double firstTopSpeedKmh = 0, secondTopSpeedKmh = 0;
 };
 

@@ -157,7 +157,7 @@ std::string inputDelta(const calc::InputInfo& info, std::int32_t left, std::int3
     return {};
 }
 
-Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right)
+Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right, calc::SpeedUnit unit)
 {
     using calc::Result;
     Comparison out;
@@ -181,8 +181,15 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
     const Quantity ratio = [](const calc::DriveInputs& in) { return calc::exactDriveRatio(in); };
     const Quantity split = [](const calc::DriveInputs& in) { return calc::exactTyreSplit(in); };
     const Quantity tyre = [](const calc::DriveInputs& in) { return calc::exactRequiredFrontTyre(in); };
-    const Quantity speed1 = [](const calc::DriveInputs& in) { return binary(topSpeed(in, in.klokgear1, in.bakgear1)); };
-    const Quantity speed2 = [](const calc::DriveInputs& in) { return binary(topSpeed(in, in.klokgear2, in.bakgear2)); };
+    // In mph, the binary value of the speed converted, as the other views show it.
+    const Quantity speed1 = [unit](const calc::DriveInputs& in) {
+        return binary(calc::speedIn(unit, topSpeed(in, in.klokgear1, in.bakgear1)));
+    };
+    const Quantity speed2 = [unit](const calc::DriveInputs& in) {
+        return binary(calc::speedIn(unit, topSpeed(in, in.klokgear2, in.bakgear2)));
+    };
+    const bool mph = unit == calc::SpeedUnit::mph;
+    const std::string speedUnit(calc::unitName(unit));
 
     const Texts ta = resultTexts(a), tb = resultTexts(b);
     for (int r = 0; r < calc::kResultCount; ++r) {
@@ -190,6 +197,20 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
         const std::string name(calc::resultName(which));
         CompareRow row{name, std::string(calc::resultLabel(which)), ta.text[r].value_or(""), tb.text[r].value_or(""),
                        false, {}, std::string(resultUnit(which))};
+        if (mph && (which == Result::speed1 || which == Result::speed2)) {
+            // The window's texts are km/h: in mph the numbers are the speeds converted.
+            const Quantity& q = which == Result::speed1 ? speed1 : speed2;
+            const auto va = valueOf(q, a), vb = valueOf(q, b);
+            row.name += "_mph";
+            row.unit = speedUnit;
+            row.left = ta.text[r] && va ? calc::numberText(va->value()) : "";
+            row.right = tb.text[r] && vb ? calc::numberText(vb->value()) : "";
+            row.differs = row.left != row.right;
+            if (const std::string d = deltaText(va, vb, 2); row.differs && !d.empty())
+                row.delta = withUnit(d, speedUnit);
+            out.results.push_back(std::move(row));
+            continue;
+        }
         row.differs = ta.text[r] != tb.text[r];
         if (row.differs && ta.text[r] && tb.text[r]) {
             auto numeric = [&](const Quantity& q, int decimals, std::string_view unit) {
@@ -226,12 +247,23 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
     }
 
     for (const Figure& f : figures()) {
-        const auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
-        CompareRow row{std::string(f.name), std::string(f.label), va ? calc::numberText(va->value()) : "",
-                       vb ? calc::numberText(vb->value()) : "", false, {}, std::string(f.unit)};
+        const bool speed = f.unit == "km/h";
+        auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
+        std::string name(f.name), figureUnit(f.unit);
+        if (speed && mph) {
+            name = name.substr(0, name.size() - 3) + "mph";
+            figureUnit = speedUnit;
+            const auto converted = [unit](const std::optional<calc::Rational>& v) {
+                return v ? std::optional(binary(calc::speedIn(unit, v->value()))) : std::nullopt;
+            };
+            va = converted(va);
+            vb = converted(vb);
+        }
+        CompareRow row{name, std::string(f.label), va ? calc::numberText(va->value()) : "",
+                       vb ? calc::numberText(vb->value()) : "", false, {}, figureUnit};
         row.differs = row.left != row.right;
         if (const std::string d = deltaText(va, vb, f.decimals); row.differs && !d.empty())
-            row.delta = withUnit(d, f.unit);
+            row.delta = withUnit(d, figureUnit);
         out.figures.push_back(std::move(row));
     }
     return out;

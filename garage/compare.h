@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/gearing.h"
 #include "calc/inputs.h"
 
 namespace garage {
@@ -31,7 +32,10 @@ struct Comparison {
     std::vector<CompareRow> figures; // top speeds, rollouts, ratio gap, rpm after the shift
 };
 
-Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right);
+// With mph the speeds (the results speed1 and speed2, the top speeds among
+// the figures) are in miles per hour, their names ending in _mph.
+Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right,
+                   calc::SpeedUnit unit = calc::SpeedUnit::kmh);
 
 // The change of one input in its unit, exact: "+2 teeth", "-1 tooth",
 // "+0.5 mm", "+500 rpm", "+3 points more rear drive"; "" when equal.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "calc/quote.h"
+
 #include "calc/presets.h"
 
 namespace garage {
@@ -159,6 +161,11 @@ std::optional<FieldProblem> checkSetup(const Setup& s)
         if (!info.range.contains(s.inputs[calc::indexOf(info.input)]))
             return FieldProblem{std::string(info.name), "is out of range; allowed: " + allowedRange(info)};
     return std::nullopt;
+}
+
+std::string setupDescription(std::string_view name, std::optional<int> revision)
+{
+    return "setup " + calc::quoted(name, kMaxLineBytes) + (revision ? ", revision " + std::to_string(*revision) : "");
 }
 
 calc::StoredInputs defaultInputs()

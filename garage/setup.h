@@ -46,6 +46,10 @@ std::optional<FieldProblem> checkSetup(const Setup& setup);
 // "5 to 80", "30.0 to 85.0 mm in steps of 0.1": an input's allowed values.
 std::string allowedRange(const calc::InputInfo& info);
 
+// How a saved setup is named where its results are written:
+// setup "Hall 4", revision 2 (no revision: its latest).
+std::string setupDescription(std::string_view name, std::optional<int> revision);
+
 // A valid YYYY-MM-DD date of the Gregorian calendar.
 bool isDate(std::string_view text);
 bool isUtf8(std::string_view text);

@@ -105,7 +105,8 @@ public:
     // Changes whenever another connection, of this program or another,
     // has committed to the file since it was last asked; not for this
     // connection's own changes. Cheap enough to ask on every notice of a
-    // change: no row is read.
+    // change: no row is read. A garage file made since this garage was
+    // opened without one is opened for reading here.
     std::int64_t dataVersion();
     // The setup of that exact name that is not deleted.
     std::optional<std::int64_t> find(std::string_view name);

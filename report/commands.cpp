@@ -79,6 +79,40 @@ nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals)
     return nlohmann::ordered_json::parse(text);
 }
 
+SetupSource lineSource(const calc::StoredInputs& setup)
+{
+    std::string line;
+    for (const calc::InputInfo& info : calc::kInputs) {
+        const std::int32_t v = setup[calc::indexOf(info.input)];
+        line += (line.empty() ? "" : " ") +
+                (info.kind == calc::InputKind::tyreTenths ? calc::tenthsText(v) : std::to_string(v));
+    }
+    SetupSource s;
+    s.line = std::move(line);
+    return s;
+}
+
+void setSource(Document& doc, const SetupSource& s)
+{
+    using Json = nlohmann::ordered_json;
+    const auto optional = [](const auto& v) { return v ? Json(*v) : Json(); };
+    Json request{{"source",
+                  {{"preset", optional(s.preset)},
+                   {"line", optional(s.line)},
+                   {"setup", optional(s.setup)},
+                   {"revision", optional(s.revision)},
+                   {"garage", optional(s.garage)},
+                   {"set", s.set}}}};
+    if (!doc.request.empty()) {
+        const Json given = Json::parse(doc.request);
+        for (const auto& [key, value] : given.items())
+            if (key != "source")
+                request[key] = value;
+    }
+    // Names typed may be any bytes: never let them stop the document.
+    doc.request = request.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings)
 {
     std::vector<std::string> notes, errors;

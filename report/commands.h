@@ -37,6 +37,20 @@ struct NoColumn : std::invalid_argument {
 // An exact decimal as a JSON number: 610 with two decimals -> 6.1.
 nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals);
 
+// Where a command's setup came from, as given: --preset (its name), --line,
+// --setup with --revision and --garage, and the --set changes in the order
+// typed (--rpm and --want as rpm=... and want=...).
+struct SetupSource {
+    std::optional<std::string> preset, line, setup, garage;
+    std::optional<int> revision;
+    std::vector<std::string> set;
+};
+// The source of a setup given as its fourteen values: the window's, whose
+// setup is the main window's inputs.
+SetupSource lineSource(const calc::StoredInputs& setup);
+// Puts the source first in the document's request, as "source".
+void setSource(Document& doc, const SetupSource& source);
+
 // The findings' notes; Refused when one is an error.
 std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings);
 

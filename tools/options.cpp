@@ -190,7 +190,7 @@ std::vector<std::pair<std::string, int>> presetWords()
 
 } // namespace
 
-void addSetupOptions(CLI::App& app, SetupOptions& o, const std::string& separator, bool withWant)
+void addSetupOptions(CLI::App& app, SetupOptions& o, const std::string& separator, bool withWant, bool withGarage)
 {
     const std::string presets = "1 to 5 or \"" + std::string(calc::presetName(0)) + "\" to \"" +
                                 std::string(calc::presetName(calc::kPresetCount - 1)) + "\"";
@@ -221,9 +221,11 @@ void addSetupOptions(CLI::App& app, SetupOptions& o, const std::string& separato
                      ->option_text("N")
                      ->transform(revisionNumber())
                      ->needs(o.saved);
-    addGarageOption(app, o.garage, "Setup");
-    o.garage.option->description("with --setup: " + o.garage.option->get_description());
-    o.garage.option->needs(o.saved);
+    if (withGarage) {
+        addGarageOption(app, o.garage, "Setup");
+        o.garage.option->description("with --setup: " + o.garage.option->get_description());
+        o.garage.option->needs(o.saved);
+    }
     o.set = app.add_option("--set", o.sets,
                            "change one drive input (repeat as needed; the last value of an input counts), with "
                            "the ranges of an input line. NAME is a name or the alias after it: " +
@@ -255,7 +257,10 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& o, const std::s
     const int index = o.preset->count() > 0 ? o.presetIndex : 0;
     chosen.setup = presetSetup(index, calc::kDefaultEngineRpm, 0);
     chosen.described = std::string(calc::presetName(index));
+    if (o.preset->count() > 0)
+        chosen.source.preset = chosen.described;
     if (o.line->count() > 0) {
+        chosen.source.line = o.lineText;
         if (!parseFields(o.lineText, separator, chosen.setup).empty())
             throw std::logic_error("--line was not checked");
         chosen.described = "the given setup";
@@ -266,8 +271,11 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& o, const std::s
         const auto g = openGarage(o.garage, GarageAccess::read);
         const garage::Revision saved = namedSetup(g.get(), o.garage, o.savedName, revision, "--setup");
         chosen.setup = saved.setup.inputs;
-        chosen.described = "setup " + calc::quoted(o.savedName, garage::kMaxLineBytes) +
-                           (revision ? ", revision " + std::to_string(*revision) : std::string());
+        chosen.source.setup = o.savedName;
+        chosen.source.revision = revision;
+        if (o.garage.option != nullptr && o.garage.option->count() > 0)
+            chosen.source.garage = o.garage.file;
+        chosen.described = garage::setupDescription(o.savedName, revision);
     }
     // Each change as typed, in command-line order; a later one of the same
     // input replaces an earlier one.
@@ -284,6 +292,7 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& o, const std::s
         chosen.setup[calc::indexOf(info.input)] = static_cast<std::int32_t>(v);
         std::erase_if(changes, [&info](const Change& c) { return c.input == info.input; });
         changes.push_back({info.input, name + "=" + value});
+        chosen.source.set.push_back(name + "=" + value);
     };
     for (const CLI::Option* given : app.parse_order()) {
         if (given == o.set) {

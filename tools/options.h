@@ -18,6 +18,7 @@
 #include "calc/checks.h"
 #include "calc/gearing.h"
 #include "calc/inputs.h"
+#include "report/commands.h"
 #include "report/document.h"
 #include "garageaccess.h"
 #include "calc/quote.h"
@@ -102,7 +103,10 @@ struct SetupOptions {
     std::int32_t wantValue = 0;
 };
 
-void addSetupOptions(CLI::App& app, SetupOptions& options, const std::string& separator, bool withWant);
+// Without withGarage, --setup reads the garage the command names itself,
+// whose GarageOption the caller puts into options.garage before chosenSetup.
+void addSetupOptions(CLI::App& app, SetupOptions& options, const std::string& separator, bool withWant,
+                     bool withGarage = true);
 
 // The setup of --preset, --line or --setup with the changes of --set, --rpm and
 // --want applied in command-line order, each input once (its last value);
@@ -110,6 +114,7 @@ void addSetupOptions(CLI::App& app, SetupOptions& options, const std::string& se
 struct ChosenSetup {
     Setup setup{};
     std::string described;
+    report::SetupSource source; // the options as given, for the JSON request
 };
 ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& options, const std::string& separator);
 

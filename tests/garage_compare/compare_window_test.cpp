@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
@@ -269,6 +270,33 @@ TEST_F(CompareWindowTest, GarageFailuresAreSaidNotThrown)
         throw std::runtime_error("the main window is gone");
     });
     EXPECT_EQ(failing.status(), QStringLiteral("Cannot compare: the main window is gone"));
+}
+
+// Escape on an open drop-down list closes the list only; with none open it
+// closes the window, as before.
+TEST_F(CompareWindowTest, EscapeClosesAnOpenListBeforeTheWindow)
+{
+    const std::int64_t hall = store.garage->create(hallSetup());
+    open();
+    window->compareWith(hall, std::nullopt);
+    for (const char* name : {"leftSetup", "rightRevision"}) {
+        SCOPED_TRACE(name);
+        auto* box = window->findChild<QComboBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEnabled());
+        box->setFocus();
+        box->showPopup();
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : box->view();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_TRUE(window->isVisible());
+    }
+    auto* box = window->findChild<QComboBox*>(QStringLiteral("leftSetup"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 // Changes that lie exactly on a half of their last place, both ways round:

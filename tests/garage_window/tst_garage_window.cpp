@@ -153,6 +153,8 @@ private slots:
     void everyControlNamedAndReachable();
     void closesWithTheMainWindowAndRemembersItsPlace();
     void followsWhatAnotherProgramChanges();
+    void followsAGarageAnotherProgramMade();
+    void theLoadedSetupIsNamedUntilAnInputMoves();
     void closingWithATypedSaveAsksFirst_data();
     void closingWithATypedSaveAsksFirst();
     void aSetupDeletedElsewhereIsNeverLoaded();
@@ -182,6 +184,8 @@ void GarageWindowTest::init()
     QVERIFY(data_->isValid());
     qputenv("XDG_DATA_HOME", data_->path().toLocal8Bit());
     QFile::remove(GarageWindow::settingsPath());
+    // Where the file dialogs start is kept there.
+    QFile::remove(ui::workbench::WorkbenchWindow::settingsPath());
     session_.emplace();
     QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
 }
@@ -702,10 +706,12 @@ void GarageWindowTest::compareAndSheetFromTheGarage()
         dialog->view()->selectRow(1);
         QTest::mouseClick(dialog->button(HistoryDialog::Action::sheet), Qt::LeftButton);
     });
-    // The file dialog that follows, cancelled: nothing is printed.
+    // The file dialog that follows starts where the last one ended; it is
+    // cancelled: nothing is printed.
     session_->watchdog().expectModal([&](QWidget* w) {
         auto* files = qobject_cast<QFileDialog*>(w);
         QVERIFY(files != nullptr);
+        QCOMPARE(files->directory().absolutePath(), data_->path());
         files->reject();
     });
     QTest::mouseClick(buttonOf(&window, "history"), Qt::LeftButton);
@@ -1051,6 +1057,52 @@ void GarageWindowTest::followsWhatAnotherProgramChanges()
     QCOMPARE(window.model()->at(window.model()->rowOf(ids[0]))->revision, 2);
 }
 
+// After a Load the garage window and the workbench name the setup and its
+// revision, and the workbench's documents and charts carry the name as
+// veltrane-calc --setup names it; once an input moves, all say it changed.
+// The main window's title stays.
+void GarageWindowTest::theLoadedSetupIsNamedUntilAnInputMoves()
+{
+    TForm1& form = session_->form();
+    const QString title = form.windowTitle();
+    garage::Setup s = setupOf("Hall 4, final", "Korvell T2", "Hall 4", kOther);
+    const std::int64_t id = seed({s}).front();
+    garage::Garage(garageFile()).save(id, s);
+    GarageWindow& window = open();
+    QCOMPARE(window.loadedText(), QString());
+    QVERIFY(window.choose(id));
+    QTest::mouseClick(buttonOf(&window, "load"), Qt::LeftButton);
+    QCOMPARE(form.storedInputs(), kOther);
+    QCOMPARE(window.loadedText(), QStringLiteral("The main window holds \u201cHall 4, final\u201d, revision 2."));
+
+    // The workbench opened afterwards knows it too.
+    form.Workbench1->trigger();
+    ui::workbench::WorkbenchWindow* workbench = form.workbench();
+    QVERIFY(workbench);
+    QCOMPARE(workbench->loadedText(), QStringLiteral("Loaded from the garage: \u201cHall 4, final\u201d, revision 2"));
+    const std::string named = "setup \"Hall 4, final\", revision 2";
+    for (const ui::workbench::View* view : workbench->views())
+        if (const report::Document* doc = view->document())
+            QVERIFY2(doc->title.find(" " + named) != std::string::npos, doc->title.c_str());
+
+    form.applyInputChanges({{calc::Input::enginerpm, 41000}});
+    QCOMPARE(window.loadedText(),
+             QStringLiteral("The main window holds \u201cHall 4, final\u201d, revision 2, changed since loaded."));
+    QCOMPARE(workbench->loadedText(),
+             QStringLiteral("Loaded from the garage: \u201cHall 4, final\u201d, revision 2, changed since loaded"));
+    int documents = 0;
+    for (const ui::workbench::View* view : workbench->views())
+        if (const report::Document* doc = view->document()) {
+            ++documents;
+            QVERIFY2(doc->title.find(named + ", changed since loaded") != std::string::npos, doc->title.c_str());
+        }
+    QVERIFY(documents >= 3);
+    // Moved back, it is the saved setup again.
+    form.applyInputChanges({{calc::Input::enginerpm, kOther[calc::indexOf(calc::Input::enginerpm)]}});
+    QCOMPARE(window.loadedText(), QStringLiteral("The main window holds \u201cHall 4, final\u201d, revision 2."));
+    QCOMPARE(form.windowTitle(), title);
+}
+
 void GarageWindowTest::closingWithATypedSaveAsksFirst_data()
 {
     QTest::addColumn<int>("answer");
@@ -1114,6 +1166,23 @@ void GarageWindowTest::closingWithATypedSaveAsksFirst()
     QCOMPARE(id.has_value(), saved);
     if (saved)
         QCOMPARE(g.load(*id).setup.notes, std::string("Long notes, typed."));
+}
+
+// The window opened before there was a garage file; veltrane-calc makes it.
+void GarageWindowTest::followsAGarageAnotherProgramMade()
+{
+    GarageWindow& window = open();
+    QCOMPARE(child<QLabel>(&window, "count")->text(), QStringLiteral("No setups yet"));
+    const QString json = QDir(data_->path()).filePath(QStringLiteral("import.json"));
+    {
+        QFile f(json);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(garage::exportSetups({setupOf("First", "", "")})));
+    }
+    QSignalSpy followed(&window, &GarageWindow::fileFollowed);
+    runCalc({QStringLiteral("garage"), QStringLiteral("import"), json});
+    QVERIFY(followed.wait(10000));
+    QCOMPARE(listedNames(window), (QStringList{"First"}));
 }
 
 // Deleted by another program after the list was read, before the window

@@ -341,7 +341,15 @@ class ScreenReaderTest(unittest.TestCase):
             press = link.queryAction()
             self.assertEqual([press.getName(k) for k in range(press.nActions)], ["Press"])
             self.assertTrue(press.doAction(0))
-            self.assertTrue(self.wait(lambda: os.path.exists(self.opened)), "no mail link was handed over")
+            # The opener makes the file before it writes the line: wait for the line.
+            def handed_over():
+                try:
+                    with open(self.opened) as f:
+                        return f.read().endswith("\n")
+                except FileNotFoundError:
+                    return False
+
+            self.assertTrue(self.wait(handed_over), "no mail link was handed over")
             with open(self.opened) as f:
                 links_opened = f.read().split()
             self.assertEqual(len(links_opened), 1, links_opened)

@@ -188,29 +188,45 @@ TEST(CommandLine, SetupOptionsOnEveryCommand)
 // What was asked comes back in the JSON document, exactly as given.
 TEST(CommandLine, JsonCarriesTheRequest)
 {
+    // A setup given by no option: every source member empty.
+    const std::string kNoSource =
+        R"({"source":{"preset":null,"line":null,"setup":null,"revision":null,"garage":null,"set":[]},)";
     const struct {
         std::vector<std::string> args;
         std::string request;
     } cases[] = {
         {{"table", "--clutch", "16,18", "--spur", "44", "--gear", "2nd", "--shift-rpm", "38000", "--sort",
           "ratio_gap", "--descending", "--limit", "1", "--mph"},
-         R"({"clutch":[16,18],"spur":[44],"rpm":40000,"gear":"2nd","shift_rpm":38000,"sort":"ratio_gap",)"
+         kNoSource + R"("clutch":[16,18],"spur":[44],"rpm":40000,"gear":"2nd","shift_rpm":38000,"sort":"ratio_gap",)"
          R"("descending":true,"near":null,"limit":1,"speed_unit":"mph"})"},
         {{"table", "--clutch", "16", "--spur", "44", "--near", "rear_rollout_mm=40.125"},
-         R"({"clutch":[16],"spur":[44],"rpm":40000,"gear":null,"shift_rpm":null,"sort":null,"descending":false,)"
+         kNoSource + R"("clutch":[16],"spur":[44],"rpm":40000,"gear":null,"shift_rpm":null,"sort":null,"descending":false,)"
          R"("near":{"column":"rear_rollout_mm","value":40.125},"limit":null,"speed_unit":"kmh"})"},
-        {{"shift", "--shift-rpm", "38000", "--rpm", "45000"}, R"({"shift_rpm":38000,"speed_unit":"kmh"})"},
-        {{"shift"}, R"({"shift_rpm":40000,"speed_unit":"kmh"})"},
+        {{"shift", "--shift-rpm", "38000", "--rpm", "45000"},
+         R"({"source":{"preset":null,"line":null,"setup":null,"revision":null,"garage":null,"set":["rpm=45000"]},)"
+         R"("shift_rpm":38000,"speed_unit":"kmh"})"},
+        // The source as given: the preset by its name, the line as typed,
+        // every change in the order typed, an input changed twice included.
+        {{"shift", "--preset", "4", "--set", "rear-tyre=78.5", "--rpm", "41000", "--set", "rear-tyre=78.0"},
+         R"({"source":{"preset":"Korvell T4","line":null,"setup":null,"revision":null,"garage":null,)"
+         R"("set":["rear-tyre=78.5","rpm=41000","rear-tyre=78.0"]},"shift_rpm":41000,"speed_unit":"kmh"})"},
+        {{"wear", "--line", "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5", "--want", "3", "--minutes", "45",
+          "--rear-wear-per-minute", "0.044"},
+         R"({"source":{"preset":null,"line":"35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5","setup":null,)"
+         R"("revision":null,"garage":null,"set":["want=3"]},"minutes":45,"front_wear_per_minute":0.2,)"
+         R"("rear_wear_per_minute":0.044,"front_wear":9,"rear_wear":1.98,"steps":45,"speed_unit":"kmh"})"},
+        {{"shift"}, kNoSource + R"("shift_rpm":40000,"speed_unit":"kmh"})"},
         {{"wear", "--front-wear", "1.5", "--rear-wear", "2", "--steps", "4"},
-         R"({"front_wear":1.5,"rear_wear":2,"steps":4,"speed_unit":"kmh"})"},
+         kNoSource + R"("front_wear":1.5,"rear_wear":2,"steps":4,"speed_unit":"kmh"})"},
         {{"wear", "--front-wear", "0.1", "--rear-wear", "0"},
-         R"({"front_wear":0.1,"rear_wear":0,"steps":10,"speed_unit":"kmh"})"},
+         kNoSource + R"("front_wear":0.1,"rear_wear":0,"steps":10,"speed_unit":"kmh"})"},
         {{"solve", "--vary", "frontpulley=30-31,pulley_rear=47", "--want", "-6.35", "--tolerance", "0.1", "--limit",
           "3"},
-         R"({"want":-6.35,"tolerance":0.1,"vary":[{"pulley":"frontpulley","values":[30,31]},)"
+         kNoSource + R"("want":-6.35,"tolerance":0.1,"vary":[{"pulley":"frontpulley","values":[30,31]},)"
          R"({"pulley":"pulley_rear","values":[47]}],"limit":3,"keep_gearing":false,"speed_unit":"kmh"})"},
         {{"solve", "--vary", "rear-pulley=47", "--set", "want=4", "--keep-gearing", "--mph"},
-         R"({"want":4,"tolerance":0.25,"vary":[{"pulley":"pulley_rear","values":[47]}],"limit":20,)"
+         R"({"source":{"preset":null,"line":null,"setup":null,"revision":null,"garage":null,"set":["want=4"]},)"
+         R"("want":4,"tolerance":0.25,"vary":[{"pulley":"pulley_rear","values":[47]}],"limit":20,)"
          R"("keep_gearing":true,"speed_unit":"mph"})"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,135 @@ TEST_F(Garage, ComparesWithSignedChanges)
     EXPECT_NE(same.out.find("frontpulley       35     35"), std::string::npos) << same.out;
 }
 
+// --mph on show and compare: the top speeds in miles per hour, named _mph,
+// the very numbers the shift command gives for the same inputs.
+TEST_F(Garage, ShowAndCompareInMph)
+{
+    seed();
+    const auto shiftMph = [this](const std::string& line) {
+        const Outcome r = run({"shift", "--line", line, "--mph", "--format", "csv"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> rows = lines(r.out);
+        std::map<std::string, std::string> out;
+        const auto names = split(rows.at(0).substr(0, rows.at(0).size() - 1), ','),
+                   values = split(rows.at(1).substr(0, rows.at(1).size() - 1), ',');
+        for (std::size_t i = 0; i < names.size(); ++i)
+            out[names[i]] = values.at(i);
+        return out;
+    };
+    const std::string lineA = "35 19 22 21 24 47 18 16 44 48 61.5 60.0 42000 5",
+                      lineB = "36 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5";
+    auto a = shiftMph(lineA), b = shiftMph(lineB);
+
+    const Json show = json({"garage", "show", "A", "--mph"});
+    EXPECT_EQ(show["speed_unit"], "mph");
+    EXPECT_FALSE(show["results"].contains("speed1"));
+    EXPECT_EQ(std::stod(show["results"]["speed1_mph"].get<std::string>()), std::stod(a["second_top_speed_mph"]));
+    EXPECT_EQ(std::stod(show["results"]["speed2_mph"].get<std::string>()), std::stod(a["first_top_speed_mph"]));
+    const Outcome csv = run({"garage", "show", "A", "--mph", "--format", "csv"});
+    EXPECT_NE(csv.out.find("speed1_mph," + show["results"]["speed1_mph"].get<std::string>() + ",mph\r\n"),
+              std::string::npos)
+        << csv.out;
+    EXPECT_EQ(json({"garage", "show", "A"})["speed_unit"], "kmh");
+
+    const Json cmp = json({"garage", "compare", "A", "B", "--mph"});
+    EXPECT_EQ(cmp["speed_unit"], "mph");
+    std::map<std::string, Json> rows;
+    for (const char* section : {"results", "figures"})
+        for (const Json& row : cmp[section])
+            rows[row["name"]] = row;
+    EXPECT_EQ(rows.count("speed1"), 0u);
+    EXPECT_EQ(rows.count("first_top_speed_kmh"), 0u);
+    for (const auto& [name, column] : std::vector<std::pair<std::string, std::string>>{
+             {"speed1_mph", "second_top_speed_mph"}, {"speed2_mph", "first_top_speed_mph"},
+             {"first_top_speed_mph", "first_top_speed_mph"}, {"second_top_speed_mph", "second_top_speed_mph"}}) {
+        SCOPED_TRACE(name);
+        const Json& row = rows.at(name);
+        EXPECT_EQ(std::stod(row["left"].get<std::string>()), std::stod(a[column]));
+        EXPECT_EQ(std::stod(row["right"].get<std::string>()), std::stod(b[column]));
+        EXPECT_TRUE(row["differs"]);
+        const std::string delta = row["delta"];
+        ASSERT_TRUE(delta.ends_with(" mph")) << delta;
+        EXPECT_NEAR(std::stod(delta), std::stod(b[column]) - std::stod(a[column]), 0.005 + 1e-9) << delta;
+    }
+    const Outcome text = run({"garage", "compare", "A", "B", "--mph"});
+    EXPECT_EQ(text.out.find("km/h"), std::string::npos) << text.out;
+}
+
+// save: the save dialog's fields and checks, the inputs of any setup source,
+// and a name the garage has refused unless --as-revision.
+TEST_F(Garage, SavesAsTheSaveDialogDoes)
+{
+    seed();
+    const Outcome first = run({"garage", "save", "  Final  ", "--preset", "4", "--set", "rear-tyre=78.5", "--car",
+                               " Korvell T4 ", "--track", "Hall 4", "--date", "2026-12-19", "--surface", "carpet",
+                               "--temperature", "-3.5", "--notes", "Softer rear\n\tafter heat 2 "});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Json shown = json({"garage", "show", "Final"});
+    EXPECT_EQ(shown["revision"], 1);
+    const Json& s = shown["setup"];
+    // Lines trimmed as the dialog trims them; notes kept as typed.
+    EXPECT_EQ(s["name"], "Final");
+    EXPECT_EQ(s["car"], "Korvell T4");
+    EXPECT_EQ(s["date"], "2026-12-19");
+    EXPECT_EQ(s["surface"], "carpet");
+    EXPECT_EQ(s["temperature"].dump(), "-3.5");
+    EXPECT_EQ(s["notes"], "Softer rear\n\tafter heat 2 ");
+    // The inputs are those the workbench commands take from the same options.
+    const Json shift = json({"shift", "--preset", "4", "--set", "rear-tyre=78.5"});
+    for (const auto& [input, value] : shift["setup"].items())
+        EXPECT_EQ(s[input], value) << input;
+
+    // Taken: refused, the garage as it was; with --as-revision the next revision.
+    const Outcome taken = run({"garage", "save", "Final", "--line", lineOf(setupObject("x"))});
+    EXPECT_EQ(taken.status, 2);
+    EXPECT_NE(taken.err.find("NAME \"Final\": a setup of that name is in the garage; allowed: another name, or "
+                             "--as-revision"),
+              std::string::npos)
+        << taken.err;
+    EXPECT_EQ(json({"garage", "show", "Final"})["revision"], 1);
+    const Json again = json({"garage", "save", "Final", "--as-revision", "--setup", "A", "--revision", "1", "--set",
+                             "frontpulley=37"});
+    EXPECT_EQ(again["rows"][0]["revision"], 2);
+    const Json second = json({"garage", "show", "Final"})["setup"];
+    EXPECT_EQ(second["frontpulley"], 37);
+    EXPECT_EQ(second["reartiresize"].dump(), "61.0"); // A's revision 1
+    EXPECT_EQ(second["car"], "") << "a field not given is empty, as an empty box in the dialog";
+    EXPECT_EQ(second["temperature"], nullptr);
+    // A name not yet there takes --as-revision as a first save.
+    EXPECT_EQ(json({"garage", "save", "New", "--as-revision"})["rows"][0]["revision"], 1);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } wrong[] = {
+        {{"--date", "2026-13-01"}, "--date \"2026-13-01\" is not a date"},
+        {{"--date", "19.12.2026"}, "--date \"19.12.2026\" is not a date"},
+        {{"--temperature", "70.1"}, "--temperature \"70.1\" is out of range; allowed: -50.0 to 70.0 degrees"},
+        {{"--temperature", "20.25"}, "more than one decimal"},
+        {{"--car", std::string(201, 'c')}, "--car \"cccc"},
+        {{"--notes", "bad \xff byte"}, "--notes"},
+        {{"--track", "line\nbreak"}, "--track"},
+        {{"--rpm", "9000"}, "--rpm \"9000\" is out of range"},
+        {{"--setup", "Nobody"}, "--setup \"Nobody\""},
+        {{"--preset", "2", "--line", lineOf(setupObject("x"))}, "--preset and --line"},
+    };
+    const Json before = json({"garage", "list"});
+    for (const auto& w : wrong) {
+        std::vector<std::string> args{"garage", "save", "Wrong"};
+        args.insert(args.end(), w.args.begin(), w.args.end());
+        SCOPED_TRACE(join(args));
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(w.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    const Outcome blank = run({"garage", "save", "   "});
+    EXPECT_EQ(blank.status, 2);
+    EXPECT_NE(blank.err.find("NAME"), std::string::npos) << blank.err;
+    EXPECT_EQ(json({"garage", "list"}), before) << "nothing wrong was saved";
+}
+
 // export -> import into another garage -> export: the same document; the
 // setup object of a veltrane-calc document and of garage show imports too.
 TEST_F(Garage, ExportImportRoundTrip)
@@ -305,7 +435,13 @@ TEST_F(Garage, ExportImportRoundTrip)
     const Json shiftDoc = Json::parse(shift.out);
     for (const auto& [input, value] : shiftDoc["setup"].items())
         EXPECT_EQ(saved["setup"][input], value) << input;
-    EXPECT_EQ(json({"shift", "--setup", "From shift"}).dump(), Json::parse(shift.out).dump());
+    // The same document but for where the setup came from.
+    Json fromGarage = json({"shift", "--setup", "From shift"}), fromShift = Json::parse(shift.out);
+    EXPECT_EQ(fromGarage["request"]["source"].dump(),
+              R"({"preset":null,"line":null,"setup":"From shift","revision":null,"garage":null,"set":[]})");
+    fromGarage["request"].erase("source");
+    fromShift["request"].erase("source");
+    EXPECT_EQ(fromGarage.dump(), fromShift.dump());
 
     const std::string shown = write("shown.json", run({"garage", "show", "B", "--format", "json"}).out);
     ASSERT_EQ(run({"garage", "import", shown, "--garage", (dir / "third.sqlite").string()}).status, 0);
@@ -399,7 +535,24 @@ TEST_F(Garage, SetupIsTheLineItHolds)
                 b.insert(b.end(), {"--format", format});
                 const Outcome fromGarage = run(a), fromLine = run(b);
                 ASSERT_EQ(fromGarage.status, 0) << fromGarage.err;
-                EXPECT_EQ(fromGarage.out, fromLine.out);
+                if (std::string(format) == "json") {
+                    // The same document but for its source, which names the setup as given.
+                    Json saved = Json::parse(fromGarage.out), lined = Json::parse(fromLine.out);
+                    const Json& source = saved["request"]["source"];
+                    EXPECT_EQ(source["setup"], s.source[1]);
+                    EXPECT_EQ(source["line"], nullptr);
+                    EXPECT_EQ(lined["request"]["source"]["line"], s.line);
+                    EXPECT_EQ(source["set"], lined["request"]["source"]["set"]);
+                    const auto at = std::find(s.source.begin(), s.source.end(), "--revision");
+                    EXPECT_EQ(source["revision"], at == s.source.end() ? Json() : Json(std::stoi(*(at + 1))));
+                    const auto garage = std::find(s.source.begin(), s.source.end(), "--garage");
+                    EXPECT_EQ(source["garage"], garage == s.source.end() ? Json() : Json(*(garage + 1)));
+                    saved["request"].erase("source");
+                    lined["request"].erase("source");
+                    EXPECT_EQ(saved.dump(), lined.dump());
+                } else {
+                    EXPECT_EQ(fromGarage.out, fromLine.out);
+                }
                 EXPECT_EQ(fromGarage.err, fromLine.err);
             }
             const Outcome text = run(saved), lineText = run(given);
@@ -442,7 +595,7 @@ TEST_F(Garage, WrongRequests)
         {{"shift", "--setup", ""}, "shift", {"--setup \"\" is empty"}},
         {{"shift", "--setup", "A", "--garage", missing}, "shift", {"--garage \"" + missing + "\" does not exist"}},
         {{"shift", "--setup", "Es\x1b[2Jcape"}, "shift", {"\"Es\\x1b[2Jcape\""}},
-        {{"garage"}, "garage", {"garage needs a command", "list, show, compare, export, import, delete"}},
+        {{"garage"}, "garage", {"garage needs a command", "list, show, compare, export, import, save, delete"}},
         {{"garage", "lsit"}, "garage", {"unknown command \"lsit\"", "list"}},
         {{"garage", "show"}, "garage show", {"NAME is needed"}},
         {{"garage", "show", "A", "B"}, "garage show", {"unexpected argument \"B\""}},

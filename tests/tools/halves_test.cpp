@@ -112,6 +112,10 @@ TEST(Halves, CommandTextTables)
         {"solver's drive ratio 2.05625, a decimal half",
          {"solve", "--line", "35 19 22 21 24 47 18 16 44 48 61.0 67.1 40000 0", "--vary", "frontpulley=19"},
          half(671 * 19 * 21 * 47, 610 * 19 * 22 * 24, 4)},
+        // 1st gear 20/39 of a solver row: 39 * 47 / (20 * 24)
+        {"solver's 1st rear final ratio 3.81875, a decimal half",
+         {"solve", "--line", "35 19 22 21 24 47 18 20 44 39 61.0 60.0 40000 0", "--vary", "frontpulley=35"},
+         half(39 * 47, 20 * 24, 4)},
         {"wear run's drive ratio 2.05625, a decimal half",
          {"wear", "--line", "19 19 22 21 24 47 18 16 44 48 61.0 67.1 40000 0", "--front-wear", "0.2", "--rear-wear",
           "0", "--steps", "1"},

@@ -13,6 +13,7 @@
 #include "ui/controls/toothcountbox.h"
 #include "ui/controls/updown.h"
 #include "ui/workbench/chartedview.h"
+#include "ui/workbench/chartedview.h"
 #include "ui/workbench/exports.h"
 #include "ui/workbench/gearview.h"
 #include "ui/workbench/sheetmodel.h"
@@ -30,6 +31,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -94,17 +96,17 @@ Rows parseCsv(const QString& text)
 }
 
 // The setup as --set options, by the inputs' own names.
+// The main window's setup as the command line takes it: an input line of
+// its fourteen values, the source the views' JSON documents name.
 QStringList setupArgs(const calc::StoredInputs& s)
 {
-    QStringList args;
+    QStringList values;
     for (const calc::InputInfo& info : calc::kInputs) {
         const int v = s[calc::indexOf(info.input)];
-        const QString value = info.kind == calc::InputKind::tyreTenths
-                                  ? QStringLiteral("%1.%2").arg(v / 10).arg(v % 10)
-                                  : QString::number(v);
-        args << QStringLiteral("--set") << QString::fromLatin1(info.name.data(), info.name.size()) + '=' + value;
+        values << (info.kind == calc::InputKind::tyreTenths ? QStringLiteral("%1.%2").arg(v / 10).arg(v % 10)
+                                                             : QString::number(v));
     }
-    return args;
+    return {QStringLiteral("--line"), values.join(QLatin1Char(' '))};
 }
 
 QString runCalc(const QStringList& args)
@@ -224,6 +226,7 @@ private slots:
     void exportsAreTheCommandsDocuments_data();
     void exportsAreTheCommandsDocuments();
     void exportAsksForAFileAndSaysWhatFailed();
+    void fileDialogsStartWhereTheLastEnded();
     void headerSortIsExact_data();
     void headerSortIsExact();
     void choicesRemembered();
@@ -943,6 +946,84 @@ void WorkbenchTest::exportAsksForAFileAndSaysWhatFailed()
     QVERIFY2(said.startsWith(QStringLiteral("The document could not be written to ")), qPrintable(said));
     QVERIFY(!QFile::exists(unwritable));
     QVERIFY(view.document() != nullptr);
+}
+
+// Every file dialog starts in the folder where the last one ended, chosen
+// or cancelled, from any view and in the next run of the program; one that
+// is not there is not offered. An export that worked says where it went on
+// the view's status line, until the result changes; one that failed does not.
+void WorkbenchTest::fileDialogsStartWhereTheLastEnded()
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    const auto nativeAgain = qScopeGuard([] { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
+    QTemporaryDir first, second;
+    QVERIFY(first.isValid() && second.isValid());
+    const auto item = [](QWidget* view, const char* name) {
+        auto* button = child<QPushButton>(view, "export");
+        return button && button->menu() ? button->menu()->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    };
+    QString startedIn;
+    // Notes where the dialog starts, then moves to `folder` and cancels, or
+    // answers with `path`.
+    const auto answer = [&](const QString& path, const QString& folder = {}) {
+        session_->watchdog().expectModal([&startedIn, path, folder](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY(dialog != nullptr);
+            startedIn = dialog->directory().absolutePath();
+            if (folder.isEmpty())
+                return guitest::answerFileDialog(dialog, path);
+            dialog->setDirectory(folder);
+            dialog->reject();
+        });
+    };
+
+    // Nothing kept yet: the home folder.
+    GearTableView& gear = gearView();
+    const QString result = gear.table()->status();
+    QVERIFY(!result.isEmpty());
+    const QString pairs = first.filePath(QStringLiteral("pairs.csv"));
+    answer(pairs);
+    item(&gear, "exportCsv")->trigger();
+    QCOMPARE(startedIn, QDir::homePath());
+    QVERIFY(QFile::exists(pairs));
+    QCOMPARE(gear.table()->status(), result + QStringLiteral("\nSaved to %1.").arg(pairs));
+
+    // The shift view's chart: where the gear table's export ended.
+    auto* shift = open().findChild<ui::workbench::ChartedView*>(QStringLiteral("Shift"));
+    QVERIFY(shift != nullptr);
+    const QString png = second.filePath(QStringLiteral("shift.png"));
+    answer(png);
+    item(shift, "exportPng")->trigger();
+    QCOMPARE(startedIn, first.path());
+    QVERIFY(!QImage(png).isNull());
+    QVERIFY2(shift->status().endsWith(QStringLiteral("\nSaved to %1.").arg(png)), qPrintable(shift->status()));
+    // A new result takes the note's place.
+    child<QComboBox>(shift, "unit")->setCurrentIndex(1 - child<QComboBox>(shift, "unit")->currentIndex());
+    QVERIFY2(!shift->status().contains(QStringLiteral("Saved to")), qPrintable(shift->status()));
+
+    // Another run of the program: a dialog moved to the first folder and
+    // cancelled; the next starts there, and a write that fails says nothing
+    // of where an earlier one went.
+    session_.reset();
+    session_.emplace();
+    QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
+    GearTableView& again = gearView();
+    answer({}, first.path());
+    item(&again, "exportJson")->trigger();
+    QCOMPARE(startedIn, second.path());
+    answer(first.filePath(QStringLiteral("again.csv")));
+    item(&again, "exportCsv")->trigger();
+    QCOMPARE(startedIn, first.path());
+    QVERIFY(again.table()->status().contains(QStringLiteral("Saved to")));
+    answer(first.filePath(QStringLiteral("gone/pairs.csv")));
+    session_->watchdog().expectMessageBox();
+    item(&again, "exportCsv")->trigger();
+    QCOMPARE(again.table()->status(), result);
+
+    // The dialog ended in a folder that is not there: the home folder again.
+    answer({}, QDir::homePath());
+    item(&again, "exportCsv")->trigger();
+    QCOMPARE(startedIn, QDir::homePath());
 }
 
 void WorkbenchTest::headerSortIsExact_data()

@@ -45,11 +45,15 @@ CLI::App* addSub(CLI::App& parent, const std::string& name, const std::string& d
 }
 
 // After a command's own options, so that they come first in its help.
-void addCommon(CLI::App& app, Common& c, bool withFormat = true)
+void addCommon(CLI::App& app, Common& c, bool withFormat = true, bool withMph = false)
 {
     addGarageOption(app, c.garage, kGroup);
     if (withFormat) {
-        addOutputOptions(app, c.output, false);
+        addOutputOptions(app, c.output, withMph);
+        if (withMph)
+            app.get_option("--mph")->description(
+                "speeds in miles per hour (km/h / 1.609344): the top speeds' names end in _mph and their numbers "
+                "and changes are in mph");
         app.get_option("--format")->description(
             "text (a table for reading, the default), csv (RFC 4180, one header row, every digit) or json (one "
             "document with the garage file and the rows)");
@@ -213,7 +217,20 @@ int runShow(ShowArgs& a)
     const int latest = g->lastRevision(r.setupId);
     const garage::Setup& s = r.setup;
     ResultTexts results;
-    calc::recalculate(calc::driveInputs(s.inputs), results, ".");
+    const calc::DriveInputs in = calc::driveInputs(s.inputs);
+    calc::recalculate(in, results, ".");
+    // The window's speed texts are km/h; in mph they are the speeds converted.
+    const calc::SpeedUnit unit = a.common.output.unit();
+    std::array<std::string, calc::kResultCount> names;
+    for (int i = 0; i < calc::kResultCount; ++i)
+        names[i] = calc::resultName(static_cast<calc::Result>(i));
+    if (unit == calc::SpeedUnit::mph)
+        for (auto [which, gear] : {std::pair{calc::Result::speed1, calc::secondGear(in)},
+                                   std::pair{calc::Result::speed2, calc::firstGear(in)}}) {
+            const auto i = static_cast<std::size_t>(which);
+            names[i] += "_mph";
+            results.text[i] = calc::numberText(calc::speedIn(unit, calc::topSpeedKmh(in, gear, in.enginerpm)));
+        }
     const std::string temperature = s.temperatureTenths ? tenthsText(*s.temperatureTenths, ".") : "";
 
     if (a.common.output.format == Format::json) {
@@ -226,8 +243,9 @@ int runShow(ShowArgs& a)
                  {"setup", shareObject(s)}};
         Json texts = Json::object();
         for (int i = 0; i < calc::kResultCount; ++i)
-            texts[std::string(calc::resultName(static_cast<calc::Result>(i)))] = results.text[i];
+            texts[names[i]] = results.text[i];
         doc["results"] = std::move(texts);
+        doc["speed_unit"] = std::string(calc::unitSuffix(unit));
         return finish(jsonText(doc));
     }
 
@@ -265,7 +283,7 @@ int runShow(ShowArgs& a)
     for (int i = 0; i < calc::kResultCount; ++i) {
         const auto which = static_cast<calc::Result>(i);
         const bool speed = which == calc::Result::speed1 || which == calc::Result::speed2;
-        row(calc::resultName(which), results.text[i], speed ? "km/h" : "");
+        row(names[i], results.text[i], speed ? calc::unitName(unit) : "");
     }
     if (!csv) {
         for (const auto& [field, value] : about) {
@@ -352,7 +370,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
                           g->lastRevision(latest.setupId));
     }
 
-    const garage::Comparison c = garage::compare(left.inputs, right.inputs);
+    const garage::Comparison c = garage::compare(left.inputs, right.inputs, a.common.output.unit());
     const std::pair<const char*, const std::vector<garage::CompareRow>*> sections[] = {
         {"input", &c.inputs}, {"result", &c.results}, {"figure", &c.figures}};
     auto change = [](const garage::CompareRow& row) {
@@ -361,7 +379,8 @@ int runCompare(CompareArgs& a, const std::string& separator)
 
     if (a.common.output.format == Format::json) {
         Json doc{{"command", "garage compare"}, {"garage", garagePath(a.common.garage).string()},
-                 {"left", left.json}, {"right", right.json}};
+                 {"left", left.json}, {"right", right.json},
+                 {"speed_unit", std::string(calc::unitSuffix(a.common.output.unit()))}};
         for (const auto& [section, rows] : sections) {
             Json list = Json::array();
             for (const garage::CompareRow& row : *rows)
@@ -504,6 +523,65 @@ int runImport(ImportArgs& a)
     return writeSaved(doc, g->file(), a.common.output.format);
 }
 
+// ---- save
+
+struct SaveArgs {
+    Common common;
+    SetupOptions setup;
+    std::string name, car, track, date, surface, notes;
+    std::int32_t temperatureTenths = 0;
+    CLI::Option* temperatureOption = nullptr;
+    bool asRevision = false;
+};
+
+// As the save dialog takes a line: without blanks at either end.
+std::string trimmed(std::string_view s)
+{
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const std::size_t from = s.find_first_not_of(blanks);
+    return from == std::string_view::npos ? std::string() : std::string(s.substr(from, s.find_last_not_of(blanks) - from + 1));
+}
+
+int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
+{
+    // --setup reads the garage the setup is saved into.
+    a.setup.garage = a.common.garage;
+    const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
+    garage::Setup s;
+    s.name = trimmed(a.name);
+    s.car = trimmed(a.car);
+    s.track = trimmed(a.track);
+    s.date = trimmed(a.date);
+    s.surface = trimmed(a.surface);
+    if (a.temperatureOption->count() > 0)
+        s.temperatureTenths = a.temperatureTenths;
+    s.notes = a.notes;
+    s.inputs = chosen.setup;
+    // The save dialog's checks, said as the command line says a wrong value.
+    if (const auto p = garage::checkSetup(s)) {
+        const std::pair<std::string_view, const std::string*> typed[] = {
+            {garage::field::name, &s.name}, {garage::field::car, &s.car}, {garage::field::track, &s.track},
+            {garage::field::date, &s.date}, {garage::field::surface, &s.surface}, {garage::field::notes, &s.notes}};
+        std::string what = "the setup's " + p->field; // an input
+        for (const auto& [field, value] : typed)
+            if (field == p->field)
+                what = (field == garage::field::name ? std::string("NAME") : "--" + p->field) + " " + calc::quoted(*value);
+        if (p->field == garage::field::temperature)
+            what = "--temperature";
+        throw UsageError(what + " " + p->message);
+    }
+    const auto g = openGarage(a.common.garage, GarageAccess::write);
+    if (g->find(s.name) && !a.asRevision)
+        throw UsageError("NAME " + calc::quoted(s.name, garage::kMaxLineBytes) +
+                         ": a setup of that name is in the garage; allowed: another name, or --as-revision to save "
+                         "it as that setup's next revision");
+    g->saveByName(s);
+    Document doc = savedRows(*g, {s.name}, "garage save");
+    doc.title = "Saved setup " + calc::quoted(s.name, garage::kMaxLineBytes) + " into the garage " +
+                shownPath(g->file());
+    return writeSaved(doc, g->file(), a.common.output.format);
+}
+
 // ---- delete
 
 struct DeleteArgs {
@@ -533,7 +611,7 @@ int runDelete(DeleteArgs& a)
 Runner addGarageCommand(CLI::App& top, const std::string& separator)
 {
     CLI::App* app = top.add_subcommand(
-        "garage", "the saved setups: list, show, compare, export, import, delete\n"
+        "garage", "the saved setups: list, show, compare, export, import, save, delete\n"
                   "The setups Veltrane keeps, each with every revision saved, in the garage file.");
     app->require_subcommand(0, 1);
     app->allow_extras();
@@ -541,7 +619,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     app->footer("The garage is $XDG_DATA_HOME/veltrane/garage.sqlite (by default "
                 "~/.local/share/veltrane/garage.sqlite) unless --garage names another file. Commands that read "
                 "never make a garage: a garage not made yet holds no setups. A garage that is damaged, of a newer "
-                "Veltrane, locked by another program for longer than five seconds or read-only (for import and "
+                "Veltrane, locked by another program for longer than five seconds or read-only (for import, save and "
                 "delete) is never written; the message names the file and what to do.\n"
                 "\n"
                 "Exit status: 0 on success, 1 when the garage cannot be used or the output cannot be written, 2 for "
@@ -567,7 +645,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     show->revisionOption = showApp->add_option("--revision", show->revision, "that revision (default the latest)")
                                ->option_text("N")
                                ->transform(revisionNumber());
-    addCommon(*showApp, show->common);
+    addCommon(*showApp, show->common, true, true);
     runners.emplace_back(showApp, [show] { return runShow(*show); });
 
     auto cmp = std::make_shared<CompareArgs>();
@@ -607,7 +685,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                               ->excludes(cmp->rightOption)
                               ->excludes(cmp->presetOption);
     }
-    addCommon(*cmpApp, cmp->common);
+    addCommon(*cmpApp, cmp->common, true, true);
     runners.emplace_back(cmpApp, [cmp, separator] { return runCompare(*cmp, separator); });
 
     auto exp = std::make_shared<ExportArgs>();
@@ -642,6 +720,37 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     addCommon(*impApp, imp->common);
     runners.emplace_back(impApp, [imp] { return runImport(*imp); });
 
+    auto save = std::make_shared<SaveArgs>();
+    CLI::App* saveApp = addSub(
+        *app, "save", "save a setup with a name, as the window's save dialog does\n"
+                      "Saves a setup into the garage with the fields of the window's save dialog: its name, car, "
+                      "track, date, surface, temperature and notes, checked as the dialog checks them, and the "
+                      "fourteen inputs of --preset, --line or --setup with the --set changes.");
+    saveApp->add_option("NAME", save->name, "the setup's name")->required()->transform(nameOfSetup("a name for the setup"));
+    const auto field = [&](const char* option, std::string& value, const std::string& what) {
+        return saveApp->add_option(option, value, what)->option_text("TEXT")->group("Fields");
+    };
+    field("--car", save->car, "the car");
+    field("--track", save->track, "the track");
+    field("--date", save->date, "the date, written YYYY-MM-DD")->option_text("DATE");
+    field("--surface", save->surface, "the surface: carpet, asphalt or another word");
+    const std::string degrees = tenthsText(garage::kMinTemperatureTenths, ".") + " to " +
+                                tenthsText(garage::kMaxTemperatureTenths, ".") +
+                                " degrees Celsius with at most one decimal";
+    save->temperatureOption =
+        saveApp->add_option("--temperature", save->temperatureTenths, "the temperature: " + degrees + " (default not given)")
+            ->option_text("DEGREES")
+            ->transform(decimalIn(1, garage::kMinTemperatureTenths, garage::kMaxTemperatureTenths, separator, degrees))
+            ->group("Fields");
+    field("--notes", save->notes, "notes; line ends and tabs are kept");
+    saveApp->add_flag("--as-revision", save->asRevision,
+                      "a name the garage has gets this setup as its next revision (by default it is refused)")
+        ->group("Fields");
+    addSetupOptions(*saveApp, save->setup, separator, true, false);
+    save->setup.saved->description("the inputs of a setup saved in this garage, by its name (its latest revision)");
+    addCommon(*saveApp, save->common);
+    runners.emplace_back(saveApp, [saveApp, save, separator] { return runSave(*saveApp, *save, separator); });
+
     auto del = std::make_shared<DeleteArgs>();
     CLI::App* delApp = addSub(*app, "delete", "delete a setup, keeping its revisions\n"
                                               "Deletes a setup: a last revision marks it deleted, so that the "
@@ -655,7 +764,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
         for (const auto& [command, runner] : runners)
             if (!given.empty() && command == given.front())
                 return runner();
-        throw UsageError("garage needs a command; allowed: list, show, compare, export, import, delete");
+        throw UsageError("garage needs a command; allowed: list, show, compare, export, import, save, delete");
     };
 }
 

@@ -29,7 +29,8 @@ int run(const CLI::App& app, ShiftArgs& a, const std::string& separator)
     const calc::DriveInputs in = calc::driveInputs(chosen.setup);
     const std::int32_t engineRpm = chosen.setup[calc::indexOf(calc::Input::enginerpm)];
     const std::int32_t shiftRpm = a.shiftOption->count() > 0 ? a.shiftRpm : engineRpm;
-    const report::Document doc = report::shiftDocument(chosen.setup, chosen.described, shiftRpm, a.output.unit());
+    report::Document doc = report::shiftDocument(chosen.setup, chosen.described, shiftRpm, a.output.unit());
+    report::setSource(doc, chosen.source);
     std::optional<ChartFile> chartFile;
     if (a.svgOption->count() > 0)
         chartFile = openChart(a.svg);

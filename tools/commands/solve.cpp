@@ -97,7 +97,9 @@ int run(const CLI::App& app, SolveArgs& a, const std::string& separator)
     if (a.limitOption->count() > 0)
         r.limit = a.limit;
     r.keepGearing = a.keepGearing;
-    return printDocument(report::solveDocument(chosen.setup, chosen.described, r, a.output.unit()), a.output.format);
+    report::Document doc = report::solveDocument(chosen.setup, chosen.described, r, a.output.unit());
+    report::setSource(doc, chosen.source);
+    return printDocument(doc, a.output.format);
 }
 
 } // namespace

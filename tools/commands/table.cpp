@@ -55,7 +55,9 @@ int run(const CLI::App& app, TableArgs& a, const std::string& separator)
     if (a.limitOption->count() > 0)
         c.limit = a.limit;
     try {
-        return printDocument(report::tableDocument(chosen.setup, chosen.described, c), a.output.format);
+        report::Document doc = report::tableDocument(chosen.setup, chosen.described, c);
+        report::setSource(doc, chosen.source);
+        return printDocument(doc, a.output.format);
     } catch (const report::NoColumn& e) {
         // --sort and --near exclude each other: the one given names it.
         const bool sort = a.sortOption->count() > 0;

@@ -82,7 +82,8 @@ int run(const CLI::App& app, WearArgs& a, const std::string& separator)
                                       race ? "is out of range over " + std::to_string(a.minutes) + " minutes"
                                            : "is out of range",
                                       wearAllowed(*setting, tyre)));
-    const report::Document doc = report::wearDocument(chosen.setup, chosen.described, r, a.output.unit());
+    report::Document doc = report::wearDocument(chosen.setup, chosen.described, r, a.output.unit());
+    report::setSource(doc, chosen.source);
     std::optional<ChartFile> chartFile;
     if (a.svgOption->count() > 0)
         chartFile = openChart(a.svg);

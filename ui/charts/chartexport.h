@@ -5,8 +5,6 @@
 
 #include "chart/chart.h"
 
-class QWidget;
-
 namespace ui::charts {
 
 // The chart at its standard size (chart::kChartWidth x kChartHeight)
@@ -22,10 +20,5 @@ QString writeFile(const QByteArray& bytes, const QString& path);
 // string when written, else why not.
 QString writeSvg(const chart::Chart& chart, const QString& path);
 QString writePng(const chart::Chart& chart, const QString& path);
-
-// Asks where to save the chart, as SVG or PNG by the type chosen (PNG
-// offered first when png), writes it and says so in a box if that fails.
-// baseName is the suggested file name without its ending.
-void exportChart(QWidget* parent, const chart::Chart& chart, const QString& baseName, bool png = false);
 
 } // namespace ui::charts

@@ -7,11 +7,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QHideEvent>
-#include <QKeyEvent>
 #include <QWheelEvent>
 #include <QShowEvent>
 #include <QStyle>
@@ -200,8 +200,10 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     layout->addWidget(table_, 1);
     layout->addWidget(status_);
 
+    // Escape closes the window as a key the controls leave alone (see
+    // keyPressEvent): as a shortcut it would beat an open drop-down list to it.
     auto* close = new QAction(tr("Close"), this);
-    close->setShortcuts({QKeySequence::Close, QKeySequence(Qt::Key_Escape)});
+    close->setShortcuts(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
@@ -386,6 +388,15 @@ void CompareWindow::currentSetupChanged()
 {
     if (!sides_[0].setupId || !sides_[1].setupId)
         refresh();
+}
+
+void CompareWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CompareWindow::showBeside(const ui::Beside& beside)

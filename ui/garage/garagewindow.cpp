@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,6 +36,8 @@
 #include <QVBoxLayout>
 
 #include <set>
+
+#include "ui/workbench/savefile.h"
 
 namespace ui::garage {
 
@@ -118,6 +119,12 @@ void GarageWindow::build()
     filterCaption->setBuddy(filter_);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("count"));
+    loadedLine_ = new QLabel(this);
+    loadedLine_->setObjectName(QStringLiteral("loadedSetup"));
+    loadedLine_->setTextFormat(Qt::PlainText);
+    loadedLine_->setWordWrap(true);
+    loadedLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    loadedLine_->hide();
 
     list_ = makeTable(model_, QStringLiteral("Setups"), this);
     list_->setObjectName(QStringLiteral("setups"));
@@ -185,6 +192,7 @@ void GarageWindow::build()
     columns->addLayout(right);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
+    layout->addWidget(loadedLine_);
     layout->addLayout(columns, 1);
 
     QWidget* const order[] = {filter_, list_, details_, save_, load_, delete_, history_,
@@ -366,8 +374,31 @@ void GarageWindow::setCurrentInputs(const calc::StoredInputs& inputs)
     current_ = inputs;
     if (first)
         updateButtons();
+    showLoaded();
     if (compareWindow_)
         compareWindow_->currentSetupChanged();
+}
+
+QString GarageWindow::loadedText() const
+{
+    return loadedLine_->isHidden() ? QString() : loadedLine_->text();
+}
+
+void GarageWindow::showLoaded()
+{
+    if (!loaded_)
+        return;
+    QString text = QStringLiteral("The main window holds %1, revision %2")
+                       .arg(quotedName(loaded_->name))
+                       .arg(loaded_->revision);
+    if (current_ && *current_ != loaded_->inputs)
+        text += QStringLiteral(", changed since loaded");
+    text += QLatin1Char('.');
+    if (loadedLine_->text() != text) {
+        loadedLine_->setText(text);
+        loadedLine_->setAccessibleName(text);
+    }
+    loadedLine_->show();
 }
 
 QString GarageWindow::message() const
@@ -603,7 +634,10 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
             return;
         }
         const store::Revision r = revision ? garage_->load(id, revision) : latest;
+        loaded_ = ui::workbench::LoadedSetup{r.setup.name, r.number, r.setup.inputs};
+        emit setupLoaded(*loaded_);
         emit loadRequested(r.setup.inputs);
+        showLoaded();
         say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
             Tone::info);
     });
@@ -752,11 +786,10 @@ void GarageWindow::printSheet(std::int64_t setupId, int revision)
     // A name may hold what a file name may not.
     QString suggested = QString::fromStdString(name);
     suggested.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Print setup sheet"),
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(suggested + QStringLiteral(".pdf")),
-        QStringLiteral("PDF files (*.pdf)"));
+    // Where the last file dialog ended, the exports' too.
+    const QString path = workbench::askSaveFile(this, QStringLiteral("Print setup sheet"),
+                                                suggested + QStringLiteral(".pdf"), {QStringLiteral("PDF files (*.pdf)")},
+                                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!path.isEmpty())
         writeSheet(setupId, revision, path);
 }

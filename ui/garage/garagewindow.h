@@ -2,6 +2,7 @@
 
 #include "calc/inputs.h"
 #include "garage/store.h"
+#include "ui/workbench/viewparts.h"
 
 #include "ui/controls/windowplace.h"
 
@@ -87,9 +88,17 @@ public:
     // <XDG config>/Korvell/Veltrane/garage.ini
     static QString settingsPath();
 
+    // The setup last loaded into the main window; none before the first Load.
+    const std::optional<ui::workbench::LoadedSetup>& loadedSetup() const { return loaded_; }
+    // What the window says of it: its name and revision, and whether an
+    // input moved since; empty before the first Load.
+    QString loadedText() const;
+
 signals:
     // "Load": the setup's fourteen inputs, for the main window to take at once.
     void loadRequested(const calc::StoredInputs& inputs);
+    // Sent just before loadRequested: which setup the inputs are.
+    void setupLoaded(const ui::workbench::LoadedSetup& loaded);
     // "Compare with current…": the setup (its latest revision when none is
     // given) against the main window's inputs.
     void compareRequested(std::int64_t setupId, std::optional<int> revision);
@@ -116,6 +125,7 @@ private:
     void reload();
     void updateButtons();
     void showChosen();
+    void showLoaded();
     void say(const QString& text, Tone tone);
     // Runs fn; what it throws is said on the message line. False then.
     bool guarded(const std::function<void()>& fn);
@@ -141,6 +151,8 @@ private:
     // Reads garage_: made after it, gone before it.
     std::unique_ptr<CompareWindow> compareWindow_;
     std::optional<calc::StoredInputs> current_;
+    std::optional<ui::workbench::LoadedSetup> loaded_;
+    QLabel* loadedLine_;
     // The setup the last "Delete" took away, which "Undo" brings back.
     std::optional<std::int64_t> undoable_;
     // The main window, which this window and the compare window open beside.

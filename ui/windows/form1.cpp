@@ -667,6 +667,8 @@ void TForm1::Workbench1Click()
                 connect(workbench_.get(), &ui::workbench::WorkbenchWindow::applyRequested, this,
                         &TForm1::applyInputChanges);
                 workbench_->setSetup(storedInputs());
+                if (garage_ && garage_->loadedSetup())
+                    workbench_->setLoadedSetup(*garage_->loadedSetup());
             }
             workbench_->showAndRaise(besideThis());
         },
@@ -690,6 +692,11 @@ void TForm1::Garage1Click()
             if (!garage_) {
                 garage_ = std::make_unique<ui::garage::GarageWindow>();
                 connect(this, &TForm1::recalculated, garage_.get(), &ui::garage::GarageWindow::setCurrentInputs);
+                connect(garage_.get(), &ui::garage::GarageWindow::setupLoaded, this,
+                        [this](const ui::workbench::LoadedSetup& loaded) {
+                            if (workbench_)
+                                workbench_->setLoadedSetup(loaded);
+                        });
                 connect(garage_.get(), &ui::garage::GarageWindow::loadRequested, this, &TForm1::loadInputs);
                 connect(garage_.get(), &ui::garage::GarageWindow::compareRequested, garage_.get(),
                         &ui::garage::GarageWindow::openCompare);

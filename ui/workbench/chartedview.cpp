@@ -33,6 +33,7 @@ void ChartedView::addUnitAndButtons(QHBoxLayout* row)
     copyButton_->setObjectName(QStringLiteral("copy"));
     connect(copyButton_, &QPushButton::clicked, this, &ChartedView::copy);
     auto* exportButton = new ExportButton(baseName_, [this] { return document(); }, [this] { return &chart_; }, this);
+    connect(exportButton, &ExportButton::exported, this, [this](const QString& path) { status_->noteSaved(path); });
 
     QString actionText = copyText_;
     copyAction_ = new QAction(actionText.remove(QLatin1Char('&')), this);

@@ -1,18 +1,25 @@
 #include "exports.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 
+#include "report/commands.h"
+#include "savefile.h"
 #include "ui/charts/chartexport.h"
 
 namespace ui::workbench {
 
 QByteArray documentBytes(const report::Document& doc, report::Format format)
 {
-    return QByteArray::fromStdString(report::documentText(doc, format));
+    if (format != report::Format::json)
+        return QByteArray::fromStdString(report::documentText(doc, format));
+    // The view's setup is the main window's fourteen inputs: the command
+    // line's --line of them.
+    report::Document sourced = doc;
+    report::setSource(sourced, report::lineSource(doc.setup));
+    return QByteArray::fromStdString(report::documentText(sourced, format));
 }
 
 QString writeDocument(const report::Document& doc, report::Format format, const QString& path)
@@ -34,10 +41,8 @@ ExportButton::ExportButton(const QString& baseName, DocumentOf document, ChartOf
     if (chart_) {
         menu->addSeparator();
         for (const bool png : {false, true}) {
-            QAction* a = menu->addAction(png ? tr("Chart as &PNG...") : tr("Chart as &SVG..."), this, [this, png] {
-                if (const chart::Chart* c = chart_())
-                    charts::exportChart(this, *c, baseName_ + QStringLiteral("-chart"), png);
-            });
+            QAction* a = menu->addAction(png ? tr("Chart as &PNG...") : tr("Chart as &SVG..."), this,
+                                         [this, png] { exportChart(png); });
             a->setObjectName(png ? QStringLiteral("exportPng") : QStringLiteral("exportSvg"));
             charts.push_back(a);
         }
@@ -61,8 +66,8 @@ void ExportButton::exportDocument(report::Format format)
     const bool csv = format == report::Format::csv;
     const QString ending = csv ? QStringLiteral("csv") : QStringLiteral("json");
     const QString title = csv ? tr("Export CSV") : tr("Export JSON");
-    QString path = QFileDialog::getSaveFileName(this, title, QDir::home().filePath(baseName_ + QLatin1Char('.') + ending),
-                                                csv ? tr("CSV table (*.csv)") : tr("JSON document (*.json)"));
+    QString path = askSaveFile(this, title, baseName_ + QLatin1Char('.') + ending,
+                               {csv ? tr("CSV table (*.csv)") : tr("JSON document (*.json)")}, QDir::homePath());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -70,9 +75,36 @@ void ExportButton::exportDocument(report::Format format)
     // The document may have changed while the dialog was open: the one shown now.
     doc = document_();
     const QString error = doc == nullptr ? tr("there is nothing to export now") : writeDocument(*doc, format, path);
+    emit exported(error.isEmpty() ? path : QString());
     if (!error.isEmpty())
         QMessageBox::warning(this, title,
                              tr("The document could not be written to %1: %2").arg(QDir::toNativeSeparators(path), error));
+}
+
+void ExportButton::exportChart(bool pngFirst)
+{
+    if (chart_() == nullptr)
+        return;
+    const QString title = tr("Export chart");
+    const QString svg = tr("SVG drawing (*.svg)"), png = tr("PNG image (*.png)");
+    QString filter = pngFirst ? png : svg;
+    const QString name = baseName_ + (pngFirst ? QStringLiteral("-chart.png") : QStringLiteral("-chart.svg"));
+    QString path = askSaveFile(this, title, name, pngFirst ? QStringList{png, svg} : QStringList{svg, png},
+                               QDir::homePath(), &filter);
+    if (path.isEmpty())
+        return;
+    const bool asPng = filter == png || QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += asPng ? QStringLiteral(".png") : QStringLiteral(".svg");
+    // The chart may have changed while the dialog was open: the one shown now.
+    const chart::Chart* c = chart_();
+    const QString error = c == nullptr ? tr("there is nothing to export now")
+                          : asPng      ? charts::writePng(*c, path)
+                                       : charts::writeSvg(*c, path);
+    emit exported(error.isEmpty() ? path : QString());
+    if (!error.isEmpty())
+        QMessageBox::warning(this, title,
+                             tr("The chart could not be written to %1: %2").arg(QDir::toNativeSeparators(path), error));
 }
 
 } // namespace ui::workbench

@@ -122,7 +122,9 @@ GearTableView::GearTableView(QWidget* parent)
     connect(useSecond_, &QPushButton::clicked, this, [this] { useFor(false); });
     table_->actions()->insertWidget(0, useFirst_);
     table_->actions()->insertWidget(1, useSecond_);
-    table_->actions()->addWidget(new ExportButton(QStringLiteral("gear-table"), [this] { return document(); }, {}, this));
+    auto* exportButton = new ExportButton(QStringLiteral("gear-table"), [this] { return document(); }, {}, this);
+    connect(exportButton, &ExportButton::exported, table_->statusLine(), &StatusLine::noteSaved);
+    table_->actions()->addWidget(exportButton);
     // A header click or "Sort by" asks for the command's own exact order:
     // the table is made again, sorted as --sort sorts it. Sorting and a near
     // target exclude each other, as on the command line.
@@ -213,7 +215,7 @@ void GearTableView::refresh()
     }
     try {
         const calc::TableRequest r = report::tableRequest(*setup_, c);
-        report::Document doc = report::tableDocument(*setup_, setupName(*setup_), c);
+        report::Document doc = report::tableDocument(*setup_, shownName(), c);
         QString status = QStringLiteral("%1 at %2 rpm")
                              .arg(utf8(report::pairsText(r.clutchBells.size() * r.spurGears.size())))
                              .arg(r.rpm);

@@ -131,7 +131,7 @@ void ShiftView::refresh()
         said = tr("No setup yet.");
     } else {
         const std::int32_t shiftRpm = shift_->value();
-        const std::string name = setupName(*setup_);
+        const std::string name = shownName();
         try {
             chart_ = chart::shiftChart(calc::driveInputs(*setup_), shiftRpm, u, name);
             try {

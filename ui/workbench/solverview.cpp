@@ -106,8 +106,9 @@ SolverView::SolverView(QWidget* parent)
     apply_->setEnabled(false);
     connect(apply_, &QPushButton::clicked, this, &SolverView::apply);
     table_->actions()->insertWidget(0, apply_);
-    table_->actions()->addWidget(
-        new ExportButton(QStringLiteral("pulley-solver"), [this] { return document(); }, {}, this));
+    auto* exportButton = new ExportButton(QStringLiteral("pulley-solver"), [this] { return document(); }, {}, this);
+    connect(exportButton, &ExportButton::exported, table_->statusLine(), &StatusLine::noteSaved);
+    table_->actions()->addWidget(exportButton);
     connect(table_, &SheetTable::chosenRowChanged, this, [this] { apply_->setEnabled(table_->chosenRow() >= 0); });
 
     auto* wanted = new QGridLayout;
@@ -175,7 +176,7 @@ void SolverView::refresh()
         return;
     }
     try {
-        report::Document doc = report::solveDocument(*setup_, setupName(*setup_), r, unit);
+        report::Document doc = report::solveDocument(*setup_, shownName(), r, unit);
         const QString combinations = utf8(doc.extra("combinations")->text);
         const QString matches = utf8(doc.extra("matches")->text);
         const auto count = static_cast<qulonglong>(doc.sheet.rows.size());

@@ -8,4 +8,11 @@ void View::setSetup(const calc::StoredInputs& setup)
     refresh();
 }
 
+void View::setLoaded(const std::optional<LoadedSetup>& loaded)
+{
+    loaded_ = loaded;
+    if (setup_)
+        refresh();
+}
+
 } // namespace ui::workbench

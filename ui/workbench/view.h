@@ -9,6 +9,7 @@
 
 #include "calc/inputs.h"
 #include "report/document.h"
+#include "viewparts.h"
 
 class QSettings;
 
@@ -27,6 +28,8 @@ public:
     // Shows the setup at once (before the next frame); called on every
     // recalculation of the main window.
     virtual void setSetup(const calc::StoredInputs& setup);
+    // The setup last loaded from the garage, which charts and documents name.
+    void setLoaded(const std::optional<LoadedSetup>& loaded);
 
     // The view's own choices, under the group the window opens for it.
     virtual void saveState(QSettings& settings) const = 0;
@@ -42,7 +45,11 @@ protected:
     // the view draws of it.
     virtual void refresh() = 0;
 
+    // How the charts and documents name the shown setup.
+    std::string shownName() const { return setupName(*setup_, loaded_); }
+
     std::optional<calc::StoredInputs> setup_; // none until the main window's first
+    std::optional<LoadedSetup> loaded_;
     std::optional<report::Document> document_;
 
 signals:

@@ -1,10 +1,12 @@
 #include "viewparts.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
 
 #include "calc/presets.h"
+#include "garage/setup.h"
 #include "calc/valuelists.h"
 
 namespace ui::workbench {
@@ -23,6 +25,17 @@ std::string setupName(const calc::StoredInputs& setup)
     return "this setup";
 }
 
+std::string setupName(const calc::StoredInputs& setup, const std::optional<LoadedSetup>& loaded)
+{
+    if (!loaded)
+        return setupName(setup);
+    const std::string described = garage::setupDescription(loaded->name, loaded->revision);
+    if (setup == loaded->inputs)
+        return described;
+    const std::string preset = setupName(setup);
+    return preset != "this setup" ? preset : described + ", changed since loaded";
+}
+
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
 {
     setWordWrap(true);
@@ -31,6 +44,26 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
 }
 
 void StatusLine::say(const QString& text)
+{
+    if (text == result_)
+        return;
+    result_ = text;
+    note_.clear();
+    showText(text);
+}
+
+void StatusLine::note(const QString& text)
+{
+    note_ = text;
+    showText(note_.isEmpty() || result_.isEmpty() ? result_ + note_ : result_ + QLatin1Char('\n') + note_);
+}
+
+void StatusLine::noteSaved(const QString& path)
+{
+    note(path.isEmpty() ? QString() : QStringLiteral("Saved to %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+void StatusLine::showText(const QString& text)
 {
     if (text == this->text())
         return;

@@ -259,7 +259,7 @@ void WearView::refresh()
     } else {
         try {
             try {
-                document_ = report::wearDocument(*setup_, setupName(*setup_), r, u);
+                document_ = report::wearDocument(*setup_, shownName(), r, u);
             } catch (const report::Refused& refused) {
                 for (const std::string& message : refused.messages)
                     said += (said.isEmpty() ? tr("Refused: ") : QStringLiteral(" ")) + sentence(message);

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QSessionManager>
 #include <QScreen>
 #include <QScrollArea>
@@ -75,6 +76,7 @@ private:
 
 WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , loadedLine_(new QLabel(this))
     , tabs_(new ViewTabs(this))
 {
     static const bool accessible = (QAccessible::installFactory(windowAccessible), true);
@@ -97,7 +99,12 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setWidget(tabs_);
+    loadedLine_->setObjectName(QStringLiteral("loadedSetup"));
+    loadedLine_->setTextFormat(Qt::PlainText);
+    loadedLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    loadedLine_->hide();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(loadedLine_);
     layout->addWidget(scroller);
     resize(kSize);
     restoreSettings();
@@ -118,8 +125,39 @@ QString WorkbenchWindow::settingsPath()
 
 void WorkbenchWindow::setSetup(const calc::StoredInputs& setup)
 {
+    setup_ = setup;
     for (View* view : views_)
         view->setSetup(setup);
+    showLoaded();
+}
+
+void WorkbenchWindow::setLoadedSetup(const LoadedSetup& loaded)
+{
+    loaded_ = loaded;
+    for (View* view : views_)
+        view->setLoaded(loaded_);
+    showLoaded();
+}
+
+QString WorkbenchWindow::loadedText() const
+{
+    return loadedLine_->isHidden() ? QString() : loadedLine_->text();
+}
+
+void WorkbenchWindow::showLoaded()
+{
+    if (!loaded_)
+        return;
+    QString text = QStringLiteral("Loaded from the garage: \u201c%1\u201d, revision %2")
+                       .arg(QString::fromStdString(loaded_->name))
+                       .arg(loaded_->revision);
+    if (setup_ && *setup_ != loaded_->inputs)
+        text += QStringLiteral(", changed since loaded");
+    if (loadedLine_->text() != text) {
+        loadedLine_->setText(text);
+        loadedLine_->setAccessibleName(text);
+    }
+    loadedLine_->show();
 }
 
 void WorkbenchWindow::showAndRaise(const ui::Beside& beside)

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
+class QLabel;
 class QTabWidget;
 
 namespace ui::workbench {
@@ -25,6 +27,11 @@ public:
 
     // Hands the setup to every view before returning.
     void setSetup(const calc::StoredInputs& setup);
+    // The setup last loaded from the garage: named at the top, and by the
+    // views' charts and documents.
+    void setLoadedSetup(const ui::workbench::LoadedSetup& loaded);
+    // What the top line says of it; empty when nothing was loaded.
+    QString loadedText() const;
 
     // Shows the window, or brings it to the front when it is already shown.
     // The first time it opens where it was left, else beside that window.
@@ -48,7 +55,11 @@ protected:
 
 private:
     void restoreSettings();
+    void showLoaded();
 
+    QLabel* loadedLine_;
+    std::optional<LoadedSetup> loaded_;
+    std::optional<calc::StoredInputs> setup_;
     QTabWidget* tabs_;
     std::vector<View*> views_;
     bool remembered_ = false; // a place was read from the settings

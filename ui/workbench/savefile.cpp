@@ -1,0 +1,57 @@
+#include "savefile.h"
+
+#include "workbenchwindow.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace ui::workbench {
+
+namespace {
+
+const QString kGroup = QStringLiteral("Files");
+const QString kFolder = QStringLiteral("folder");
+
+void rememberFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    QSettings settings(WorkbenchWindow::settingsPath(), QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    settings.setValue(kFolder, folder);
+    settings.endGroup();
+    settings.sync();
+}
+
+} // namespace
+
+QString startFolder(const QString& fallbackFolder)
+{
+    QSettings settings(WorkbenchWindow::settingsPath(), QSettings::IniFormat);
+    const QString folder = settings.value(kGroup + QLatin1Char('/') + kFolder).toString();
+    // A folder removed or renamed since, or a value that was never one.
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
+        return folder;
+    return fallbackFolder;
+}
+
+QString askSaveFile(QWidget* parent, const QString& title, const QString& fileName, const QStringList& filters,
+                    const QString& fallbackFolder, QString* selectedFilter)
+{
+    QFileDialog dialog(parent, title, startFolder(fallbackFolder), filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    dialog.selectFile(fileName);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const QString path = chosen ? dialog.selectedFiles().constFirst() : QString();
+    rememberFolder(chosen ? QFileInfo(path).absolutePath() : dialog.directory().absolutePath());
+    if (chosen && selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return path;
+}
+
+} // namespace ui::workbench

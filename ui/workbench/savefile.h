@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ui::workbench {
+
+// Asks for a file to save to, as the workbench's exports and the garage's
+// setup sheet do. The dialog starts in the folder where the program's last
+// file dialog ended (kept per user beside the workbench's settings, so it
+// holds from one run to the next), else in `fallbackFolder`, suggesting
+// `fileName`; the folder it ends in, chosen or cancelled, is kept for the
+// next. `filters` as QFileDialog has them; the one chosen goes to
+// `selectedFilter` when given, which also names the one to offer first.
+// The path chosen, or an empty string when cancelled.
+QString askSaveFile(QWidget* parent, const QString& title, const QString& fileName, const QStringList& filters,
+                    const QString& fallbackFolder, QString* selectedFilter = nullptr);
+
+// The folder the next file dialog starts in: the last one's, while it is
+// still a folder, else `fallbackFolder`.
+QString startFolder(const QString& fallbackFolder);
+
+} // namespace ui::workbench
