@@ -35,7 +35,7 @@ inline bool signBit(ext v) { return v.signBit(); }
 inline ext absolute(ext v) { return v.abs(); }
 inline ext nearbyInt(ext v) { return v.nearbyInt(); }
 inline ext scaled(ext v, int n) { return v.scaled(n); }
-inline double toDouble(ext v) { return v.toDouble(); }
+inline double roundedToDouble(ext v) { return v.toDouble(); }
 inline std::int64_t toInt64(ext v) { return v.toInt64(); }
 inline std::uint64_t toUint64(ext v) { return v.toUint64(); }
 inline ext fromInt128(__int128 v) { return SoftExt::fromInt128(v); }
@@ -70,7 +70,7 @@ inline bool signBit(ext v) { return std::signbit(v); }
 inline ext absolute(ext v) { return std::fabs(v); }
 inline ext nearbyInt(ext v) { return std::nearbyint(v); }
 inline ext scaled(ext v, int n) { return std::ldexp(v, n); }
-inline double toDouble(ext v) { return static_cast<double>(v); }
+inline double roundedToDouble(ext v) { return static_cast<double>(v); }
 inline std::int64_t toInt64(ext v) { return static_cast<std::int64_t>(v); }
 inline std::uint64_t toUint64(ext v) { return static_cast<std::uint64_t>(v); }
 inline ext fromInt128(__int128 v) { return static_cast<ext>(v); }
