@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace calc {
@@ -383,6 +384,26 @@ SoftExt::SoftExt(double v)
     *this = roundPack(negative, (biased == 0 ? 1 : biased) - 1075, m, false);
 }
 
+#if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64 && !defined(VELTRANE_SOFT_EXT_STRICT)
+SoftExt::SoftExt(long double v)
+{
+    unsigned char raw[sizeof v];
+    std::memcpy(raw, &v, sizeof v);
+    std::memcpy(&sig_, raw, sizeof sig_);
+    std::memcpy(&se_, raw + 8, sizeof se_);
+}
+
+SoftExt::operator long double() const
+{
+    unsigned char raw[sizeof(long double)] = {};
+    std::memcpy(raw, &sig_, sizeof sig_);
+    std::memcpy(raw + 8, &se_, sizeof se_);
+    long double v;
+    std::memcpy(&v, raw, sizeof v);
+    return v;
+}
+#endif
+
 SoftExt SoftExt::fromInt128(__int128 v)
 {
     if (v == 0)
@@ -644,6 +665,12 @@ std::size_t writeFixed(char* out, SoftExt v, int decimals)
         p += decimals;
     }
     return static_cast<std::size_t>(p - out);
+}
+
+std::ostream& operator<<(std::ostream& os, SoftExt v)
+{
+    char buf[32];
+    return os.write(buf, static_cast<std::streamsize>(writeScientific(buf, v, 18)));
 }
 
 } // namespace calc

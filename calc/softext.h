@@ -11,6 +11,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 
 namespace calc {
 
@@ -26,7 +27,15 @@ public:
     constexpr SoftExt(long long v) : SoftExt(magnitudeOf(v), v < 0) {}
     constexpr SoftExt(unsigned long long v) : SoftExt(v, false) {}
     SoftExt(double v);
+#if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64 && !defined(VELTRANE_SOFT_EXT_STRICT)
+    // Where the host's long double is this very format (the tests write
+    // their values as literals), its bits carried over; anywhere else a
+    // long double never becomes one silently.
+    SoftExt(long double v);
+    explicit operator long double() const;
+#else
     SoftExt(long double) = delete;
+#endif
 
     // Rounded, as the hardware's conversion from a 128-bit integer.
     static SoftExt fromInt128(__int128 v);
@@ -105,5 +114,8 @@ private:
 inline constexpr std::size_t kSoftTextMax = 5000;
 std::size_t writeScientific(char* out, SoftExt v, int digits);
 std::size_t writeFixed(char* out, SoftExt v, int decimals);
+
+// Every digit that tells it apart ("%.18Le"), for messages and test output.
+std::ostream& operator<<(std::ostream& os, SoftExt v);
 
 } // namespace calc
