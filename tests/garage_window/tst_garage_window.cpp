@@ -20,6 +20,7 @@
 #include "ui/workbench/workbenchwindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -914,6 +915,10 @@ void GarageWindowTest::everyControlNamedAndReachable()
     QVERIFY(window.choose(id) || window.model()->rowCount() == 0);
     window.activateWindow();
     QTRY_VERIFY(window.isActiveWindow());
+    // Windows to a screen reader, not fillers.
+    QCOMPARE(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+    ui::garage::CompareWindow compare(*window.store(), [] { return kStart; });
+    QCOMPARE(QAccessible::queryAccessibleInterface(&compare)->role(), QAccessible::Window);
 
     const auto check = [](QWidget* top, int& checked) {
         QSet<QWidget*> reached;

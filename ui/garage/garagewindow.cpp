@@ -12,6 +12,7 @@
 #include "ui/controls/windowplace.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
@@ -59,6 +60,16 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
     return b;
 }
 
+// A window of a plain widget is a filler to screen readers; the garage and
+// compare windows are windows of their own, announced by their titles.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(GarageWindow::staticMetaObject.className()) &&
+        className != QLatin1String(CompareWindow::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 } // namespace
 
 GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
@@ -66,6 +77,8 @@ GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
     , file_(std::move(file))
     , model_(new SetupListModel(this))
 {
+    static const bool accessible = (QAccessible::installFactory(windowAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("GarageWindow"));
     setWindowTitle(QStringLiteral("Veltrane Garage"));
     // Only the main window's close ends the program.
