@@ -580,6 +580,9 @@ void GarageWindow::saveCurrent()
     // Saving the chosen setup again is the common case: its texts come first.
     if (const auto id = chosenId())
         guarded([&] { start = garage_->load(*id).setup; });
+    // A new setup's car is the main window's preset, as a rule the car's model.
+    if (start.car.empty() && preset_)
+        start.car = utf8(preset_().trimmed());
     start.date = utf8(QDate::currentDate().toString(Qt::ISODate));
     start.inputs = *current_;
 
