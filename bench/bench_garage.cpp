@@ -4,9 +4,11 @@
 // loading one setup, its history, and comparing two (load both and compare).
 // A window frame at 60 Hz is 16.7 ms. Then `veltrane-calc garage list` on it,
 // end to end with the start of the process, its output to /dev/null: the
-// median of several runs, against a goal of 100 ms.
+// median of several runs, against a goal of 100 ms. Also the quick check a
+// session's first write runs, and that first save against a later one.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "garage/compare.h"
@@ -65,6 +68,44 @@ void BM_Open(benchmark::State& state)
         garage::Garage g(file);
         benchmark::DoNotOptimize(g.readOnly());
     }
+}
+
+// SQLite's quick check of the whole file, which the first write of each
+// session runs; then that first save, opening included, against a later one.
+void BM_QuickCheck(benchmark::State& state)
+{
+    const fs::path file = fixture().file;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the garage");
+        return;
+    }
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+        if (sqlite3_step(st) != SQLITE_ROW || std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) != "ok")
+            state.SkipWithError("quick_check did not say ok");
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+
+void BM_FirstSaveOfASession(benchmark::State& state)
+{
+    const fs::path file = fixture().file;
+    int k = 0;
+    for (auto _ : state) {
+        garage::Garage g(file);
+        g.saveByName(bench::garageSetup(k++ % bench::kGarageSetups, 1));
+    }
+}
+
+void BM_LaterSave(benchmark::State& state)
+{
+    garage::Garage& g = *fixture().garage;
+    int k = 0;
+    for (auto _ : state)
+        g.saveByName(bench::garageSetup(k++ % bench::kGarageSetups, 2));
 }
 
 void BM_ListAll(benchmark::State& state)
@@ -139,6 +180,9 @@ void BM_CalcCommand(benchmark::State& state, std::vector<std::string> args)
 }
 
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSaveOfASession)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaterSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListAll)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterTyped, letter_w, "w")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterTyped, letters_wi, "wi")->Unit(benchmark::kMillisecond);

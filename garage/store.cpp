@@ -950,10 +950,15 @@ void Garage::Impl::quickCheck()
         checked = true;
         return;
     }
+    // The check's own lines, as one.
+    constexpr std::string_view kHeading = "*** in database main ***\n";
+    if (verdict.starts_with(kHeading))
+        verdict.erase(0, kHeading.size());
+    std::replace(verdict.begin(), verdict.end(), '\n', ';');
     refusal = GarageError(GarageError::Kind::corrupt, file,
                           "The garage file " + quoted(file) + " is damaged (" + verdict +
-                              "), so Veltrane does not write to it. The setups it can still read are shown: export "
-                              "them (veltrane-calc garage export), then move the file aside to start a new garage "
+                              "), so Veltrane does not write to it; what it still holds can be read. Export the "
+                              "setups (veltrane-calc garage export), then move the file aside to start a new garage "
                               "and import them, or put back a copy.");
     throw *refusal;
 }

@@ -1,6 +1,7 @@
 #include "calc_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +81,9 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         if (o.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fileLimit) != 0)
             _exit(126);
         if (!o.workDir.empty() && chdir(o.workDir.c_str()) != 0)
+            _exit(126);
+        if (o.asNobody && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0))
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

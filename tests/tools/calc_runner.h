@@ -40,6 +40,7 @@ struct RunOptions {
     rlim_t addressSpace = RLIM_INFINITY;
     rlim_t fileSize = RLIM_INFINITY;   // RLIMIT_FSIZE, in bytes
     std::string workDir;               // the child's working directory, if set
+    bool asNobody = false;             // run as "nobody" (the test must be root)
 };
 
 Outcome runCalc(const std::vector<std::string>& args, const RunOptions& options);

@@ -867,30 +867,64 @@ TEST_F(Garage, LockedGarage)
     EXPECT_EQ(list["rows"].size(), 1u);
 }
 
+// A garage this user may read but not write, by the file's mode or its
+// folder's (as nobody where the test runs as root, whom permissions do not
+// bind): read, each write refused naming what is in the way, nothing left
+// beside it; once writable again, saves work.
 TEST_F(Garage, ReadOnlyGarage)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    const std::string readOnly = (dir / "ro.sqlite").string();
-    ASSERT_EQ(
-        run({"garage", "import", write("one.json", document({setupObject("A")}).dump()), "--garage", readOnly}).status,
-        0);
-    fs::permissions(readOnly, fs::perms::owner_read);
-    const std::string before = readFile(readOnly);
-    EXPECT_EQ(json({"garage", "list", "--garage", readOnly})["rows"].size(), 1u);
-    EXPECT_EQ(json({"shift", "--setup", "A", "--garage", readOnly})["setup"]["reardrive_button"], 5);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"garage", "delete", "A"},
-          {"garage", "import", write("two.json", document({setupObject("B")}).dump())}}) {
-        SCOPED_TRACE(join(args));
-        std::vector<std::string> a = args;
-        a.insert(a.end(), {"--garage", readOnly});
-        const Outcome r = run(a);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("\"" + readOnly + "\" is read-only"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("writable"), std::string::npos) << r.err;
+    const bool root = ::geteuid() == 0;
+    if (root)
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const auto as = [&](const std::vector<std::string>& args) {
+        RunOptions o;
+        o.env = {"LC_ALL=C", "XDG_DATA_HOME=" + (dir / "data").string()};
+        o.asNobody = root;
+        return runCalc(args, o);
+    };
+    for (const bool byFolder : {false, true}) {
+        SCOPED_TRACE(byFolder ? "read-only folder" : "read-only file");
+        const fs::path folder = dir / (byFolder ? "folder" : "file");
+        fs::create_directories(folder);
+        if (root)
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        const std::string readOnly = (folder / "ro.sqlite").string();
+        const std::string one = write("one.json", document({setupObject("A")}).dump());
+        const std::string two = write("two.json", document({setupObject("B")}).dump());
+        fs::permissions(dir / "one.json", fs::perms::all);
+        fs::permissions(dir / "two.json", fs::perms::all);
+        ASSERT_EQ(as({"garage", "import", one, "--garage", readOnly}).status, 0);
+        const fs::path named = byFolder ? folder : fs::path(readOnly);
+        fs::permissions(named, byFolder ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_read);
+        const std::string before = readFile(readOnly);
+        const Outcome list = as({"garage", "list", "--garage", readOnly, "--format", "json"});
+        ASSERT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(Json::parse(list.out)["rows"].size(), 1u);
+        const Outcome shift = as({"shift", "--setup", "A", "--garage", readOnly, "--format", "json"});
+        ASSERT_EQ(shift.status, 0) << shift.err;
+        EXPECT_EQ(Json::parse(shift.out)["setup"]["reardrive_button"], 5);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"garage", "delete", "A"}, {"garage", "import", two}}) {
+            SCOPED_TRACE(join(args));
+            std::vector<std::string> a = args;
+            a.insert(a.end(), {"--garage", readOnly});
+            const Outcome r = as(a);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("\"" + named.string() + "\" " + (byFolder ? "of the garage file cannot be written"
+                                                                           : "is read-only")),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("Make it writable"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(readFile(readOnly), before);
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(folder))
+            beside.push_back(entry.path().filename().string());
+        EXPECT_EQ(beside, std::vector<std::string>{"ro.sqlite"}) << "a read left files beside the garage";
+        fs::permissions(named, byFolder ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+        const Outcome again = as({"garage", "import", two, "--garage", readOnly});
+        EXPECT_EQ(again.status, 0) << again.err;
     }
-    EXPECT_EQ(readFile(readOnly), before);
 }
 
 } // namespace
