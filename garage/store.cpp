@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "calc/quote.h"
+#include "casefold.h"
 #include "db.h"
 
 namespace garage {
@@ -215,21 +216,6 @@ std::string containing(std::string_view text)
     return p + "%";
 }
 
-// What LIKE with containing(needle) finds, without the database: ASCII
-// letters in any case, every other byte as it is. For valid UTF-8 without
-// NUL (which every stored name, car and track is) a byte match is a match
-// of whole characters, as LIKE compares them.
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool holds(std::string_view text, std::string_view lowerNeedle)
-{
-    return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-                       [](char a, char b) { return asciiLower(a) == b; }) != text.end();
-}
-
 // SQLite does not keep the errno of a failed write; ask the system whether
 // the disk or this process's file size limit has room for much more.
 bool littleRoom(const fs::path& file)
@@ -273,6 +259,9 @@ struct Garage::Impl {
     // only a change by this or another program reads the file again.
     std::optional<std::vector<Summary>> live;
     std::int64_t liveVersion = 0;
+    // Each of live's setups as the filter matches it: name, car and track
+    // case-folded, NUL between them (a filter holding NUL goes to the file).
+    std::vector<std::string> liveFolded;
     // Statements prepared once and kept for the connection's life (after c,
     // so that they go first): an import or export of thousands of setups
     // runs the same few, and preparing each again cost more than its rows.
@@ -1143,19 +1132,23 @@ std::vector<Summary> Garage::list(std::string_view filter)
         if (!isUtf8(filter) || filter.find('\0') != std::string_view::npos)
             return query(filter);
         const std::int64_t version = impl_->c->integer("PRAGMA data_version");
-        if (!impl_->live || impl_->liveVersion != version) {
+        if (!impl_->live || impl_->liveVersion != version || impl_->liveFolded.size() != impl_->live->size()) {
             impl_->live.reset();
+            impl_->liveFolded.clear();
             impl_->live = query({});
             impl_->liveVersion = version;
+            for (const Summary& s : *impl_->live)
+                impl_->liveFolded.push_back(foldCase(s.name) + '\0' + foldCase(s.car) + '\0' + foldCase(s.track));
         }
         if (filter.empty())
             return *impl_->live;
-        std::string needle(filter);
-        std::transform(needle.begin(), needle.end(), needle.begin(), asciiLower);
+        // In any case as Unicode folds it, the window's filter and the
+        // command line's alike.
+        const std::string needle = foldCase(filter);
         std::vector<Summary> out;
-        for (const Summary& s : *impl_->live)
-            if (holds(s.name, needle) || holds(s.car, needle) || holds(s.track, needle))
-                out.push_back(s);
+        for (std::size_t i = 0; i < impl_->live->size(); ++i)
+            if (impl_->liveFolded[i].find(needle) != std::string::npos)
+                out.push_back((*impl_->live)[i]);
         return out;
     });
 }

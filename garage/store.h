@@ -96,7 +96,8 @@ public:
     std::string whyReadOnly() const;
 
     // The setups not deleted, by name; with a filter only those whose name,
-    // car or track holds it (ASCII letters in any case).
+    // car or track holds it (in any case, by Unicode simple case folding; a filter that is not
+    // UTF-8 matches ASCII letters in any case and other bytes exactly).
     std::vector<Summary> list(std::string_view filter = {});
     // Every setup not deleted at its latest revision, by name, in one read.
     // GarageError (unsoundSetup) naming the first that fails the checks of

@@ -219,7 +219,7 @@ TEST_F(GarageStore, ListSeesEveryChangeWhoeverMadeIt)
 
     garage::Setup accented = sample("\xc3\x89t\xc3\xa9 (summer)"); // "Été"
     mine.create(accented);
-    EXPECT_EQ(names("\xc3\xa9t\xc3\xa9"), std::vector<std::string>{}) << "only ASCII letters match in any case";
+    EXPECT_EQ(names("\xc3\xa9t\xc3\xa9"), (std::vector<std::string>{accented.name})) << "letters beyond ASCII in any case";
     EXPECT_EQ(names("\xc3\x89T\xc3\xa9"), (std::vector<std::string>{accented.name}));
     // Not UTF-8, or holding a NUL: read from the file as before, no match.
     EXPECT_EQ(names("\xc3"), std::vector<std::string>{});

@@ -39,19 +39,18 @@ export XDG_RUNTIME_DIR XDG_CACHE_HOME
 # -displayfd picks a free display and writes its number: parallel suites
 # never race for one. -noreset keeps it from resetting, and refusing clients
 # for a moment, whenever its last client leaves.
+# The number comes through a pipe: read waits for it, or for Xvfb's end.
+mkfifo "$work/display"
 Xvfb -displayfd 3 -noreset -nolisten tcp -dpi "$dpi" -screen 0 "${size}x24" 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
-tries=0
-until [ -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 200 ] || ! kill -0 "$xpid" 2>/dev/null; then
-        echo "Xvfb did not start:" >&2
-        cat "$work/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-DISPLAY=:$(tr -d '\n' <"$work/display")
+number=
+read -r number <"$work/display" || true
+if [ -z "$number" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+DISPLAY=:$number
 export DISPLAY
 unset SESSION_MANAGER
 # A busy machine may take a moment before the first client gets in.

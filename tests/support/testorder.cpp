@@ -53,6 +53,14 @@ bool namesFunctions(int argc, char** argv)
 
 } // namespace
 
+QList<QByteArray> shuffledFunctions(const QMetaObject& meta, unsigned long long seed)
+{
+    QList<QByteArray> names = testFunctions(meta);
+    std::mt19937_64 random(seed);
+    std::shuffle(names.begin(), names.end(), random);
+    return names;
+}
+
 int run(QObject& test, int argc, char** argv)
 {
     const QByteArray wanted = qgetenv("VELTRANE_TEST_SHUFFLE");
@@ -63,9 +71,7 @@ int run(QObject& test, int argc, char** argv)
     unsigned long long seed = wanted.toULongLong(&isNumber);
     if (!isNumber)
         seed = (static_cast<unsigned long long>(std::random_device{}()) << 32) | std::random_device{}();
-    QList<QByteArray> names = testFunctions(*test.metaObject());
-    std::mt19937_64 random(seed);
-    std::shuffle(names.begin(), names.end(), random);
+    QList<QByteArray> names = shuffledFunctions(*test.metaObject(), seed);
     std::fprintf(stderr, "%s: test functions shuffled, VELTRANE_TEST_SHUFFLE=%llu runs this order again\n",
                  test.metaObject()->className(), seed);
     std::fflush(stderr);

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+
 class QObject;
+struct QMetaObject;
 
 namespace testorder {
+
+// The test functions Qt Test would run for `meta`, in the order `seed` gives.
+QList<QByteArray> shuffledFunctions(const QMetaObject& meta, unsigned long long seed);
 
 // Runs a Qt Test object as QTest::qExec does. With VELTRANE_TEST_SHUFFLE
 // set and no test function named on the command line, its test functions

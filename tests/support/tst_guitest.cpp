@@ -1,6 +1,9 @@
 // The shared GUI test helpers: a watchdog that lets a hanging modal box
 // through would turn every later suite's failure into a time-out.
 #include "guitest.h"
+#include "testorder.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 
 class TestGuiSupport : public QObject {
@@ -31,6 +35,7 @@ private slots:
     void announcedBoxThatNeverCameFails();
     void dialogOpenedByAHandlerIsMetToo();
     void fileDialogAnsweredWhileItsNameBoxHasTheFocus();
+    void shuffleRunsEveryTestFunctionOnce();
 
 private:
     QTemporaryDir config_;
@@ -276,6 +281,32 @@ void TestGuiSupport::fileDialogAnsweredWhileItsNameBoxHasTheFocus()
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QCOMPARE(keptBySelectFile, QStringLiteral("suggested.csv"));
     QCOMPARE(dialog.selectedFiles(), QStringList({wanted}));
+}
+
+// A shuffled run is every function Qt Test itself would run, each once, in
+// an order its seed repeats: a function left out would pass unseen.
+void TestGuiSupport::shuffleRunsEveryTestFunctionOnce()
+{
+    QProcess self;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VELTRANE_TEST_SHUFFLE"));
+    self.setProcessEnvironment(env);
+    self.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
+    QVERIFY(self.waitForFinished(60000));
+    QList<QByteArray> listed;
+    for (const QByteArray& line : self.readAllStandardOutput().split('\n'))
+        if (line.endsWith("()"))
+            listed << line.trimmed().chopped(2);
+    QVERIFY(listed.contains("shuffleRunsEveryTestFunctionOnce"));
+
+    const QList<QByteArray> order = testorder::shuffledFunctions(*metaObject(), 1);
+    QList<QByteArray> sorted = order, want = listed;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(want.begin(), want.end());
+    QCOMPARE(sorted, want);
+    QCOMPARE(testorder::shuffledFunctions(*metaObject(), 1), order);
+    QVERIFY(testorder::shuffledFunctions(*metaObject(), 2) != order);
+    QVERIFY(order != listed);
 }
 
 VELTRANE_GUITEST_MAIN(TestGuiSupport)

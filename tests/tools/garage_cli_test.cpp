@@ -269,6 +269,33 @@ TEST_F(Garage, ComparesWithSignedChanges)
     EXPECT_NE(same.out.find("frontpulley       35     35"), std::string::npos) << same.out;
 }
 
+// list --filter in any case beyond ASCII, as the garage window filters.
+TEST_F(Garage, FiltersInAnyCaseBeyondAscii)
+{
+    import({setupObject("\xC3\x84rger \xC3\xBC" "ber Kurve"), setupObject("\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\xCE\xA3"),
+            setupObject("Plain", {{"track", "\xC3\x89t\xC3\xA9 ring"}})});
+    const struct {
+        std::string filter;
+        std::vector<std::string> names;
+    } filters[] = {
+        {"\xC3\xA4RGER", {"\xC3\x84rger \xC3\xBC" "ber Kurve"}},      // äRGER
+        {"\xC3\x9C" "BER", {"\xC3\x84rger \xC3\xBC" "ber Kurve"}},    // ÜBER
+        {"\xCF\x83\xCE\xBF\xCF\x86", {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\xCE\xA3"}}, // σοφ
+        {"\xCE\xB1\xCF\x82", {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\xCE\xA3"}},     // ας: final sigma
+        {"\xC3\xA9T\xC3\x89", {"Plain"}},                                // éTÉ, in the track
+        {"\xC3\xA9", {"Plain"}},
+        {"e ring", {}},                                                   // é is not e
+    };
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.filter);
+        std::vector<std::string> names;
+        const Json list = json({"garage", "list", "--filter", f.filter});
+        for (const Json& row : list["rows"])
+            names.push_back(row["name"]);
+        EXPECT_EQ(names, f.names);
+    }
+}
+
 // --mph on show and compare: the top speeds in miles per hour, named _mph,
 // the very numbers the shift command gives for the same inputs.
 TEST_F(Garage, ShowAndCompareInMph)

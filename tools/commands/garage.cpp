@@ -631,7 +631,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     CLI::App* listApp = addSub(*app, "list", "the setups with car, track, date and latest revision\n"
                                              "The setups in the garage by name, each with its car, track, date and "
                                              "latest revision; deleted setups are left out.");
-    listApp->add_option("--filter", list->filter, "only setups whose name, car or track holds TEXT (ASCII letters in any case)")
+    listApp->add_option("--filter", list->filter, "only setups whose name, car or track holds TEXT (in any case, as the garage window filters)")
         ->option_text("TEXT")
         ->transform(checked([](std::string&) { return std::string(); }, "a text to look for"));
     addCommon(*listApp, list->common);
