@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "garage/compare.h"
 #include "garage/setup.h"
 #include "bench/garagefixture.h"
@@ -57,7 +58,7 @@ struct Timed {
     }
 };
 
-void report(const char* what, Timed t)
+void printFigures(const char* what, Timed t)
 {
     std::sort(t.wall.begin(), t.wall.end());
     std::sort(t.cpu.begin(), t.cpu.end());
@@ -83,6 +84,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
     QApplication app(argc, argv);
+    // The style, palette and fonts the program runs with.
+    app::prepareApplication();
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return 1;
@@ -135,11 +138,11 @@ int main(int argc, char* argv[])
     if (!window.status().contains(QLatin1String("rows differ")) && !window.status().endsWith(QLatin1String("same.")))
         std::fprintf(stderr, "unexpected status: %s\n", qPrintable(window.status()));
 
-    report("opening the window (2 x 10,001 setups)", opening);
-    report("two saved setups, latest revisions", twoSaved);
-    report("current setup against one revision", currentAgainstRevision);
-    report("current setup changed, compared live", live);
-    report("  of which garage::compare", comparing);
-    report("  of which repainting the window", painting);
+    printFigures("opening the window (2 x 10,001 setups)", opening);
+    printFigures("two saved setups, latest revisions", twoSaved);
+    printFigures("current setup against one revision", currentAgainstRevision);
+    printFigures("current setup changed, compared live", live);
+    printFigures("  of which garage::compare", comparing);
+    printFigures("  of which repainting the window", painting);
     return 0;
 }

@@ -143,6 +143,54 @@ TEST_F(CompareWindowTest, CurrentSetupAgainstOneRevisionAndLiveUpdates)
     expectRows(*window, first, s.inputs);
 }
 
+// A garage of many setups: the pickers show the sides' setups at once and
+// list the others when the user opens one, keeping the choice; a setup
+// deleted meanwhile says so either way.
+TEST_F(CompareWindowTest, PickersListEverySetupWhenOpened)
+{
+    const std::int64_t hall = store.garage->create(hallSetup());
+    const std::int64_t outdoor = store.garage->create(outdoorSetup());
+    garage::Setup third = outdoorSetup();
+    third.name = "Third";
+    const std::int64_t gone = store.garage->create(third);
+    open();
+    window->setSides({hall, std::nullopt}, {outdoor, std::nullopt});
+    auto* left = window->findChild<QComboBox*>(QStringLiteral("leftSetup"));
+    auto* right = window->findChild<QComboBox*>(QStringLiteral("rightSetup"));
+    ASSERT_TRUE(left && right);
+    const QString hallText = QStringLiteral("Hall 4 qualifying \u2014 Korvell T4, Hall 4, 2026-11-28");
+    const QString outdoorText = QStringLiteral("Outdoor ring, dry \u2014 Korvell T4, Outdoor ring, 2026-11-28");
+    EXPECT_EQ(left->currentText(), hallText);
+    EXPECT_EQ(right->currentText(), outdoorText);
+    EXPECT_EQ(right->count(), 3) << "the current setup and the sides' setups";
+
+    right->showPopup();
+    right->hidePopup();
+    ASSERT_EQ(right->count(), 4); // the current setup and the three saved
+    EXPECT_EQ(left->count(), 4);
+    EXPECT_EQ(left->currentText(), hallText);
+    EXPECT_EQ(right->currentText(), outdoorText);
+    EXPECT_EQ(window->leftSide(), (ui::garage::CompareSide{hall, std::nullopt}));
+    EXPECT_EQ(window->rightSide(), (ui::garage::CompareSide{outdoor, std::nullopt}));
+    expectRows(*window, hallSetup().inputs, outdoorSetup().inputs);
+
+    // A side deleted meanwhile: named as deleted, the whole list or not.
+    store.garage->remove(gone);
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "list opened" : "list not opened");
+        open();
+        window->setSides({gone, std::nullopt}, {outdoor, std::nullopt});
+        left = window->findChild<QComboBox*>(QStringLiteral("leftSetup"));
+        if (opened) {
+            left->showPopup();
+            left->hidePopup();
+        }
+        EXPECT_EQ(left->currentText(), QStringLiteral("Third (deleted)"));
+        EXPECT_EQ(left->count(), opened ? 4 : 3);
+        EXPECT_EQ(window->leftSide(), (ui::garage::CompareSide{gone, std::nullopt}));
+    }
+}
+
 TEST_F(CompareWindowTest, SidesAreChosenWithTheKeyboard)
 {
     garage::Setup s = hallSetup();

@@ -1003,6 +1003,9 @@ void GarageWindowTest::followsWhatAnotherProgramChanges()
     QVERIFY(compare);
     QVERIFY(QTest::qWaitForWindowExposed(compare));
     auto* rightSetup = child<QComboBox>(compare, "rightSetup");
+    // The pickers list every setup once the user opens one.
+    rightSetup->showPopup();
+    rightSetup->hidePopup();
     QCOMPARE(rightSetup->count(), 3); // the current setup, A and B
     QVERIFY(window.choose(ids[1]));
     QSignalSpy followed(&window, &GarageWindow::fileFollowed);

@@ -11,6 +11,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QHideEvent>
+#include <QWheelEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <QAbstractListModel>
@@ -60,12 +62,16 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setChoices(std::vector<Choice> choices)
+    // `complete`: every saved setup, else only the current setup and the
+    // sides' setups.
+    void setChoices(std::vector<Choice> choices, bool complete)
     {
         beginResetModel();
         choices_ = std::move(choices);
+        complete_ = complete;
         endResetModel();
     }
+    bool complete() const { return complete_; }
     // The row of that setup (-1: the current setup); -1 when not listed.
     int rowOf(std::int64_t id) const
     {
@@ -103,7 +109,40 @@ public:
 
 private:
     std::vector<Choice> choices_;
+    bool complete_ = false;
 };
+
+namespace {
+
+// A setup picker that asks for the whole list only when the user reaches
+// for it: opening it, a key or the wheel on it.
+class SetupPicker final : public QComboBox {
+public:
+    SetupPicker(std::function<void()> list, QWidget* parent) : QComboBox(parent), list_(std::move(list)) {}
+
+    void showPopup() override
+    {
+        list_();
+        QComboBox::showPopup();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        list_();
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        list_();
+        QComboBox::wheelEvent(event);
+    }
+
+private:
+    std::function<void()> list_;
+};
+
+} // namespace
 
 CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::StoredInputs()> currentSetup,
                              QWidget* parent)
@@ -179,7 +218,7 @@ CompareWindow::~CompareWindow() = default;
 CompareWindow::Picker CompareWindow::makePicker(int side, const QString& name)
 {
     Picker p;
-    p.setup = new QComboBox(this);
+    p.setup = new SetupPicker([this] { listAllSetups(); }, this);
     p.setup->setObjectName(side == 0 ? QStringLiteral("leftSetup") : QStringLiteral("rightSetup"));
     p.setup->setAccessibleName(tr("%1 setup").arg(name));
     p.setup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -207,26 +246,47 @@ QString CompareWindow::status() const
     return status_->text();
 }
 
-void CompareWindow::fillSetups()
+void CompareWindow::fillSetups(bool all)
 {
     std::vector<SetupChoiceModel::Choice> choices{{-1, {}, false}};
+    const auto listed = [&](std::int64_t id) {
+        return std::any_of(choices.begin(), choices.end(), [id](const auto& c) { return c.id == id; });
+    };
     try {
-        std::vector<::garage::Summary> listed = garage_.list();
-        choices.reserve(listed.size() + 3);
-        for (::garage::Summary& s : listed)
-            choices.push_back({s.id, std::move(s), false});
-        // A chosen setup that the list leaves out (deleted meanwhile) stays choosable.
+        if (all) {
+            std::vector<::garage::Summary> summaries = garage_.list();
+            choices.reserve(summaries.size() + 3);
+            for (::garage::Summary& s : summaries)
+                choices.push_back({s.id, std::move(s), false});
+        }
+        // The sides' setups; one the list leaves out (deleted meanwhile)
+        // stays choosable.
         for (const CompareSide& side : sides_)
-            if (side.setupId && std::none_of(choices.begin(), choices.end(), [&](const auto& c) {
-                    return c.id == *side.setupId;
-                })) {
+            if (side.setupId && !listed(*side.setupId)) {
                 const ::garage::Revision r = garage_.loadAsStored(*side.setupId);
-                choices.push_back({*side.setupId, {.id = *side.setupId, .name = r.setup.name}, true});
+                const bool gone = all || r.deleted;
+                const ::garage::Setup& setup = r.setup;
+                choices.push_back({*side.setupId,
+                                   gone ? ::garage::Summary{.id = *side.setupId, .name = setup.name}
+                                        : ::garage::Summary{*side.setupId, setup.name, setup.car, setup.track,
+                                                            setup.date, r.number},
+                                   gone});
             }
     } catch (const std::exception& e) {
         status_->say(tr("Cannot list the saved setups: %1").arg(QString::fromUtf8(e.what())));
     }
-    setupNames_->setChoices(std::move(choices));
+    setupNames_->setChoices(std::move(choices), all);
+}
+
+void CompareWindow::listAllSetups()
+{
+    if (setupNames_->complete())
+        return;
+    const bool filling = std::exchange(filling_, true);
+    fillSetups(true);
+    for (int s = 0; s < 2; ++s)
+        showChoice(s);
+    filling_ = filling;
 }
 
 bool CompareWindow::showChoice(int side)
@@ -264,8 +324,11 @@ void CompareWindow::fillRevisions(int side)
 
 void CompareWindow::reloadSetups()
 {
+    listCurrent_ = true;
     const bool filling = std::exchange(filling_, true);
-    fillSetups();
+    // Ten thousand setups take a while to read: the whole list waits until
+    // the user reaches for it.
+    fillSetups(setupNames_->complete());
     for (int s = 0; s < 2; ++s)
         showChoice(s);
     filling_ = filling;
@@ -350,9 +413,17 @@ void CompareWindow::showBeside(const ui::Beside& beside)
 void CompareWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Setups may have been saved or deleted while the window was hidden.
-    if (!event->spontaneous())
+    // Setups may have been saved or deleted while the window was hidden;
+    // a list read since it was hidden (when it was made) is current.
+    if (!event->spontaneous() && !listCurrent_)
         reloadSetups();
+}
+
+void CompareWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        listCurrent_ = false;
 }
 
 void CompareWindow::fitColumns()

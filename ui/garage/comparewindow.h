@@ -76,6 +76,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -85,8 +86,11 @@ private:
     };
     Picker makePicker(int side, const QString& name);
     // The list both setup pickers share: the current setup, then the saved
-    // setups, and a chosen setup deleted meanwhile.
-    void fillSetups();
+    // setups (`all`; else only the sides' setups), and a chosen setup
+    // deleted meanwhile.
+    void fillSetups(bool all);
+    // Lists every saved setup in the pickers, once they are asked for.
+    void listAllSetups();
     // Shows a side's choice in its pickers; false when its setup is not listed.
     bool showChoice(int side);
     void fillRevisions(int side);
@@ -106,6 +110,8 @@ private:
     ui::workbench::StatusLine* status_;
     bool filling_ = false;
     bool placed_ = false;
+    // The setups listed were read while the window was on show, or since.
+    bool listCurrent_ = false;
 };
 
 } // namespace ui::garage
