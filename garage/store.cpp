@@ -691,7 +691,9 @@ void refuseUntrusted(const fs::path& p, const std::string& what, const fs::path&
 // The garage folder and file themselves, then what SQLite keeps beside it.
 void refuseUntrustedGarage(const fs::path& file)
 {
-    refuseUntrusted(file.parent_path().empty() ? fs::path(".") : file.parent_path(), "garage folder", file);
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    refuseUntrusted(ec ? fs::path(".") : absolute.parent_path(), "garage folder", file);
     refuseUntrusted(file, "garage file", file);
     for (const char* suffix : {"-wal", "-shm"})
         refuseUntrusted(file.string() + suffix, "file", file, true);

@@ -183,6 +183,23 @@ TEST_F(GarageTrust, AReadOnlyGarageIsReadAndLeftAsItWas)
         Garage again(f);
         EXPECT_EQ(outcome([&] { again.create(sample("Writable again")); }), "ok");
     }
+
+    // A read-only file of an older layout is read as it is, without its copy.
+    const fs::path old = dir / "old" / "garage.sqlite";
+    makeLayout1(old, 3);
+    fs::permissions(old, fs::perms::owner_read);
+    const std::string before = bytes(old), names = listing(old.parent_path());
+    for (const bool onlyToRead : {true, false}) {
+        Garage g(old, onlyToRead ? onlyReading() : garage::Options{});
+        ASSERT_EQ(g.list().size(), 3u);
+        const garage::Revision r = g.load(*g.find("Old 2"));
+        EXPECT_EQ(r.number, 2);
+        EXPECT_EQ(r.setup, layout1Setup(2, 2));
+        EXPECT_EQ(g.history(*g.find("Old 1")).size(), 2u);
+        EXPECT_EQ(errorOf([&] { g.create(sample("New")); }).kind(), Kind::readOnly);
+    }
+    EXPECT_TRUE(bytes(old) == before);
+    EXPECT_EQ(listing(old.parent_path()), names);
 }
 
 // On a read-only bind mount: read whole, opened as immutable, writes refused
