@@ -98,14 +98,15 @@ std::string importScript(int count)
     return sql + "COMMIT;\n";
 }
 
-void print(const char* what, double calc, double shell)
+void print(const char* what, double calc, double shell, bool haveShell)
 {
     if (calc < 0) {
         std::printf("%-8s veltrane-calc failed\n", what);
         return;
     }
     if (shell < 0) {
-        std::printf("%-8s veltrane-calc %8.1f ms   (no sqlite3 shell)\n", what, calc * 1e3);
+        std::printf("%-8s veltrane-calc %8.1f ms   (%s)\n", what, calc * 1e3,
+                    haveShell ? "the sqlite3 shell failed" : "no sqlite3 shell");
         return;
     }
     std::printf("%-8s veltrane-calc %8.1f ms   sqlite3 shell %8.1f ms   ratio %.2f (goal 2)\n", what, calc * 1e3,
@@ -147,7 +148,7 @@ int main()
                               "s.latest WHERE s.deleted = 0 ORDER BY s.name";
     const double exportShell =
         shell ? median(nothing, [&] { return timed({"sqlite3", "-readonly", "-json", full.string(), query}); }) : -1;
-    print("export", exportCalc, exportShell);
+    print("export", exportCalc, exportShell, shell);
 
     // Each import into a new garage made by the library, so that both
     // write into the same empty layout.
@@ -155,7 +156,9 @@ int main()
         fs::remove(fresh);
         fs::remove(fs::path(fresh.string() + "-wal"));
         fs::remove(fs::path(fresh.string() + "-shm"));
+        // Opening makes nothing: an empty import's write lays the file out.
         garage::Garage g(fresh);
+        g.importSetups({});
     };
     const double importCalc = median(newGarage, [&] {
         return timed({calcBinary, "garage", "import", document.string(), "--garage", fresh.string()});
@@ -163,7 +166,7 @@ int main()
     const double importShell =
         shell ? median(newGarage, [&] { return timed({"sqlite3", fresh.string(), ".read " + script.string()}); })
               : -1;
-    print("import", importCalc, importShell);
+    print("import", importCalc, importShell, shell);
     fs::remove_all(dir);
     return 0;
 }

@@ -1228,8 +1228,8 @@ void WorkbenchTest::newResultsAnnouncedOnce()
     QCOMPARE(lines[2].line->text(),
              QStringLiteral("Front tyre to fit new 59.63 mm. Rear 3.0 mm, front 2.0 mm worn over 10 "
                             "steps; at the last step \"This results in 1.48% more front drive\", rear tyre 58.00 mm, "
-                            "front tyre 58.00 mm, drive ratio 1.0148, 2nd top speed 91.35 km/h, 1st top speed "
-                            "74.44 km/h."));
+                            "front tyre 58.00 mm, drive ratio 1.0148, 1st top speed 74.44 km/h, 2nd top speed "
+                            "91.35 km/h."));
     QVERIFY2(lines[3].line->text().contains(QStringLiteral(" Closest: rear pulley ")), qPrintable(lines[3].line->text()));
 
     // Each click, and which views' results it moves.
