@@ -86,6 +86,30 @@ std::string_view resultLabel(Result r)
     return {};
 }
 
+std::string_view resultKey(Result r)
+{
+    switch (r) {
+    case Result::frontpulley_screen: return "front_pulley";
+    case Result::innercrossover_screen: return "inner_crossover_pulley";
+    case Result::outercrossover_screen: return "outer_crossover_pulley";
+    case Result::side_pulley_rear_screen: return "rear_side_pulley";
+    case Result::pulley_rear_screen: return "rear_pulley";
+    case Result::mid_pulley_rear_screen: return "rear_middle_pulley";
+    case Result::klokgear1screen: return "second_clutch_bell";
+    case Result::klokgear2screen: return "first_clutch_bell";
+    case Result::bakgear1screen: return "second_spur_gear";
+    case Result::bakgear2screen: return "first_spur_gear";
+    case Result::drive: return "drive";
+    case Result::finalratio: return "drive_ratio";
+    case Result::split: return "split";
+    case Result::Label6: return "wanted";
+    case Result::needtire_front: return "front_tyre_needed";
+    case Result::speed1: return "second_top_speed_kmh";
+    case Result::speed2: return "first_top_speed_kmh";
+    }
+    return {};
+}
+
 void recalculate(const DriveInputs& in, TextSink& sink, std::string_view sep)
 {
     if (sep.size() > kMaxDecimalSeparator)

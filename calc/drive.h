@@ -31,6 +31,18 @@ inline constexpr int kResultCount = 17;
 std::string_view resultName(Result r);
 // For people: the window's captions of its result fields.
 std::string_view resultLabel(Result r);
+// The name tables of results use for a reader (CSV headers, JSON keys), as
+// the other tables name the same quantity: "drive_ratio",
+// "first_top_speed_kmh" (speed2), "first_clutch_bell" (klokgear2screen).
+std::string_view resultKey(Result r);
+// The results in the order people read them: the pulleys, 1st gear before
+// 2nd, the drive, 1st gear's top speed before 2nd's.
+inline constexpr Result kResultReadingOrder[kResultCount] = {
+    Result::frontpulley_screen, Result::innercrossover_screen, Result::outercrossover_screen,
+    Result::side_pulley_rear_screen, Result::mid_pulley_rear_screen, Result::pulley_rear_screen,
+    Result::klokgear2screen, Result::bakgear2screen, Result::klokgear1screen, Result::bakgear1screen,
+    Result::drive, Result::finalratio, Result::split, Result::Label6, Result::needtire_front,
+    Result::speed2, Result::speed1};
 
 // The window (or a test, or the command-line tool) receives the texts through this.
 // A text is only valid during the call.

@@ -208,6 +208,14 @@ std::string_view unitName(SpeedUnit unit)
     return unit == SpeedUnit::mph ? "mph" : "km/h";
 }
 
+std::string resultKey(Result r, SpeedUnit unit)
+{
+    std::string key(resultKey(r));
+    if (key.ends_with("_kmh"))
+        key.replace(key.size() - 3, 3, unitSuffix(unit));
+    return key;
+}
+
 Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit)
 {
     const std::string u(unitName(unit));

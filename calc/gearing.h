@@ -40,6 +40,8 @@ long double speedIn(SpeedUnit unit, long double kmh);
 std::string_view unitSuffix(SpeedUnit unit);
 // "km/h" or "mph": the unit as people write it.
 std::string_view unitName(SpeedUnit unit);
+// resultKey with the speeds' names in that unit ("first_top_speed_mph").
+std::string resultKey(Result r, SpeedUnit unit);
 // A speed column: stem_kmh or stem_mph, labelled "Label (km/h)".
 Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit);
 

@@ -113,6 +113,15 @@ constexpr bool isPulley(Input i) noexcept
     return indexOf(i) <= indexOf(Input::pulley_rear);
 }
 
+// The inputs in the order people read them: the pulleys, then 1st gear
+// (clutch bell, spur gear) before 2nd, then tyres, engine speed and want.
+// Stored files and the line protocol keep kInputs' order.
+inline constexpr std::array<Input, kInputCount> kInputReadingOrder{
+    Input::frontpulley, Input::innercrossover, Input::outercrossover, Input::side_pulley_rear,
+    Input::mid_pulley_rear, Input::pulley_rear, Input::klokgear2, Input::bakgear2,
+    Input::klokgear1, Input::bakgear1, Input::reartiresize, Input::fronttiresize,
+    Input::enginerpm, Input::reardrive_button};
+
 // The engine speed a setup has when nobody chose one.
 inline constexpr std::int32_t kDefaultEngineRpm = 40000;
 

@@ -170,49 +170,51 @@ std::string tenthsText(std::int32_t tenths)
 
 Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)
 {
+    // What changes over a run: the tyres and what they move. The teeth and
+    // the wanted drive are the same at every step (wearHeading).
+    static constexpr Result kTexts[] = {Result::drive, Result::split, Result::needtire_front};
     Sheet sheet;
     sheet.columns = {{"step", "steps of the run", "Step", kAsWritten},
-                     {"reartiresize", "mm", "Rear tyre (mm)", kLengthDecimals},
-                     {"fronttiresize", "mm", "Front tyre (mm)", kLengthDecimals}};
-    for (int r = 0; r < kResultCount; ++r)
-        sheet.columns.push_back({std::string(resultName(static_cast<Result>(r))), "",
-                                 std::string(resultLabel(static_cast<Result>(r))), kAsWritten});
-    auto& ratio = sheet.columns[3 + static_cast<std::size_t>(Result::finalratio)];
-    ratio.unit = "front travel per rear travel";
-    ratio.decimals = kRatioDecimals;
-    const bool mph = unit == SpeedUnit::mph;
-    // speed1 is gear pair 1, the gearbox's 2nd gear.
-    sheet.columns[3 + static_cast<std::size_t>(Result::speed1)] = speedColumn("speed1", "2nd top speed", unit);
-    sheet.columns[3 + static_cast<std::size_t>(Result::speed2)] = speedColumn("speed2", "1st top speed", unit);
-    if (!mph) { // the window's own names
-        sheet.columns[3 + static_cast<std::size_t>(Result::speed1)].name = "speed1";
-        sheet.columns[3 + static_cast<std::size_t>(Result::speed2)].name = "speed2";
-    }
+                     {"rear_tyre_mm", "mm", "Rear tyre (mm)", kLengthDecimals},
+                     {"front_tyre_mm", "mm", "Front tyre (mm)", kLengthDecimals},
+                     {std::string(resultKey(Result::finalratio)), "front travel per rear travel",
+                      std::string(resultLabel(Result::finalratio)), kRatioDecimals}};
+    for (const Result r : kTexts)
+        sheet.columns.push_back({std::string(resultKey(r)), "", std::string(resultLabel(r)), kAsWritten});
+    sheet.columns.push_back(speedColumn("first_top_speed", resultLabel(Result::speed2), unit));
+    sheet.columns.push_back(speedColumn("second_top_speed", resultLabel(Result::speed1), unit));
 
     for (const WearRow& w : rows) {
         std::vector<Cell> row{{std::to_string(w.step), static_cast<long double>(w.step), true},
                               {tenthsText(w.rearTenths), tyreFromTenths(w.rearTenths), true, Rational(w.rearTenths, 10)},
                               {tenthsText(w.frontTenths), tyreFromTenths(w.frontTenths), true,
-                               Rational(w.frontTenths, 10)}};
-        for (int r = 0; r < kResultCount; ++r)
+                               Rational(w.frontTenths, 10)},
+                              {w.texts[static_cast<std::size_t>(Result::finalratio)], w.driveRatio, true,
+                               w.exactDriveRatio}};
+        for (const Result r : kTexts)
             row.push_back({w.texts[static_cast<std::size_t>(r)], 0, false});
-        auto& ratio = row[3 + static_cast<std::size_t>(Result::finalratio)];
-        ratio.value = w.driveRatio;
-        ratio.number = true;
-        ratio.exact = w.exactDriveRatio;
-        const double speeds[] = {w.secondTopSpeedKmh, w.firstTopSpeedKmh};
-        const Result speedResults[] = {Result::speed1, Result::speed2};
-        for (int k = 0; k < 2; ++k) {
-            auto& cell = row[3 + static_cast<std::size_t>(speedResults[k])];
-            cell.value = speedIn(unit, speeds[k]);
-            cell.number = true;
-            cell.exact = exactSpeedIn(unit, speeds[k]);
-            if (mph)
-                cell.text = numberText(cell.value);
+        // In km/h the window's own texts; in mph the converted speeds.
+        const std::pair<double, Result> speeds[] = {{w.firstTopSpeedKmh, Result::speed2},
+                                                    {w.secondTopSpeedKmh, Result::speed1}};
+        for (const auto& [kmh, result] : speeds) {
+            const long double v = speedIn(unit, kmh);
+            row.push_back({unit == SpeedUnit::mph ? numberText(v) : w.texts[static_cast<std::size_t>(result)], v, true,
+                           exactSpeedIn(unit, kmh)});
         }
         sheet.rows.push_back(std::move(row));
     }
     return sheet;
+}
+
+std::vector<std::pair<Result, std::string>> wearHeading(const std::vector<WearRow>& rows)
+{
+    std::vector<std::pair<Result, std::string>> heading;
+    if (rows.empty())
+        return heading;
+    for (const Result r : kResultReadingOrder)
+        if (r <= Result::bakgear2screen || r == Result::Label6)
+            heading.emplace_back(r, rows.front().texts[static_cast<std::size_t>(r)]);
+    return heading;
 }
 
 } // namespace calc

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -100,9 +101,14 @@ FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& reque
 // "12.3" from 123, "-0.5" from -5.
 std::string tenthsText(std::int32_t tenths);
 
-// Columns step, reartiresize, fronttiresize, then the seventeen result names
-// (resultName). With mph, speed1 and speed2 become speed1_mph and speed2_mph
-// holding the speeds in miles per hour as number texts.
+// What changes over the run, one row per step: columns step, rear_tyre_mm,
+// front_tyre_mm, then the window's results for those tyres: drive_ratio,
+// drive, split, front_tyre_needed, first_top_speed_kmh and
+// second_top_speed_kmh (_mph with the speeds in miles per hour).
 Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit);
+
+// What every step of a run shares: the window's texts of the ten teeth (1st
+// gear before 2nd) and of the wanted drive; empty for no rows.
+std::vector<std::pair<Result, std::string>> wearHeading(const std::vector<WearRow>& rows);
 
 } // namespace calc

@@ -219,7 +219,11 @@ Document wearDocument(const calc::StoredInputs& setup, const std::string& descri
     doc.notes = notesOf(calc::checkWear(in, r));
     doc.command = "wear";
     doc.setup = setup;
-    doc.sheet = calc::wearSheet(calc::wearRun(in, r), unit);
+    const std::vector<calc::WearRow> run = calc::wearRun(in, r);
+    doc.sheet = calc::wearSheet(run, unit);
+    for (const auto& [result, text] : calc::wearHeading(run))
+        doc.heading.push_back(
+            {std::string(calc::resultKey(result)), std::string(calc::resultLabel(result)), "", calc::Cell{text, 0, false}});
     const calc::FrontTyreToFit fit = calc::frontTyreToFitNew(in, r);
     doc.extras.push_back({"front_tyre_to_fit_new", "Front tyre to fit new for the wanted drive at half wear", "mm",
                           calc::Cell{fit.text, fit.value, true}});

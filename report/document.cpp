@@ -200,14 +200,30 @@ void writeText(Sink& out, const Document& doc)
     writeWrapped(out, doc.title, 2);
     out.put('\n');
 
-    // What does not change from row to row is said once, above the rows;
-    // a column empty in every row says nothing at all.
+    // What does not change from row to row is said once, above the rows:
+    // the document's heading, then the columns the same in every row; a
+    // column empty in every row says nothing at all.
+    calc::Sheet shared;
+    std::vector<calc::Cell> sharedRow;
     std::vector<Item> fixed, varying;
-    for (std::size_t c = 0; c < columnCount; ++c)
-        if (!constant[c] || !sheet.rows.front()[c].text.empty())
-            (constant[c] ? fixed : varying).push_back({c, dataWidth[c], numeric[c]});
+    for (const Document::Extra& e : doc.heading) {
+        fixed.push_back({shared.columns.size(), columnsOf(e.cell.text), e.cell.number});
+        shared.columns.push_back({e.name, e.unit, e.caption, calc::kAsWritten});
+        sharedRow.push_back(e.cell);
+    }
+    for (std::size_t c = 0; c < columnCount; ++c) {
+        if (constant[c] && sheet.rows.front()[c].text.empty())
+            continue;
+        if (!constant[c]) {
+            varying.push_back({c, dataWidth[c], numeric[c]});
+            continue;
+        }
+        fixed.push_back({shared.columns.size(), dataWidth[c], numeric[c]});
+        shared.columns.push_back(sheet.columns[c]);
+        sharedRow.push_back(sheet.rows.front()[c]);
+    }
     if (!fixed.empty()) {
-        writeItems(out, sheet, fixed, sheet.rows.front(), shown);
+        writeItems(out, shared, fixed, sharedRow, shown);
         out.put('\n');
     }
 

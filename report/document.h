@@ -25,6 +25,11 @@ struct Document {
         calc::Cell cell;
     };
     std::vector<Extra> extras;
+    // What every row shares that is no column of the rows (the teeth of a
+    // wear run): said once above the rows in the text form, before the
+    // columns that are the same in every row. JSON and CSV leave it out: it
+    // is the setup they carry or were given.
+    std::vector<Extra> heading;
     // Surprising but valid answers: marked lines under the text form's table,
     // a "notes" array in JSON (only when there are any). Beside CSV, which
     // stays a plain table, the one who writes it says them elsewhere.

@@ -157,11 +157,11 @@ TEST(Wear, SheetColumnsAndTyreTexts)
     const calc::DriveInputs in = toInputs(kKorvellT1);
     const auto rows = calc::wearRun(in, {.frontWearThousandths = 1000, .rearWearThousandths = 500, .steps = 2});
     const calc::Sheet s = calc::wearSheet(rows, calc::SpeedUnit::kmh);
-    const std::vector<std::string> columns{
-        "step", "reartiresize", "fronttiresize", "frontpulley_screen", "innercrossover_screen",
-        "outercrossover_screen", "side_pulley_rear_screen", "pulley_rear_screen", "mid_pulley_rear_screen",
-        "klokgear1screen", "klokgear2screen", "bakgear1screen", "bakgear2screen", "drive", "finalratio", "split",
-        "Label6", "needtire_front", "speed1", "speed2"};
+    // What changes over the run, by the names the other tables use, 1st
+    // gear before 2nd; the teeth and the wanted drive are the heading's.
+    const std::vector<std::string> columns{"step",  "rear_tyre_mm", "front_tyre_mm",     "drive_ratio",
+                                           "drive", "split",        "front_tyre_needed", "first_top_speed_kmh",
+                                           "second_top_speed_kmh"};
     EXPECT_EQ(s.names(), columns);
     ASSERT_EQ(s.rows.size(), 3u);
     EXPECT_EQ(s.rows[0][1].text, "61.0");
@@ -170,17 +170,32 @@ TEST(Wear, SheetColumnsAndTyreTexts)
     EXPECT_EQ(s.rows[1][2].text, "59.5");
     EXPECT_EQ(s.rows[2][2].text, "59.0");
     EXPECT_EQ(s.rows[2][1].value, calc::tyreFromTenths(605));
-    EXPECT_EQ(s.rows[0][14].text, "0.998137108792847");
-    EXPECT_TRUE(s.rows[0][14].number);
-    EXPECT_FALSE(s.rows[0][13].number);
-    EXPECT_EQ(s.rows[0][15].text, "1 mm");
-    EXPECT_FALSE(s.rows[0][15].number);
+    EXPECT_EQ(s.rows[0][3].text, "0.998137108792847");
+    EXPECT_TRUE(s.rows[0][3].number);
+    EXPECT_FALSE(s.rows[0][4].number);
+    EXPECT_EQ(s.rows[0][5].text, "1 mm");
+    EXPECT_FALSE(s.rows[0][5].number);
+    EXPECT_EQ(s.rows[0][7].text, rows[0].texts[static_cast<std::size_t>(calc::Result::speed2)]); // 1st gear
+    EXPECT_EQ(s.rows[0][8].text, rows[0].texts[static_cast<std::size_t>(calc::Result::speed1)]);
 
     const calc::Sheet mph = calc::wearSheet(rows, calc::SpeedUnit::mph);
-    EXPECT_EQ(mph.columns[18].name, "speed1_mph");
-    EXPECT_EQ(mph.columns[19].name, "speed2_mph");
-    EXPECT_EQ(mph.rows[0][18].text, "59.7001299697472");
-    EXPECT_EQ(mph.rows[0][18].value, s.rows[0][18].value / 1.609344L);
+    EXPECT_EQ(mph.columns[7].name, "first_top_speed_mph");
+    EXPECT_EQ(mph.columns[8].name, "second_top_speed_mph");
+    EXPECT_EQ(mph.rows[0][8].text, "59.7001299697472");
+    EXPECT_EQ(mph.rows[0][8].value, s.rows[0][8].value / 1.609344L);
+
+    // The heading: the teeth, 1st gear before 2nd, and the wanted drive.
+    const auto heading = calc::wearHeading(rows);
+    std::vector<std::string> said;
+    for (const auto& [result, text] : heading)
+        said.push_back(std::string(calc::resultLabel(result)) + ": " + text);
+    EXPECT_EQ(said, (std::vector<std::string>{"Front pulley: 35T", "Inner crossover pulley: 19T",
+                                              "Outer crossover pulley: 22T", "Rear side pulley: 21T",
+                                              "Rear middle pulley: 24T", "Rear pulley: 47T",
+                                              "Clutch bell, 1st gear: 16T", "Spur gear, 1st gear: 48T",
+                                              "Clutch bell, 2nd gear: 18T", "Spur gear, 2nd gear: 44T",
+                                              "Wanted: For 5% more reardrive"}));
+    EXPECT_TRUE(calc::wearHeading({}).empty());
 }
 
 TEST(Wear, TenthsTexts)

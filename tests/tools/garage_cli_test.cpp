@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <iterator>
+#include <sstream>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include "calc_runner.h"
+#include "calc/drive.h"
 
 namespace {
 
@@ -30,6 +34,22 @@ std::string join(const std::vector<std::string>& v)
     for (const auto& x : v)
         s += (s.empty() ? "" : " ") + x;
     return s;
+}
+
+// The words of a line, split at blanks.
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// The first line of a text that starts with `prefix`; empty for none.
+std::string lineStarting(const std::string& text, const std::string& prefix)
+{
+    for (const std::string& l : lines(text))
+        if (l.rfind(prefix, 0) == 0)
+            return l;
+    return {};
 }
 
 // One setup object of the share format; `changes` replace or add members.
@@ -193,21 +213,35 @@ TEST_F(Garage, ListsShowsAndFilters)
     EXPECT_EQ(first["setup"].dump(), setupObject("A").dump());
     const Outcome window = runCalc({}, lineOf(first["setup"]) + "\n", {"LC_ALL=C"});
     ASSERT_EQ(window.status, 0) << window.err;
-    std::vector<std::string> results;
+    // In the order people read them (1st gear before 2nd), by the names the
+    // other tables use.
+    const std::vector<std::string> shown = split(lines(window.out).front(), '\t');
+    std::vector<std::string> results, expected;
     for (const auto& [name, value] : first["results"].items())
         results.push_back(value);
-    EXPECT_EQ(results, split(lines(window.out).front(), '\t'));
+    for (const calc::Result r : calc::kResultReadingOrder)
+        expected.push_back(shown.at(static_cast<std::size_t>(r)));
+    EXPECT_EQ(results, expected);
+    EXPECT_EQ(first["results"]["first_top_speed_kmh"], shown.at(static_cast<std::size_t>(calc::Result::speed2)));
+    EXPECT_EQ(first["results"]["second_clutch_bell"], shown.at(static_cast<std::size_t>(calc::Result::klokgear1screen)));
+    EXPECT_EQ(first["results"]["drive_ratio"], shown.at(static_cast<std::size_t>(calc::Result::finalratio)));
 
     const Outcome showCsv = run({"garage", "show", "Hall, final", "--format", "csv"});
     for (const char* row : {"name,\"Hall, final\",\r\n", "track,Club carpet,\r\n", "temperature,,degrees Celsius\r\n",
                             "notes,\"Rear a tooth up\nafter heat 2.\",\r\n", "reartiresize,61.0,mm\r\n",
-                            "drive,This results in 0.19% more rear drive,\r\n"})
+                            "drive,This results in 0.19% more rear drive,\r\n", "wanted,For 5% more reardrive,\r\n",
+                            "first_top_speed_kmh,78.2858152315823,km/h\r\n"})
         EXPECT_NE(showCsv.out.find(row), std::string::npos) << row << " in " << showCsv.out;
     const Outcome showText = run({"garage", "show", "A"});
     EXPECT_EQ(lines(showText.out).front().rfind("Setup \"A\", revision 2 of 2, saved 20", 0), 0u) << showText.out;
-    for (const char* part : {"Temperature: 19.5 degrees Celsius", "Notes: Rear a tooth up\nafter heat 2.\n",
-                             "enginerpm                42000"})
+    for (const char* part : {"Temperature: 19.5 degrees Celsius", "Notes: Rear a tooth up\nafter heat 2.\n"})
         EXPECT_NE(showText.out.find(part), std::string::npos) << part << " in " << showText.out;
+    // People read labels, 1st gear before 2nd, no control names.
+    EXPECT_EQ(words(lineStarting(showText.out, "Engine RPM")), (std::vector<std::string>{"Engine", "RPM", "42000", "rpm"}));
+    EXPECT_LT(showText.out.find("Clutch bell, 1st gear"), showText.out.find("Clutch bell, 2nd gear"));
+    EXPECT_LT(showText.out.find("1st top speed"), showText.out.find("2nd top speed"));
+    for (const char* name : {"enginerpm", "klokgear1", "Label6", "speed1", "needtire_front", "finalratio"})
+        EXPECT_EQ(showText.out.find(name), std::string::npos) << name << " in " << showText.out;
 }
 
 TEST_F(Garage, ComparesWithSignedChanges)
@@ -255,18 +289,25 @@ TEST_F(Garage, ComparesWithSignedChanges)
     EXPECT_NE(csv.out.find("input,frontpulley,35,36,+1 tooth,yes\r\n"), std::string::npos) << csv.out;
     EXPECT_NE(csv.out.find("input,klokgear1,18,18,,no\r\n"), std::string::npos);
     EXPECT_EQ(lines(csv.out).size(), 1u + 14 + 17 + 8);
+    EXPECT_NE(csv.out.find("result,wanted,For 5% more reardrive,For 5% more reardrive,,no\r\n"), std::string::npos);
+    EXPECT_LT(csv.out.find("result,first_top_speed_kmh,"), csv.out.find("result,second_top_speed_kmh,"));
     const Outcome text = run({"garage", "compare", "A", "B"});
-    EXPECT_NE(text.out.find("frontpulley       +1 tooth   35     36"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("Result: drive                     Change: +1.96 points more rear drive\nLeft: This results in 1.00% more rear drive"),
+    EXPECT_EQ(words(lineStarting(text.out, "Front pulley")),
+              (std::vector<std::string>{"Front", "pulley", "+1", "tooth", "35", "36"}))
+        << text.out;
+    EXPECT_NE(text.out.find("Result: Drive                    Change: +1.96 points more rear drive\nLeft: This results in 1.00% more rear drive"),
               std::string::npos)
         << text.out;
+    for (const char* name : {"frontpulley", "klokgear1", "Label6", "speed1", "needtire_front", "finalratio"})
+        EXPECT_EQ(text.out.find(name), std::string::npos) << name << " in " << text.out;
     // Two setups with the same inputs: no change to say, and no empty
     // "Change:" heading saying it.
     const Outcome same = run({"garage", "compare", "A", "--left-revision", "2", "--line",
                               "35 19 22 21 24 47 18 16 44 48 61.5 60.0 42000 5"});
     ASSERT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(same.out.find("Change:"), std::string::npos) << same.out;
-    EXPECT_NE(same.out.find("frontpulley       35     35"), std::string::npos) << same.out;
+    EXPECT_EQ(words(lineStarting(same.out, "Front pulley")), (std::vector<std::string>{"Front", "pulley", "35", "35"}))
+        << same.out;
 }
 
 // list --filter in any case beyond ASCII, as the garage window filters.
@@ -318,11 +359,12 @@ TEST_F(Garage, ShowAndCompareInMph)
 
     const Json show = json({"garage", "show", "A", "--mph"});
     EXPECT_EQ(show["speed_unit"], "mph");
-    EXPECT_FALSE(show["results"].contains("speed1"));
-    EXPECT_EQ(std::stod(show["results"]["speed1_mph"].get<std::string>()), std::stod(a["second_top_speed_mph"]));
-    EXPECT_EQ(std::stod(show["results"]["speed2_mph"].get<std::string>()), std::stod(a["first_top_speed_mph"]));
+    EXPECT_FALSE(show["results"].contains("second_top_speed_kmh"));
+    EXPECT_EQ(std::stod(show["results"]["second_top_speed_mph"].get<std::string>()), std::stod(a["second_top_speed_mph"]));
+    EXPECT_EQ(std::stod(show["results"]["first_top_speed_mph"].get<std::string>()), std::stod(a["first_top_speed_mph"]));
     const Outcome csv = run({"garage", "show", "A", "--mph", "--format", "csv"});
-    EXPECT_NE(csv.out.find("speed1_mph," + show["results"]["speed1_mph"].get<std::string>() + ",mph\r\n"),
+    EXPECT_NE(csv.out.find("second_top_speed_mph," + show["results"]["second_top_speed_mph"].get<std::string>() +
+                           ",mph\r\n"),
               std::string::npos)
         << csv.out;
     EXPECT_EQ(json({"garage", "show", "A"})["speed_unit"], "kmh");
@@ -332,12 +374,14 @@ TEST_F(Garage, ShowAndCompareInMph)
     std::map<std::string, Json> rows;
     for (const char* section : {"results", "figures"})
         for (const Json& row : cmp[section])
-            rows[row["name"]] = row;
-    EXPECT_EQ(rows.count("speed1"), 0u);
-    EXPECT_EQ(rows.count("first_top_speed_kmh"), 0u);
+            rows[std::string(section) + " " + row["name"].get<std::string>()] = row;
+    EXPECT_EQ(rows.count("results second_top_speed_kmh"), 0u);
+    EXPECT_EQ(rows.count("figures first_top_speed_kmh"), 0u);
     for (const auto& [name, column] : std::vector<std::pair<std::string, std::string>>{
-             {"speed1_mph", "second_top_speed_mph"}, {"speed2_mph", "first_top_speed_mph"},
-             {"first_top_speed_mph", "first_top_speed_mph"}, {"second_top_speed_mph", "second_top_speed_mph"}}) {
+             {"results second_top_speed_mph", "second_top_speed_mph"},
+             {"results first_top_speed_mph", "first_top_speed_mph"},
+             {"figures first_top_speed_mph", "first_top_speed_mph"},
+             {"figures second_top_speed_mph", "second_top_speed_mph"}}) {
         SCOPED_TRACE(name);
         const Json& row = rows.at(name);
         EXPECT_EQ(std::stod(row["left"].get<std::string>()), std::stod(a[column]));
@@ -398,7 +442,7 @@ TEST_F(Garage, SavesAsTheSaveDialogDoes)
         std::vector<std::string> args;
         std::string says;
     } wrong[] = {
-        {{"--date", "2026-13-01"}, "--date \"2026-13-01\" is not a date"},
+        {{"--date", "2026-13-01"}, "--date \"2026-13-01\" names no such day"},
         {{"--date", "19.12.2026"}, "--date \"19.12.2026\" is not a date"},
         {{"--temperature", "70.1"}, "--temperature \"70.1\" is out of range; allowed: -50.0 to 70.0 degrees"},
         {{"--temperature", "20.25"}, "more than one decimal"},

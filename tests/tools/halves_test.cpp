@@ -204,11 +204,11 @@ TEST_F(HalvesInTheGarage, CompareChangesBothWays)
          half(100LL * 19 * 21 * 47 * (600 * 75 - 423 * 35), 610LL * 22 * 24 * 35 * 75, 2, true) +
              " points more rear drive"},
         {"drive ratio -0.4671875, a decimal half", base, "20 20 20 20 20 20 16 20 40 50 64.0 30.1 40000 0", "results",
-         "finalratio", half(301 - 600, 640, 6, true)},
+         "drive_ratio", half(301 - 600, 640, 6, true)},
         {"required front tyre +0.575 mm, a decimal half", base, "20 20 20 20 20 20 16 20 40 50 52.5 60.0 40000 -23",
-         "results", "needtire_front", half(525 * 123 - 640 * 100, 1000, 2, true) + " mm"},
+         "results", "front_tyre_needed", half(525 * 123 - 640 * 100, 1000, 2, true) + " mm"},
         {"required front tyre -26.375 mm, a binary half", base, "20 20 20 20 20 20 16 20 40 50 30.1 60.0 40000 -25",
-         "results", "needtire_front", half(301 * 125 - 640 * 100, 1000, 2, true) + " mm"},
+         "results", "front_tyre_needed", half(301 * 125 - 640 * 100, 1000, 2, true) + " mm"},
         // ratio gap = 1st spur * 2nd bell / (1st bell * 2nd spur)
         {"ratio gap -0.51875, a decimal half", base, "20 20 20 20 20 20 11 20 40 35 64.0 60.0 40000 0", "figures",
          "ratio_gap", half(35 * 11 - 50 * 16, 20 * 40, 4, true)},

@@ -23,10 +23,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kResultNames = {
-    "frontpulley_screen", "innercrossover_screen", "outercrossover_screen", "side_pulley_rear_screen",
-    "pulley_rear_screen", "mid_pulley_rear_screen", "klokgear1screen", "klokgear2screen", "bakgear1screen",
-    "bakgear2screen", "drive", "finalratio", "split", "Label6", "needtire_front", "speed1", "speed2"};
+// A wear row's columns after the step and the tyres, with the window's
+// result each holds (1st gear before 2nd); the teeth and the wanted drive,
+// the same at every step, are said above the rows instead.
+const std::vector<std::pair<std::string, calc::Result>> kWearResults = {
+    {"drive_ratio", calc::Result::finalratio},        {"drive", calc::Result::drive},
+    {"split", calc::Result::split},                   {"front_tyre_needed", calc::Result::needtire_front},
+    {"first_top_speed_kmh", calc::Result::speed2},    {"second_top_speed_kmh", calc::Result::speed1}};
+const calc::Result kWearHeading[] = {
+    calc::Result::frontpulley_screen, calc::Result::innercrossover_screen, calc::Result::outercrossover_screen,
+    calc::Result::side_pulley_rear_screen, calc::Result::mid_pulley_rear_screen, calc::Result::pulley_rear_screen,
+    calc::Result::klokgear2screen, calc::Result::bakgear2screen, calc::Result::klokgear1screen,
+    calc::Result::bakgear1screen, calc::Result::Label6};
 
 // RFC 4180: records end in CRLF, fields are bare or quoted with doubled
 // quotes inside. Returns the records, or fails the test.
@@ -165,12 +173,10 @@ Outcome run(const std::vector<std::string>& args)
 
 TEST(Workbench, CsvHeadersAreExact)
 {
-    std::string wearHeader = "step,reartiresize,fronttiresize";
-    for (const auto& n : kResultNames)
-        wearHeader += "," + n;
-    std::string wearMph = wearHeader;
-    wearMph.replace(wearMph.find(",speed1"), 7, ",speed1_mph");
-    wearMph.replace(wearMph.find(",speed2"), 7, ",speed2_mph");
+    const std::string wearHeader = "step,rear_tyre_mm,front_tyre_mm,drive_ratio,drive,split,front_tyre_needed,"
+                                   "first_top_speed_kmh,second_top_speed_kmh";
+    const std::string wearMph = "step,rear_tyre_mm,front_tyre_mm,drive_ratio,drive,split,front_tyre_needed,"
+                                "first_top_speed_mph,second_top_speed_mph";
     const struct {
         std::vector<std::string> args;
         std::string header;
@@ -330,14 +336,30 @@ TEST(Workbench, WearRowsAreTheWindowsTexts)
         for (std::size_t i = 0; i < csv.rows.size(); ++i) {
             const auto& row = csv.rows[i];
             EXPECT_EQ(row.at("step"), std::to_string(i));
-            EXPECT_EQ(row.at("reartiresize"), c.tyres[i].first);
-            EXPECT_EQ(row.at("fronttiresize"), c.tyres[i].second);
+            EXPECT_EQ(row.at("rear_tyre_mm"), c.tyres[i].first);
+            EXPECT_EQ(row.at("front_tyre_mm"), c.tyres[i].second);
             calc::StoredInputs s = korvell(c.preset, 40000, c.want);
             at(s, calc::Input::reartiresize) = static_cast<std::int32_t>(std::stod(c.tyres[i].first) * 10 + 0.5);
             at(s, calc::Input::fronttiresize) = static_cast<std::int32_t>(std::stod(c.tyres[i].second) * 10 + 0.5);
             const WindowTexts w = windowTexts(s);
-            for (int k = 0; k < calc::kResultCount; ++k)
-                EXPECT_EQ(row.at(kResultNames[static_cast<std::size_t>(k)]), w.texts[k]) << kResultNames[k];
+            for (const auto& [column, result] : kWearResults)
+                EXPECT_EQ(row.at(column), w.texts[static_cast<int>(result)]) << column;
+            // What every step shares is said once, above the rows of the text form.
+            if (i == 0) {
+                std::vector<std::string> textArgs = {"wear"};
+                textArgs.insert(textArgs.end(), c.args.begin(), c.args.end());
+                const std::string text = run(textArgs).out;
+                const std::string heading = text.substr(0, text.find("Step"));
+                std::size_t at = 0;
+                for (const calc::Result r : kWearHeading) {
+                    const std::string said =
+                        std::string(calc::resultLabel(r)) + ": " + w.texts[static_cast<int>(r)];
+                    const std::size_t found = heading.find(said);
+                    EXPECT_NE(found, std::string::npos) << said << " in\n" << heading;
+                    EXPECT_GE(found, at) << said << ": in the order people read them";
+                    at = found == std::string::npos ? at : found;
+                }
+            }
         }
     }
 }
@@ -557,8 +579,9 @@ TEST(Workbench, JsonUnitsOfColumns)
         {{"table", "--gear", "1st"}, "rpm_after_shift", "rpm"},
         {{"shift"}, "rpm_drop_percent", "%"},
         {{"shift", "--mph"}, "speed_at_shift_mph", "mph"},
-        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "speed1", "km/h"},
-        {{"wear", "--front-wear", "1", "--rear-wear", "1", "--mph"}, "speed2_mph", "mph"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "second_top_speed_kmh", "km/h"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1", "--mph"}, "first_top_speed_mph", "mph"},
+        {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "rear_tyre_mm", "mm"},
         {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "step", "steps of the run"},
         {{"wear", "--front-wear", "1", "--rear-wear", "1"}, "front_tyre_to_fit_new", "mm"},
         {{"solve", "--vary", "pulley_rear=40-60"}, "drive_ratio", "front travel per rear travel"},
@@ -578,8 +601,13 @@ TEST(Workbench, JsonUnitsOfColumns)
     }
     // Sentences and tooth texts have none.
     const auto wear = nlohmann::json::parse(run({"wear", "--front-wear", "1", "--rear-wear", "1", "--format", "json"}).out);
-    for (const char* column : {"drive", "split", "Label6", "needtire_front", "frontpulley_screen"})
+    for (const char* column : {"drive", "split", "front_tyre_needed"})
         EXPECT_FALSE(wear["units"].contains(column)) << column;
+    // The teeth and the wanted drive are the setup's, not columns of the rows.
+    for (const auto& [key, value] : wear["rows"][0].items())
+        EXPECT_TRUE(key == "step" || key == "rear_tyre_mm" || key == "front_tyre_mm" ||
+                    std::any_of(kWearResults.begin(), kWearResults.end(), [&](const auto& c) { return c.first == key; }))
+            << key;
 }
 
 // Nonsense requests are wrong command lines; surprising answers carry a note

@@ -749,6 +749,22 @@ void WorkbenchTest::solverApplyActsAsClicks()
     QCOMPARE(form.finalratio->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("drive_ratio"))).text));
     QCOMPARE(form.drive->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("drive"))).text));
     QCOMPARE(form.modelname->currentIndex(), 0);
+    // The status says what the row made of the gearing: Korvell T1's rear
+    // belt 47/24 gives 1st gear 5.8750 and 78.29 km/h.
+    const QString status = table.status();
+    const int rear = std::stoi(row.at(static_cast<std::size_t>(sheet.column("pulley_rear"))).text);
+    QVERIFY2(status.contains(QLatin1String(" Applied row 2")), qPrintable(status));
+    if (rear == 47) {
+        QVERIFY2(status.contains(QLatin1String("Applied row 2: the gearing stays.")), qPrintable(status));
+    } else {
+        const auto shown = [&](const char* column) {
+            const int c = sheet.column(column);
+            return ui::workbench::readableText(sheet.columns.at(static_cast<std::size_t>(c)), row.at(static_cast<std::size_t>(c)));
+        };
+        const QString said = QStringLiteral("1st gear's rear final ratio 5.8750 \u2192 %1, top speed 78.29 \u2192 %2 km/h")
+                                 .arg(shown("first_rear_final_ratio"), shown("first_top_speed_kmh"));
+        QVERIFY2(status.contains(said), qPrintable(status + "\n" + said));
+    }
 }
 
 void WorkbenchTest::copiedRowsHaveEveryDigit()
@@ -1228,8 +1244,8 @@ void WorkbenchTest::newResultsAnnouncedOnce()
     QCOMPARE(lines[2].line->text(),
              QStringLiteral("Front tyre to fit new 59.63 mm. Rear 3.0 mm, front 2.0 mm worn over 10 "
                             "steps; at the last step \"This results in 1.48% more front drive\", rear tyre 58.00 mm, "
-                            "front tyre 58.00 mm, drive ratio 1.0148, 2nd top speed 91.35 km/h, 1st top speed "
-                            "74.44 km/h."));
+                            "front tyre 58.00 mm, drive ratio 1.0148, 1st top speed 74.44 km/h, 2nd top speed "
+                            "91.35 km/h."));
     QVERIFY2(lines[3].line->text().contains(QStringLiteral(" Closest: rear pulley ")), qPrintable(lines[3].line->text()));
 
     // Each click, and which views' results it moves.

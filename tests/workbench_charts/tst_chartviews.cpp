@@ -4,6 +4,10 @@
 // changed result once, and remember their choices.
 #include "guitest.h"
 
+#include <array>
+#include <string_view>
+
+#include "calc/drive.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
 #include "calc/wear.h"
@@ -329,6 +333,28 @@ private slots:
                     ++roundedChecked;
                 }
             }
+        }
+        // What every step shares (the teeth, 1st gear before 2nd, and the
+        // wanted drive) is no column: it is said once above the rows, in the
+        // window as in the text form.
+        std::array<std::string, calc::kResultCount> texts;
+        struct Texts final : calc::TextSink {
+            std::array<std::string, calc::kResultCount>* out;
+            void setText(calc::Result r, std::string_view t) override { (*out)[static_cast<std::size_t>(r)] = t; }
+        } sink;
+        sink.out = &texts;
+        calc::recalculate(calc::driveInputs(setup), sink, ".");
+        qsizetype at = 0;
+        for (const calc::Result r : {calc::Result::frontpulley_screen, calc::Result::pulley_rear_screen,
+                                     calc::Result::klokgear2screen, calc::Result::bakgear2screen,
+                                     calc::Result::klokgear1screen, calc::Result::bakgear1screen, calc::Result::Label6}) {
+            const QString said = QString::fromUtf8(calc::resultLabel(r).data(), static_cast<qsizetype>(calc::resultLabel(r).size())) +
+                                 QStringLiteral(": ") + QString::fromStdString(texts[static_cast<std::size_t>(r)]);
+            QVERIFY2(header.contains(said), qPrintable(said + " in " + header));
+            const qsizetype found = view.headingLabel()->text().indexOf(said);
+            QVERIFY2(found >= at, qPrintable(said + " in " + view.headingLabel()->text()));
+            at = found;
+            QVERIFY(view.sheet().column(calc::resultKey(r)) < 0);
         }
         // Every field but the step, which a table shows where nothing else changes.
         QVERIFY2(roundedChecked >= (rows[0].size() - 1) * (steps + 1), qPrintable(QString::number(roundedChecked)));

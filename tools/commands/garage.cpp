@@ -221,14 +221,14 @@ int runShow(ShowArgs& a)
     calc::recalculate(in, results, ".");
     // The window's speed texts are km/h; in mph they are the speeds converted.
     const calc::SpeedUnit unit = a.common.output.unit();
+    // Results by the names the other tables use, speeds in the unit asked for.
     std::array<std::string, calc::kResultCount> names;
     for (int i = 0; i < calc::kResultCount; ++i)
-        names[i] = calc::resultName(static_cast<calc::Result>(i));
+        names[i] = calc::resultKey(static_cast<calc::Result>(i), unit);
     if (unit == calc::SpeedUnit::mph)
         for (auto [which, gear] : {std::pair{calc::Result::speed1, calc::secondGear(in)},
                                    std::pair{calc::Result::speed2, calc::firstGear(in)}}) {
             const auto i = static_cast<std::size_t>(which);
-            names[i] += "_mph";
             results.text[i] = calc::numberText(calc::speedIn(unit, calc::topSpeedKmh(in, gear, in.enginerpm)));
         }
     const std::string temperature = s.temperatureTenths ? tenthsText(*s.temperatureTenths, ".") : "";
@@ -242,8 +242,8 @@ int runShow(ShowArgs& a)
                  {"deleted", r.deleted},
                  {"setup", shareObject(s)}};
         Json texts = Json::object();
-        for (int i = 0; i < calc::kResultCount; ++i)
-            texts[names[i]] = results.text[i];
+        for (const calc::Result which : calc::kResultReadingOrder)
+            texts[names[static_cast<std::size_t>(which)]] = results.text[static_cast<int>(which)];
         doc["results"] = std::move(texts);
         doc["speed_unit"] = std::string(calc::unitSuffix(unit));
         return finish(jsonText(doc));
@@ -251,7 +251,7 @@ int runShow(ShowArgs& a)
 
     Document doc;
     doc.command = "garage show";
-    doc.title = "Setup " + calc::quoted(s.name, garage::kMaxLineBytes) + ", " + revisionText(r, latest) +
+    doc.title = "Setup " + calc::quoted(s.name, garage::kMaxLineChars) + ", " + revisionText(r, latest) +
                 (r.deleted ? " (its deletion)" : "") +
                 (r.change == garage::Change::restored ? ", brought back " : ", saved ") +
                 garage::localTimeText(r.savedAt);
@@ -278,12 +278,16 @@ int runShow(ShowArgs& a)
             row(field, value, field == garage::field::temperature ? "degrees Celsius" : "");
         doc.sheet.rows.push_back({text(garage::field::notes), {notesText(s.notes), 0, false}, text("")});
     }
-    for (const calc::InputInfo& info : calc::kInputs)
-        row(info.name, inputText(info, s.inputs[calc::indexOf(info.input)]), calc::kindUnit(info.kind));
-    for (int i = 0; i < calc::kResultCount; ++i) {
-        const auto which = static_cast<calc::Result>(i);
+    // People read labels, machines the names --set and the share format
+    // take (inputs) and the other tables use (results); 1st gear before 2nd.
+    for (const calc::Input input : calc::kInputReadingOrder) {
+        const calc::InputInfo& info = calc::inputInfo(input);
+        row(csv ? info.name : info.label, inputText(info, s.inputs[calc::indexOf(input)]), calc::kindUnit(info.kind));
+    }
+    for (const calc::Result which : calc::kResultReadingOrder) {
         const bool speed = which == calc::Result::speed1 || which == calc::Result::speed2;
-        row(names[i], results.text[i], speed ? calc::unitName(unit) : "");
+        row(csv ? std::string_view(names[static_cast<std::size_t>(which)]) : calc::resultLabel(which),
+            results.text[static_cast<int>(which)], speed ? calc::unitName(unit) : "");
     }
     if (!csv) {
         for (const auto& [field, value] : about) {
@@ -319,7 +323,7 @@ struct Side {
 Side savedSide(const garage::Revision& r, int latest)
 {
     Json j{{"name", r.setup.name}, {"revision", r.number}, {"revisions", latest}};
-    return {r.setup.inputs, "setup " + calc::quoted(r.setup.name, garage::kMaxLineBytes) + ", " + revisionText(r, latest),
+    return {r.setup.inputs, "setup " + calc::quoted(r.setup.name, garage::kMaxLineChars) + ", " + revisionText(r, latest),
             std::move(j)};
 }
 
@@ -370,7 +374,20 @@ int runCompare(CompareArgs& a, const std::string& separator)
                           g->lastRevision(latest.setupId));
     }
 
-    const garage::Comparison c = garage::compare(left.inputs, right.inputs, a.common.output.unit());
+    garage::Comparison c = garage::compare(left.inputs, right.inputs, a.common.output.unit());
+    // In the order people read them, results by the names the other tables
+    // use; inputs keep the names --set and the share format take.
+    {
+        std::vector<garage::CompareRow> inputs, results;
+        for (const calc::Input input : calc::kInputReadingOrder)
+            inputs.push_back(c.inputs.at(calc::indexOf(input)));
+        for (const calc::Result which : calc::kResultReadingOrder) {
+            results.push_back(c.results.at(static_cast<std::size_t>(which)));
+            results.back().name = calc::resultKey(which, a.common.output.unit());
+        }
+        c.inputs = std::move(inputs);
+        c.results = std::move(results);
+    }
     const std::pair<const char*, const std::vector<garage::CompareRow>*> sections[] = {
         {"input", &c.inputs}, {"result", &c.results}, {"figure", &c.figures}};
     auto change = [](const garage::CompareRow& row) {
@@ -413,7 +430,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
         // (the results' sentences) still read as one line per change.
         doc.sheet.columns = {{"name", "", heads[k]}, {"change", "", "Change"}, {"left", "", "Left"}, {"right", "", "Right"}};
         for (const garage::CompareRow& row : *sections[k].second)
-            doc.sheet.rows.push_back({text(row.name), text(change(row)), text(row.left), text(row.right)});
+            doc.sheet.rows.push_back({text(row.label), text(change(row)), text(row.left), text(row.right)});
         if (k > 0)
             standardOutput().put('\n');
         writeDocument(standardOutput(), doc, Format::text);
@@ -510,7 +527,7 @@ int runImport(ImportArgs& a)
         for (std::size_t i = 0; i < setups.size(); ++i)
             if (g->find(setups[i].name))
                 throw UsageError("Refused: setup " + std::to_string(i + 1) + " " +
-                                 calc::quoted(setups[i].name, garage::kMaxLineBytes) +
+                                 calc::quoted(setups[i].name, garage::kMaxLineChars) +
                                  ", field \"name\": a setup of that name is in the garage; allowed: another name, or "
                                  "--as-revisions to save it as that setup's next revision");
     g->importSetups(setups, a.asRevisions ? garage::ImportMode::addRevision : garage::ImportMode::rejectExisting);
@@ -572,12 +589,12 @@ int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
     }
     const auto g = openGarage(a.common.garage, GarageAccess::write);
     if (g->find(s.name) && !a.asRevision)
-        throw UsageError("NAME " + calc::quoted(s.name, garage::kMaxLineBytes) +
+        throw UsageError("NAME " + calc::quoted(s.name, garage::kMaxLineChars) +
                          ": a setup of that name is in the garage; allowed: another name, or --as-revision to save "
                          "it as that setup's next revision");
     g->saveByName(s);
     Document doc = savedRows(*g, {s.name}, "garage save");
-    doc.title = "Saved setup " + calc::quoted(s.name, garage::kMaxLineBytes) + " into the garage " +
+    doc.title = "Saved setup " + calc::quoted(s.name, garage::kMaxLineChars) + " into the garage " +
                 shownPath(g->file());
     return writeSaved(doc, g->file(), a.common.output.format);
 }
@@ -599,7 +616,7 @@ int runDelete(DeleteArgs& a)
     // The deletion is itself a revision: the setup can be brought back.
     Document doc;
     doc.command = "garage delete";
-    doc.title = "Deleted setup " + calc::quoted(a.name, garage::kMaxLineBytes) + " from the garage " +
+    doc.title = "Deleted setup " + calc::quoted(a.name, garage::kMaxLineChars) + " from the garage " +
                 shownPath(g->file()) + "; its revisions are kept";
     doc.sheet.columns = {{"name", "", "Name"}, {"revision", "", "Revision"}};
     doc.sheet.rows.push_back({text(a.name), whole(number)});

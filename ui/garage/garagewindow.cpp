@@ -12,6 +12,7 @@
 #include "ui/controls/windowplace.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
@@ -59,6 +60,16 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
     return b;
 }
 
+// A window of a plain widget is a filler to screen readers; the garage and
+// compare windows are windows of their own, announced by their titles.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(GarageWindow::staticMetaObject.className()) &&
+        className != QLatin1String(CompareWindow::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 } // namespace
 
 GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
@@ -66,6 +77,8 @@ GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
     , file_(std::move(file))
     , model_(new SetupListModel(this))
 {
+    static const bool accessible = (QAccessible::installFactory(windowAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("GarageWindow"));
     setWindowTitle(QStringLiteral("Veltrane Garage"));
     // Only the main window's close ends the program.
@@ -454,6 +467,11 @@ bool GarageWindow::guarded(const std::function<void()>& fn)
     } catch (...) {
         say(QStringLiteral("The garage failed for a reason it could not name."), Tone::error);
     }
+    // A write refused for good (a damaged file) takes saving and deleting away.
+    if (garage_ && garage_->readOnly()) {
+        retry_->show();
+        updateButtons();
+    }
     return false;
 }
 
@@ -567,6 +585,9 @@ void GarageWindow::saveCurrent()
     // Saving the chosen setup again is the common case: its texts come first.
     if (const auto id = chosenId())
         guarded([&] { start = garage_->load(*id).setup; });
+    // A new setup's car is the main window's preset, as a rule the car's model.
+    if (start.car.empty() && preset_)
+        start.car = utf8(preset_().trimmed());
     start.date = utf8(QDate::currentDate().toString(Qt::ISODate));
     start.inputs = *current_;
 

@@ -78,6 +78,7 @@ private:
     void showProblem(const QString& text, QWidget* field);
     void ask(const Existing& existing, const std::string& name);
     void leaveQuestion();
+    void countCharacters();
     QWidget* fieldWidget(const std::string& field) const;
 
     ::garage::Setup start_;
@@ -93,6 +94,8 @@ private:
     QComboBox* surface_;
     TemperatureBox* temperature_;
     QPlainTextEdit* notes_;
+    QLabel* nameCount_;
+    QLabel* notesCount_;
     QLabel* problem_;
     QLabel* question_;
     QPushButton* save_;

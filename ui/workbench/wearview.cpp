@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStringList>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -125,6 +126,9 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->verticalHeader()->hide();
+    // Rows as tight as the other tables': more steps in view above the chart.
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->setAccessibleName(tr("Results at each step"));
     table_->setTabKeyNavigation(false);
     // Copies the selected rows: nothing selected, nothing to copy. The
@@ -135,6 +139,11 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
     // A reset clears the selection without a word.
     connect(model_, &QAbstractItemModel::modelReset, this, followSelection);
+    heading_ = new QLabel(this);
+    heading_->setObjectName(QStringLiteral("wearHeading"));
+    heading_->setWordWrap(true);
+    heading_->setTextFormat(Qt::PlainText);
+    heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fitLabel_ = new QLabel(this);
     fitLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     fitLabel_->setFocusPolicy(Qt::TabFocus);
@@ -146,11 +155,12 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(table_);
     split->addWidget(chartView_);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
     // The chart's size hint alone would leave the table a row or two at the
-    // window's first size: a third for the table, the rest for the chart.
-    split->setSizes({1, 2});
+    // window's first size: half for the table (a run's eleven rows at the
+    // default size), half for the chart.
+    split->setSizes({1, 1});
     split->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -159,6 +169,7 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     layout->addWidget(racePage);
     layout->addWidget(fitLabel_);
     layout->addWidget(status_);
+    layout->addWidget(heading_);
     layout->addWidget(split, 1);
 
     connect(byRace_, &QRadioButton::toggled, this, [this, runPage, racePage](bool race) {
@@ -269,9 +280,9 @@ void WearView::refresh()
                 sheet = document_->sheet;
                 chart_ = chart::wearChart(calc::wearRun(calc::driveInputs(*setup_), r), r, u);
                 fit_ = utf8(document_->extra("front_tyre_to_fit_new")->text);
-                const int drive = sheet.column(calc::resultName(calc::Result::drive));
+                const int drive = sheet.column(calc::resultKey(calc::Result::drive));
                 const std::vector<calc::Cell>& last = sheet.rows.back();
-                const char* const mph = u == calc::SpeedUnit::mph ? "_mph" : "";
+                const std::string suffix = "_" + std::string(calc::unitSuffix(u));
                 // The last step's figures: every tyre, pulley, gear or
                 // engine speed that moves the rows moves one of them.
                 said = tr("Front tyre to fit new %1 mm. Rear %2 mm, front %3 mm worn over %4; at the last step "
@@ -281,10 +292,9 @@ void WearView::refresh()
                                 QString::fromStdString(calc::thousandthsText(r.frontWearThousandths)), run,
                                 utf8(last[static_cast<std::size_t>(drive)].text),
                                 figuresText(sheet, sheet.rows.size() - 1,
-                                            {"reartiresize", "fronttiresize",
-                                             std::string(calc::resultName(calc::Result::finalratio)),
-                                             std::string(calc::resultName(calc::Result::speed1)) + mph,
-                                             std::string(calc::resultName(calc::Result::speed2)) + mph}));
+                                            {"rear_tyre_mm", "front_tyre_mm",
+                                             std::string(calc::resultKey(calc::Result::finalratio)),
+                                             "first_top_speed" + suffix, "second_top_speed" + suffix}));
                 for (const std::string& note : document_->notes)
                     said += tr(" Note: ") + sentence(note);
             }
@@ -300,6 +310,14 @@ void WearView::refresh()
     model_->setSheet(std::move(sheet));
     if (newShape)
         table_->resizeColumnsToContents();
+    // What every step shares, once above the rows, as the text form says it.
+    QStringList shared;
+    if (document_)
+        for (const report::Document::Extra& e : document_->heading)
+            shared << utf8(e.caption) + QStringLiteral(": ") + utf8(e.cell.text);
+    const QString heading = shared.isEmpty() ? QString() : tr("At every step: %1.").arg(shared.join(QStringLiteral(", ")));
+    if (heading_->text() != heading)
+        heading_->setText(heading);
     const QString fitText = fit_.isEmpty() ? tr("Front tyre to fit new for the wanted drive at half wear: none")
                                            : tr("Front tyre to fit new for the wanted drive at half wear: %1 mm").arg(fit_);
     if (fitLabel_->text() != fitText) {
