@@ -471,6 +471,24 @@ private slots:
         QCOMPARE(wear.frontPerMinuteBox()->value(), 0.3);
         QCOMPARE(wear.rearWearBox()->value(), 1.7);
         QCOMPARE(wear.unitBox()->currentText(), QStringLiteral("mph"));
+        // Wear a minute was kept in tenths before it took thousandths: such
+        // a file still gives its wear, and a thousandth is kept as typed.
+        {
+            QSettings older(dir.filePath(QStringLiteral("older.conf")), QSettings::IniFormat);
+            older.setValue(QStringLiteral("byRace"), true);
+            older.setValue(QStringLiteral("frontWearPerMinuteTenths"), 4);
+            older.setValue(QStringLiteral("rearWearPerMinuteTenths"), 1);
+            WearView fromOlder;
+            fromOlder.restoreState(older);
+            QCOMPARE(fromOlder.frontPerMinuteBox()->value(), 0.4);
+            QCOMPARE(fromOlder.rearPerMinuteBox()->value(), 0.1);
+            fromOlder.rearPerMinuteBox()->setValue(0.044);
+            QSettings newer(dir.filePath(QStringLiteral("newer.conf")), QSettings::IniFormat);
+            fromOlder.saveState(newer);
+            WearView reopened;
+            reopened.restoreState(newer);
+            QCOMPARE(reopened.request().rearWearThousandths, 44 * reopened.minutesBox()->value());
+        }
         // A fresh view without stored choices follows the setup.
         QSettings empty(dir.filePath(QStringLiteral("none.conf")), QSettings::IniFormat);
         ShiftView fresh;

@@ -6,10 +6,10 @@
 
 #include "buildinfo.h"
 
-#include "app/settings/inifile.h"
 #include "calc/drive.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
+#include "settings/inifile.h"
 #include "ui/controls/accessible.h"
 #include "ui/controls/banner.h"
 #include "ui/controls/bevel.h"
