@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -128,6 +129,10 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     // Rows as tight as the other tables': more steps in view above the chart.
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Never squeezed below a few steps: the rows are the tab's answer.
+    table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                             6 * table_->verticalHeader()->defaultSectionSize() + 2 * table_->frameWidth() +
+                             table_->horizontalScrollBar()->sizeHint().height());
     table_->setAccessibleName(tr("Results at each step"));
     // The teeth and the wanted drive are the same at every step: the main
     // window shows them, the rows only what the wear moves.
