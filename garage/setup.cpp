@@ -31,10 +31,10 @@ std::optional<std::string> lineProblem(std::string_view s, bool required)
 {
     if (required && s.empty())
         return "is empty";
-    if (s.size() > kMaxLineBytes)
-        return "is longer than " + std::to_string(kMaxLineBytes) + " bytes";
     if (!isUtf8(s))
         return "is not valid UTF-8";
+    if (characterCount(s) > kMaxLineChars)
+        return "is longer than " + std::to_string(kMaxLineChars) + " characters";
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0;
@@ -97,6 +97,12 @@ bool isUtf8(std::string_view s)
     return true;
 }
 
+std::size_t characterCount(std::string_view utf8)
+{
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::string escapedLine(std::string_view text)
 {
     // The length of the character text starts with is its shortest valid
@@ -148,15 +154,22 @@ std::optional<FieldProblem> checkSetup(const Setup& s)
     for (const auto& [name, text] : lines)
         if (auto p = lineProblem(*text, name == field::name))
             return FieldProblem{std::string(name), *p};
-    if (!s.date.empty() && !isDate(s.date))
-        return FieldProblem{std::string(field::date), "is not a date written YYYY-MM-DD"};
+    if (!s.date.empty() && !isDate(s.date)) {
+        const std::string_view d = s.date;
+        const bool written = d.size() == 10 && d[4] == '-' && d[7] == '-' && digits(d.substr(0, 4)) &&
+                             digits(d.substr(5, 2)) && digits(d.substr(8, 2));
+        // Written right, the calendar has no such day (2027-02-30).
+        return FieldProblem{std::string(field::date),
+                            written ? "names no such day" : "is not a date written YYYY-MM-DD"};
+    }
     if (s.temperatureTenths &&
         (*s.temperatureTenths < kMinTemperatureTenths || *s.temperatureTenths > kMaxTemperatureTenths))
         return FieldProblem{std::string(field::temperature), "is out of range (-50.0 to 70.0 degrees Celsius)"};
-    if (s.notes.size() > kMaxNotesBytes)
-        return FieldProblem{std::string(field::notes), "is longer than " + std::to_string(kMaxNotesBytes) + " bytes"};
     if (!isUtf8(s.notes))
         return FieldProblem{std::string(field::notes), "is not valid UTF-8"};
+    if (characterCount(s.notes) > kMaxNotesChars)
+        return FieldProblem{std::string(field::notes),
+                            "is longer than " + std::to_string(kMaxNotesChars) + " characters"};
     for (const calc::InputInfo& info : calc::kInputs)
         if (!info.range.contains(s.inputs[calc::indexOf(info.input)]))
             return FieldProblem{std::string(info.name), "is out of range; allowed: " + allowedRange(info)};
@@ -165,7 +178,7 @@ std::optional<FieldProblem> checkSetup(const Setup& s)
 
 std::string setupDescription(std::string_view name, std::optional<int> revision)
 {
-    return "setup " + calc::quoted(name, kMaxLineBytes) + (revision ? ", revision " + std::to_string(*revision) : "");
+    return "setup " + calc::quoted(name, kMaxLineChars) + (revision ? ", revision " + std::to_string(*revision) : "");
 }
 
 calc::StoredInputs defaultInputs()

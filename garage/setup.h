@@ -24,8 +24,10 @@ struct Setup {
 };
 
 // Limits that keep a garage and a shared file small and printable.
-inline constexpr std::size_t kMaxLineBytes = 200;    // name, car, track, surface
-inline constexpr std::size_t kMaxNotesBytes = 20000;
+// Counted in characters (Unicode code points), as the save dialog counts
+// them for the racer.
+inline constexpr std::size_t kMaxLineChars = 200; // name, car, track, surface
+inline constexpr std::size_t kMaxNotesChars = 20000;
 inline constexpr std::int32_t kMinTemperatureTenths = -500; // -50.0 C
 inline constexpr std::int32_t kMaxTemperatureTenths = 700;  // 70.0 C
 
@@ -53,6 +55,8 @@ std::string setupDescription(std::string_view name, std::optional<int> revision)
 // A valid YYYY-MM-DD date of the Gregorian calendar.
 bool isDate(std::string_view text);
 bool isUtf8(std::string_view text);
+// The characters of valid UTF-8 text: its bytes that begin one.
+std::size_t characterCount(std::string_view utf8);
 // Text as one line of a message: control characters (C0, DEL and C1) and
 // bytes that are not UTF-8 escaped as \xHH.
 std::string escapedLine(std::string_view text);

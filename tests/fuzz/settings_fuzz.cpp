@@ -2,7 +2,7 @@
 // store writes must read back to the same store and the same values.
 
 #include "invariant.h"
-#include "app/settings/initext.h"
+#include "settings/initext.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -716,3 +716,38 @@ TEST(GarageClock, SavedMomentsReadAsLocalTimeWithTheirZone)
         ::unsetenv("TZ");
     ::tzset();
 }
+
+// Limits count characters, as the save dialog shows them: four-byte ones
+// up to the limit are kept, one more is refused naming the field.
+TEST(GarageLimits, NamesAndNotesAreCountedInCharacters)
+{
+    const std::string grin = "\xF0\x9F\x98\x80", e = "\xC3\xA9";
+    auto repeated = [](const std::string& s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(garage::Setup&)> change;
+        std::optional<std::string> field;
+    };
+    const Case cases[] = {
+        {"a name of 200 four-byte characters", [&](garage::Setup& s) { s.name = repeated(grin, 200); }, std::nullopt},
+        {"a name of 201", [&](garage::Setup& s) { s.name = repeated(grin, 201); }, "name"},
+        {"a track of 200 two-byte characters", [&](garage::Setup& s) { s.track = repeated(e, 200); }, std::nullopt},
+        {"notes of 20000 two-byte characters", [&](garage::Setup& s) { s.notes = repeated(e, 20000); }, std::nullopt},
+        {"notes of 20001", [&](garage::Setup& s) { s.notes = repeated(e, 20001); }, "notes"},
+    };
+    for (const Case& c : cases) {
+        garage::Setup s = garagetest::sample("Limit");
+        c.change(s);
+        const auto problem = garage::checkSetup(s);
+        EXPECT_EQ(problem ? std::optional(problem->field) : std::nullopt, c.field) << c.what;
+        if (problem)
+            EXPECT_NE(problem->message.find("characters"), std::string::npos) << problem->message;
+    }
+    EXPECT_EQ(garage::characterCount(grin + e + "a"), 3u);
+}
+

@@ -119,10 +119,10 @@ TEST_F(SetupSheetTest, LongNotesAreCutWithAMarkAndStayOnOnePage)
     s.notes.clear();
     // 20000 bytes of numbered words, a line break now and then, and one word
     // longer than a line.
-    for (int k = 0; s.notes.size() < garage::kMaxNotesBytes - 40; ++k)
+    for (int k = 0; s.notes.size() < garage::kMaxNotesChars - 40; ++k)
         s.notes += "word" + std::to_string(k) + (k % 17 == 16 ? "\n" : " ");
-    s.notes += std::string(garage::kMaxNotesBytes - s.notes.size(), 'x');
-    ASSERT_EQ(s.notes.size(), garage::kMaxNotesBytes);
+    s.notes += std::string(garage::kMaxNotesChars - s.notes.size(), 'x');
+    ASSERT_EQ(s.notes.size(), garage::kMaxNotesChars);
     const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
     ui::garage::writeSetupSheet(pdf, s, 1);
     EXPECT_EQ(pages(pdf), 1);

@@ -20,6 +20,7 @@
 #include "ui/workbench/workbenchwindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -43,6 +44,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -147,6 +149,7 @@ private slots:
     void faultsAreSaidAndTheCalculatorGoesOn_data();
     void faultsAreSaidAndTheCalculatorGoesOn();
     void aDamagedFileMovedAsideOpensOnTryAgain();
+    void aDamagedFileIsListedButNeverWritten();
     void undoIntoATakenNameIsSaid();
     void aSetupChangedOutsideIsNamedAndTheOthersLoad();
     void buttonsOnlyWhenTheyMeanSomething();
@@ -157,6 +160,7 @@ private slots:
     void theLoadedSetupIsNamedUntilAnInputMoves();
     void closingWithATypedSaveAsksFirst_data();
     void closingWithATypedSaveAsksFirst();
+    void aTypedSaveEndedUnaskedComesBack();
     void aSetupDeletedElsewhereIsNeverLoaded();
 
 private:
@@ -276,8 +280,11 @@ void GarageWindowTest::saveKeepsTheMainWindowsSetup()
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         // Today, as the racer saves it at the track.
         QCOMPARE(child<QLineEdit>(dialog, "date")->text(), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(child<QLabel>(dialog, "nameCount")->text(), QStringLiteral("0 of 200 characters"));
         QTest::keyClicks(child<QLineEdit>(dialog, "name"), QStringLiteral("Hall 4 qualifying"));
-        QTest::keyClicks(child<QLineEdit>(dialog, "car"), QStringLiteral("Korvell T1"));
+        QCOMPARE(child<QLabel>(dialog, "nameCount")->text(), QStringLiteral("17 of 200 characters"));
+        // The car of a new setup: the preset chosen in the main window.
+        QCOMPARE(child<QLineEdit>(dialog, "car")->text(), QStringLiteral("Korvell T1"));
         QTest::keyClicks(child<QLineEdit>(dialog, "track"), QStringLiteral("Hall 4"));
         child<QLineEdit>(dialog, "date")->setText(QStringLiteral("2026-12-05"));
         child<QComboBox>(dialog, "surface")->setCurrentText(QStringLiteral("carpet"));
@@ -289,6 +296,7 @@ void GarageWindowTest::saveKeepsTheMainWindowsSetup()
         QTest::keyClicks(notes, QStringLiteral("Grippy."));
         QTest::keyClick(notes, Qt::Key_Return);
         QTest::keyClicks(notes, QStringLiteral("Rear tyre new."));
+        QCOMPARE(child<QLabel>(dialog, "notesCount")->text(), QStringLiteral("22 of 20,000 characters"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QCOMPARE(dialog->problem(), QString());
         handled = !dialog->isVisible() && dialog->result() == QDialog::Accepted;
@@ -382,10 +390,12 @@ void GarageWindowTest::saveDialogRefusesWhatTheGarageCannotKeep_data()
     QTest::addColumn<QString>("says");
 
     QTest::newRow("no name") << "name" << "   " << "Name is empty.";
-    QTest::newRow("a date that is no date") << "date" << "2026-02-30" << "Date is not a date written YYYY-MM-DD.";
+    QTest::newRow("a day the calendar has not") << "date" << "2027-02-30" << "Date names no such day.";
+    QTest::newRow("a 13th month") << "date" << "2027-13-01" << "Date names no such day.";
     QTest::newRow("a date written otherwise") << "date" << "5.12.2026" << "Date is not a date written YYYY-MM-DD.";
-    QTest::newRow("a name too long") << "name" << QString(201, QLatin1Char('n')) << "Name is longer than 200 bytes.";
-    QTest::newRow("a track too long in UTF-8") << "track" << QString(101, QChar(0x00e9)) << "Track is longer than 200 bytes.";
+    QTest::newRow("a name too long") << "name" << QString(201, QLatin1Char('n')) << "Name is longer than 200 characters.";
+    QTest::newRow("a track too long, counted in characters")
+        << "track" << QString(201, QChar(0x00e9)) << "Track is longer than 200 characters.";
 }
 
 // Each problem is said in the dialog, which stays open with the field to
@@ -845,6 +855,45 @@ void GarageWindowTest::aDamagedFileMovedAsideOpensOnTryAgain()
     QVERIFY(buttonOf(&window, "save")->isEnabled());
 }
 
+// A file whose damage only SQLite's quick check finds (a wrong count of
+// free pages): listed and loaded; the first delete is refused naming the
+// file and what to do, saving and deleting are then greyed, and the file
+// stays as it was.
+void GarageWindowTest::aDamagedFileIsListedButNeverWritten()
+{
+    seed({setupOf("Kept", "Korvell T1", "Hall 4", kOther)});
+    {
+        std::fstream io(garageFile(), std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(36);
+        io.write("\0\0\0\7", 4);
+    }
+    QFile file(QString::fromStdString(garageFile().string()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    GarageWindow& window = open();
+    QCOMPARE(listedNames(window), QStringList{QStringLiteral("Kept")});
+    window.list()->selectRow(0);
+    QVERIFY(buttonOf(&window, "delete")->isEnabled());
+    QTest::mouseClick(buttonOf(&window, "delete"), Qt::LeftButton);
+    const QString message = window.message();
+    QVERIFY2(message.contains(QLatin1Char('"') + QString::fromStdString(garageFile().string()) +
+                              QStringLiteral("\" is damaged")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("move the file aside")), qPrintable(message));
+    QVERIFY(!buttonOf(&window, "delete")->isEnabled());
+    QVERIFY(!buttonOf(&window, "save")->isEnabled());
+    QVERIFY(buttonOf(&window, "retry")->isVisible());
+    QCOMPARE(listedNames(window), QStringList{QStringLiteral("Kept")});
+    QTest::mouseClick(buttonOf(&window, "load"), Qt::LeftButton);
+    QCOMPARE(session_->form().storedInputs(), kOther);
+    session_->form().loadInputs(kStart);
+    window.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
 // Undo brings back a setup whose name another setup took meanwhile: the
 // garage refuses, and the window says so and what to do.
 void GarageWindowTest::undoIntoATakenNameIsSaid()
@@ -914,6 +963,10 @@ void GarageWindowTest::everyControlNamedAndReachable()
     QVERIFY(window.choose(id) || window.model()->rowCount() == 0);
     window.activateWindow();
     QTRY_VERIFY(window.isActiveWindow());
+    // Windows to a screen reader, not fillers.
+    QCOMPARE(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+    ui::garage::CompareWindow compare(*window.store(), [] { return kStart; });
+    QCOMPARE(QAccessible::queryAccessibleInterface(&compare)->role(), QAccessible::Window);
 
     const auto check = [](QWidget* top, int& checked) {
         QSet<QWidget*> reached;
@@ -1183,6 +1236,47 @@ void GarageWindowTest::followsAGarageAnotherProgramMade()
     runCalc({QStringLiteral("garage"), QStringLiteral("import"), json});
     QVERIFY(followed.wait(10000));
     QCOMPARE(listedNames(window), (QStringList{"First"}));
+}
+
+// Ended with nobody to ask (a signal, a log-off without leave to speak):
+// what the save dialog held comes back in the next one, once.
+void GarageWindowTest::aTypedSaveEndedUnaskedComesBack()
+{
+    GarageWindow* window = &open();
+    bool closed = false;
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<SaveSetupDialog*>(w);
+        QVERIFY(dialog);
+        QTest::keyClicks(child<QLineEdit>(dialog, "name"), QStringLiteral("Typed at the track"));
+        QTest::keyClicks(child<QPlainTextEdit>(dialog, "notes"), QStringLiteral("Kept over the end."));
+        session_->form().closeUnattended();
+        closed = !session_->form().isVisible();
+    });
+    QTest::mouseClick(buttonOf(window, "save"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+    QVERIFY(closed);
+
+    session_.reset();
+    session_.emplace();
+    QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
+    window = &open();
+    for (const bool again : {false, true}) {
+        QString name, notes;
+        bool typed = false;
+        session_->watchdog().expectModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<SaveSetupDialog*>(w);
+            QVERIFY(dialog);
+            name = child<QLineEdit>(dialog, "name")->text();
+            notes = child<QPlainTextEdit>(dialog, "notes")->toPlainText();
+            typed = dialog->holdsTypedContent();
+            dialog->reject();
+        });
+        QTest::mouseClick(buttonOf(window, "save"), Qt::LeftButton);
+        QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+        QCOMPARE(name, again ? QString() : QStringLiteral("Typed at the track"));
+        QCOMPARE(notes, again ? QString() : QStringLiteral("Kept over the end."));
+        QCOMPARE(typed, !again);
+    }
 }
 
 // Deleted by another program after the list was read, before the window

@@ -11,6 +11,29 @@ def start(args, env):
     return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
 
+def name_appears(address, name, seconds=30):
+    """Whether `name` gets an owner on the bus at `address` within `seconds`,
+    told by the bus itself."""
+    from gi.repository import Gio, GLib
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    connection = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+    loop = GLib.MainLoop()
+    seen = []
+
+    def appeared(*_):
+        seen.append(True)
+        loop.quit()
+
+    watch = Gio.bus_watch_name_on_connection(connection, name, Gio.BusNameWatcherFlags.NONE, appeared, None)
+    deadline = GLib.timeout_add_seconds(seconds, loop.quit)
+    loop.run()
+    if seen:
+        GLib.source_remove(deadline)
+    Gio.bus_unwatch_name(watch)
+    connection.close_sync(None)
+    return bool(seen)
+
+
 class Buses:
     """A session bus and the accessibility bus launcher; env holds the
     environment a program started on them needs."""
@@ -30,6 +53,11 @@ class Buses:
         # As on a desktop with a screen reader: accessibility on, bus up now.
         self.processes.append(start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1",
                                      "--screen-reader=1"], self.env))
+        # A program started before the launcher owns its name would find no
+        # accessibility bus: wait for the name to appear.
+        if not name_appears(address, "org.a11y.Bus"):
+            self.stop()
+            raise RuntimeError("the accessibility bus launcher never took its name")
         self.env["QT_QPA_PLATFORM"] = "xcb"
         for name in ("QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "SESSION_MANAGER"):
             self.env.pop(name, None)

@@ -113,7 +113,6 @@ class ScreenReaderTest(unittest.TestCase):
         os.chmod(os.path.join(opener_dir, "xdg-open"), 0o755)
         env.update(XDG_RUNTIME_DIR=cls.work.name, HOME=cls.work.name,
                    PATH=opener_dir + os.pathsep + env.get("PATH", ""))
-        time.sleep(0.5)
         cls.program = cls.buses.add(subprocess.Popen([PROGRAM], cwd=cls.work.name, env=env))
 
         import pyatspi  # after the bus address is known

@@ -1,8 +1,8 @@
 // The store against the file system: refusals with their messages, and that
 // replacing the file never loses or changes more than it should.
 
-#include "app/settings/inifile.h"
-#include "app/settings/initext.h"
+#include "settings/inifile.h"
+#include "settings/initext.h"
 
 #include "fsfixture.h"
 #include "syscallspy.h"

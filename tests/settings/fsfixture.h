@@ -3,7 +3,7 @@
 // "nobody" where the test runs as root.
 #pragma once
 
-#include "app/settings/textfile.h"
+#include "settings/textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The store on real files: read, changed and written back.
 
-#include "app/settings/inifile.h"
+#include "settings/inifile.h"
 
 #include "cases.h"
 

@@ -1,7 +1,7 @@
 // The INI text alone: reading rules, integer syntax and the written form,
 // with no file behind it.
 
-#include "app/settings/initext.h"
+#include "settings/initext.h"
 
 #include "cases.h"
 

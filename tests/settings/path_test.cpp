@@ -1,6 +1,6 @@
-#include "app/settings/settingspath.h"
+#include "settings/settingspath.h"
 
-#include "app/settings/inifile.h"
+#include "settings/inifile.h"
 #include "fsfixture.h"
 
 #include <gtest/gtest.h>

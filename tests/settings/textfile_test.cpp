@@ -1,7 +1,7 @@
 // The file half of the store: what it reads and writes for every kind of
 // folder and file, what a replaced file keeps, and what a crash leaves.
 
-#include "app/settings/textfile.h"
+#include "settings/textfile.h"
 
 #include "fsfixture.h"
 #include "syscallspy.h"

@@ -442,7 +442,7 @@ TEST_F(Garage, SavesAsTheSaveDialogDoes)
         std::vector<std::string> args;
         std::string says;
     } wrong[] = {
-        {{"--date", "2026-13-01"}, "--date \"2026-13-01\" is not a date"},
+        {{"--date", "2026-13-01"}, "--date \"2026-13-01\" names no such day"},
         {{"--date", "19.12.2026"}, "--date \"19.12.2026\" is not a date"},
         {{"--temperature", "70.1"}, "--temperature \"70.1\" is out of range; allowed: -50.0 to 70.0 degrees"},
         {{"--temperature", "20.25"}, "more than one decimal"},

@@ -749,6 +749,22 @@ void WorkbenchTest::solverApplyActsAsClicks()
     QCOMPARE(form.finalratio->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("drive_ratio"))).text));
     QCOMPARE(form.drive->text(), QString::fromStdString(row.at(static_cast<std::size_t>(sheet.column("drive"))).text));
     QCOMPARE(form.modelname->currentIndex(), 0);
+    // The status says what the row made of the gearing: Korvell T1's rear
+    // belt 47/24 gives 1st gear 5.8750 and 78.29 km/h.
+    const QString status = table.status();
+    const int rear = std::stoi(row.at(static_cast<std::size_t>(sheet.column("pulley_rear"))).text);
+    QVERIFY2(status.contains(QLatin1String(" Applied row 2")), qPrintable(status));
+    if (rear == 47) {
+        QVERIFY2(status.contains(QLatin1String("Applied row 2: the gearing stays.")), qPrintable(status));
+    } else {
+        const auto shown = [&](const char* column) {
+            const int c = sheet.column(column);
+            return ui::workbench::readableText(sheet.columns.at(static_cast<std::size_t>(c)), row.at(static_cast<std::size_t>(c)));
+        };
+        const QString said = QStringLiteral("1st gear's rear final ratio 5.8750 \u2192 %1, top speed 78.29 \u2192 %2 km/h")
+                                 .arg(shown("first_rear_final_ratio"), shown("first_top_speed_kmh"));
+        QVERIFY2(status.contains(said), qPrintable(status + "\n" + said));
+    }
 }
 
 void WorkbenchTest::copiedRowsHaveEveryDigit()

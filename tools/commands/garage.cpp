@@ -251,7 +251,7 @@ int runShow(ShowArgs& a)
 
     Document doc;
     doc.command = "garage show";
-    doc.title = "Setup " + calc::quoted(s.name, garage::kMaxLineBytes) + ", " + revisionText(r, latest) +
+    doc.title = "Setup " + calc::quoted(s.name, garage::kMaxLineChars) + ", " + revisionText(r, latest) +
                 (r.deleted ? " (its deletion)" : "") +
                 (r.change == garage::Change::restored ? ", brought back " : ", saved ") +
                 garage::localTimeText(r.savedAt);
@@ -323,7 +323,7 @@ struct Side {
 Side savedSide(const garage::Revision& r, int latest)
 {
     Json j{{"name", r.setup.name}, {"revision", r.number}, {"revisions", latest}};
-    return {r.setup.inputs, "setup " + calc::quoted(r.setup.name, garage::kMaxLineBytes) + ", " + revisionText(r, latest),
+    return {r.setup.inputs, "setup " + calc::quoted(r.setup.name, garage::kMaxLineChars) + ", " + revisionText(r, latest),
             std::move(j)};
 }
 
@@ -527,7 +527,7 @@ int runImport(ImportArgs& a)
         for (std::size_t i = 0; i < setups.size(); ++i)
             if (g->find(setups[i].name))
                 throw UsageError("Refused: setup " + std::to_string(i + 1) + " " +
-                                 calc::quoted(setups[i].name, garage::kMaxLineBytes) +
+                                 calc::quoted(setups[i].name, garage::kMaxLineChars) +
                                  ", field \"name\": a setup of that name is in the garage; allowed: another name, or "
                                  "--as-revisions to save it as that setup's next revision");
     g->importSetups(setups, a.asRevisions ? garage::ImportMode::addRevision : garage::ImportMode::rejectExisting);
@@ -589,12 +589,12 @@ int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
     }
     const auto g = openGarage(a.common.garage, GarageAccess::write);
     if (g->find(s.name) && !a.asRevision)
-        throw UsageError("NAME " + calc::quoted(s.name, garage::kMaxLineBytes) +
+        throw UsageError("NAME " + calc::quoted(s.name, garage::kMaxLineChars) +
                          ": a setup of that name is in the garage; allowed: another name, or --as-revision to save "
                          "it as that setup's next revision");
     g->saveByName(s);
     Document doc = savedRows(*g, {s.name}, "garage save");
-    doc.title = "Saved setup " + calc::quoted(s.name, garage::kMaxLineBytes) + " into the garage " +
+    doc.title = "Saved setup " + calc::quoted(s.name, garage::kMaxLineChars) + " into the garage " +
                 shownPath(g->file());
     return writeSaved(doc, g->file(), a.common.output.format);
 }
@@ -616,7 +616,7 @@ int runDelete(DeleteArgs& a)
     // The deletion is itself a revision: the setup can be brought back.
     Document doc;
     doc.command = "garage delete";
-    doc.title = "Deleted setup " + calc::quoted(a.name, garage::kMaxLineBytes) + " from the garage " +
+    doc.title = "Deleted setup " + calc::quoted(a.name, garage::kMaxLineChars) + " from the garage " +
                 shownPath(g->file()) + "; its revisions are kept";
     doc.sheet.columns = {{"name", "", "Name"}, {"revision", "", "Revision"}};
     doc.sheet.rows.push_back({text(a.name), whole(number)});

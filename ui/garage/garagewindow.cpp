@@ -12,6 +12,7 @@
 #include "ui/controls/windowplace.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
@@ -46,6 +47,7 @@ namespace store = ::garage;
 namespace {
 
 const QString kWindowGroup = QStringLiteral("Window");
+const QString kDraftGroup = QStringLiteral("Draft");
 // The client area it is made for, and the smallest it opens at to stand
 // beside the main window rather than over it.
 constexpr QSize kSize(860, 540);
@@ -59,6 +61,16 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
     return b;
 }
 
+// A window of a plain widget is a filler to screen readers; the garage and
+// compare windows are windows of their own, announced by their titles.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(GarageWindow::staticMetaObject.className()) &&
+        className != QLatin1String(CompareWindow::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 } // namespace
 
 GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
@@ -66,6 +78,8 @@ GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
     , file_(std::move(file))
     , model_(new SetupListModel(this))
 {
+    static const bool accessible = (QAccessible::installFactory(windowAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("GarageWindow"));
     setWindowTitle(QStringLiteral("Veltrane Garage"));
     // Only the main window's close ends the program.
@@ -78,6 +92,7 @@ GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
         if (isVisible())
             saveSettings();
+        keepDrafts();
     });
 }
 
@@ -253,6 +268,7 @@ void GarageWindow::showEvent(QShowEvent* event)
         openGarage();
     else if (!event->spontaneous())
         reload();
+    keepingDrafts_ = false;
     QWidget::showEvent(event);
     updateFollowing();
 }
@@ -338,10 +354,55 @@ bool GarageWindow::settleTypedWork()
     return true;
 }
 
+void GarageWindow::keepDrafts()
+{
+    const QList<SaveSetupDialog*> typed = typedDialogs(*this);
+    if (typed.isEmpty())
+        return;
+    const store::Setup s = typed.front()->setup();
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.beginGroup(kDraftGroup);
+    settings.setValue(QStringLiteral("name"), qtext(s.name));
+    settings.setValue(QStringLiteral("car"), qtext(s.car));
+    settings.setValue(QStringLiteral("track"), qtext(s.track));
+    settings.setValue(QStringLiteral("date"), qtext(s.date));
+    settings.setValue(QStringLiteral("surface"), qtext(s.surface));
+    settings.setValue(QStringLiteral("temperature"), s.temperatureTenths ? QVariant(*s.temperatureTenths) : QVariant());
+    settings.setValue(QStringLiteral("notes"), qtext(s.notes));
+    settings.endGroup();
+    settings.sync();
+}
+
+std::optional<store::Setup> GarageWindow::takeDraft()
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    if (!settings.childGroups().contains(kDraftGroup))
+        return std::nullopt;
+    settings.beginGroup(kDraftGroup);
+    store::Setup s;
+    s.name = utf8(settings.value(QStringLiteral("name")).toString());
+    s.car = utf8(settings.value(QStringLiteral("car")).toString());
+    s.track = utf8(settings.value(QStringLiteral("track")).toString());
+    s.date = utf8(settings.value(QStringLiteral("date")).toString());
+    s.surface = utf8(settings.value(QStringLiteral("surface")).toString());
+    bool ok = false;
+    const int tenths = settings.value(QStringLiteral("temperature")).toInt(&ok);
+    if (ok && tenths >= store::kMinTemperatureTenths && tenths <= store::kMaxTemperatureTenths)
+        s.temperatureTenths = tenths;
+    s.notes = utf8(settings.value(QStringLiteral("notes")).toString());
+    settings.endGroup();
+    settings.remove(kDraftGroup);
+    settings.sync();
+    return s;
+}
+
 void GarageWindow::closeEvent(QCloseEvent* event)
 {
     // Never refused: the main window's close and the session's end go on.
-    // A dialog still open goes first, as its Cancel would.
+    // A dialog still open goes first, as its Cancel would; what one holds
+    // typed (the main window asked, unless nobody was there) is kept.
+    keepingDrafts_ = true;
+    keepDrafts();
     const QList<QDialog*> dialogs = findChildren<QDialog*>();
     for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
         if ((*it)->isVisible())
@@ -454,6 +515,11 @@ bool GarageWindow::guarded(const std::function<void()>& fn)
     } catch (...) {
         say(QStringLiteral("The garage failed for a reason it could not name."), Tone::error);
     }
+    // A write refused for good (a damaged file) takes saving and deleting away.
+    if (garage_ && garage_->readOnly()) {
+        retry_->show();
+        updateButtons();
+    }
     return false;
 }
 
@@ -564,10 +630,17 @@ void GarageWindow::saveCurrent()
     if (!garage_ || !current_)
         return;
     store::Setup start;
+    const std::optional<store::Setup> draft = takeDraft();
     // Saving the chosen setup again is the common case: its texts come first.
-    if (const auto id = chosenId())
+    if (draft)
+        start = *draft;
+    else if (const auto id = chosenId())
         guarded([&] { start = garage_->load(*id).setup; });
-    start.date = utf8(QDate::currentDate().toString(Qt::ISODate));
+    // A new setup's car is the main window's preset, as a rule the car's model.
+    if (!draft && start.car.empty() && preset_)
+        start.car = utf8(preset_().trimmed());
+    if (!draft)
+        start.date = utf8(QDate::currentDate().toString(Qt::ISODate));
     start.inputs = *current_;
 
     auto lookup = [this](const std::string& name) -> std::optional<SaveSetupDialog::Existing> {
@@ -590,6 +663,17 @@ void GarageWindow::saveCurrent()
     };
     auto* dialog = new SaveSetupDialog(start, lookup, saver, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (draft) {
+        dialog->startsTyped();
+        say(QStringLiteral("What you were typing when Veltrane last ended is back in the save dialog."), Tone::info);
+    }
+    // Saved or cancelled by the user: nothing typed is left to keep.
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (keepingDrafts_)
+            return;
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.remove(kDraftGroup);
+    });
     std::set<QString> cars, tracks;
     for (const store::Summary& s : model_->setups()) {
         cars.insert(qtext(s.car));

@@ -51,6 +51,9 @@ public:
     // The main window's inputs, which "Save current setup…" keeps; called on
     // every recalculation.
     void setCurrentInputs(const calc::StoredInputs& inputs);
+    // The preset chosen in the main window, whose name "Save current
+    // setup…" offers as the car; empty when none is chosen.
+    void setPresetSource(std::function<QString()> preset) { preset_ = std::move(preset); }
 
     // The open garage; nullptr before the window first showed or when the
     // file could not be opened.
@@ -131,6 +134,11 @@ private:
     bool guarded(const std::function<void()>& fn);
 
     void saveCurrent();
+    // What a save dialog holds typed, kept in the settings file when the
+    // window goes without asking (a log-off without leave to speak, a
+    // signal), and offered by the next "Save current setup…".
+    void keepDrafts();
+    std::optional<::garage::Setup> takeDraft();
     void loadChosen();
     void deleteChosen();
     void undoDelete();
@@ -151,6 +159,8 @@ private:
     // Reads garage_: made after it, gone before it.
     std::unique_ptr<CompareWindow> compareWindow_;
     std::optional<calc::StoredInputs> current_;
+    std::function<QString()> preset_;
+    bool keepingDrafts_ = false;
     std::optional<ui::workbench::LoadedSetup> loaded_;
     QLabel* loadedLine_;
     // The setup the last "Delete" took away, which "Undo" brings back.

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,6 +29,23 @@ QLabel* notice(const char* name, QWidget* parent)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->hide();
     return label;
+}
+
+// Characters as the garage counts them: code points, not UTF-16 units.
+qsizetype characters(const QString& text)
+{
+    qsizetype n = 0;
+    for (const QChar c : text)
+        n += !c.isLowSurrogate();
+    return n;
+}
+
+QString countText(qsizetype n, std::size_t limit)
+{
+    const QString of = QLocale().toString(static_cast<qulonglong>(limit));
+    const auto over = n - static_cast<qsizetype>(limit);
+    return over > 0 ? QStringLiteral("%1 of %2 characters: %3 too many").arg(QLocale().toString(n), of).arg(over)
+                    : QStringLiteral("%1 of %2 characters").arg(QLocale().toString(n), of);
 }
 
 void say(QLabel* label, const QString& text)
@@ -98,6 +116,8 @@ SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Sa
     , surface_(new QComboBox(this))
     , temperature_(new TemperatureBox(this))
     , notes_(new QPlainTextEdit(qtext(start.notes), this))
+    , nameCount_(new QLabel(this))
+    , notesCount_(new QLabel(this))
     , problem_(notice("problem", this))
     , question_(notice("question", this))
 {
@@ -120,13 +140,25 @@ SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Sa
         {temperature_, "temperature", "Te&mperature:", "Temperature in degrees Celsius"},
         {notes_, "notes", "N&otes:", "Notes"},
     };
+    nameCount_->setObjectName(QStringLiteral("nameCount"));
+    notesCount_->setObjectName(QStringLiteral("notesCount"));
     auto* form = new QFormLayout;
     for (const auto& f : fields) {
         f.field->setObjectName(QLatin1String(f.name));
         f.field->setAccessibleName(QString::fromUtf8(f.accessible));
         auto* caption = new QLabel(QString::fromUtf8(f.caption), this);
         caption->setBuddy(f.field);
-        form->addRow(caption, f.field);
+        QLabel* count = f.field == name_ ? nameCount_ : f.field == notes_ ? notesCount_ : nullptr;
+        if (!count) {
+            form->addRow(caption, f.field);
+            continue;
+        }
+        // The count of characters beside the field, against the garage's limit.
+        auto* row = new QVBoxLayout;
+        row->setSpacing(2);
+        row->addWidget(f.field);
+        row->addWidget(count, 0, Qt::AlignRight);
+        form->addRow(caption, row);
     }
     date_->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     surface_->setEditable(true);
@@ -148,6 +180,9 @@ SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Sa
     connect(save_, &QPushButton::clicked, this, &SaveSetupDialog::trySave);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(name_, &QLineEdit::textEdited, this, &SaveSetupDialog::leaveQuestion);
+    connect(name_, &QLineEdit::textChanged, this, &SaveSetupDialog::countCharacters);
+    connect(notes_, &QPlainTextEdit::textChanged, this, &SaveSetupDialog::countCharacters);
+    countCharacters();
 
     problem_->setAccessibleName(QStringLiteral("Problem"));
     question_->setAccessibleName(QStringLiteral("Question"));
@@ -186,6 +221,8 @@ void SaveSetupDialog::offerNames(const QStringList& cars, const QStringList& tra
 
 bool SaveSetupDialog::holdsTypedContent() const
 {
+    if (startsTyped_)
+        return true;
     const ::garage::Setup now = setup();
     auto trimmed = [](const std::string& s) { return utf8(qtext(s).trimmed()); };
     return now.name != trimmed(start_.name) || now.car != trimmed(start_.car) || now.track != trimmed(start_.track) ||
@@ -274,6 +311,19 @@ void SaveSetupDialog::ask(const Existing& existing, const std::string& name)
                        .arg(existing.revision + 1));
     save_->setText(QStringLiteral("&Add revision %1").arg(existing.revision + 1));
     save_->setFocus();
+}
+
+void SaveSetupDialog::countCharacters()
+{
+    const std::pair<QLabel*, QString> counts[] = {
+        {nameCount_, countText(characters(name_->text().trimmed()), ::garage::kMaxLineChars)},
+        {notesCount_, countText(characters(notes_->toPlainText()), ::garage::kMaxNotesChars)}};
+    for (const auto& [label, text] : counts)
+        if (label->text() != text) {
+            label->setText(text);
+            label->setAccessibleName(label == nameCount_ ? QStringLiteral("Name: ") + text
+                                                         : QStringLiteral("Notes: ") + text);
+        }
 }
 
 void SaveSetupDialog::leaveQuestion()

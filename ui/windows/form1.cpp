@@ -6,10 +6,10 @@
 
 #include "buildinfo.h"
 
-#include "app/settings/inifile.h"
 #include "calc/drive.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
+#include "settings/inifile.h"
 #include "ui/controls/accessible.h"
 #include "ui/controls/banner.h"
 #include "ui/controls/bevel.h"
@@ -692,6 +692,8 @@ void TForm1::Garage1Click()
             if (!garage_) {
                 garage_ = std::make_unique<ui::garage::GarageWindow>();
                 connect(this, &TForm1::recalculated, garage_.get(), &ui::garage::GarageWindow::setCurrentInputs);
+                garage_->setPresetSource(
+                    [this] { return modelname->currentIndex() >= 0 ? modelname->currentText() : QString(); });
                 connect(garage_.get(), &ui::garage::GarageWindow::setupLoaded, this,
                         [this](const ui::workbench::LoadedSetup& loaded) {
                             if (workbench_)

@@ -6,6 +6,7 @@
 #include "sheettable.h"
 #include "viewparts.h"
 
+#include "calc/gearing.h"
 #include "calc/solve.h"
 #include "report/commands.h"
 
@@ -19,9 +20,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <tuple>
 
 namespace ui::workbench {
 
@@ -155,8 +158,7 @@ void SolverView::refresh()
     r.toleranceHundredths = tolerance_->value();
     r.limit = static_cast<std::size_t>(limit_->value());
     r.keepGearing = keepGearing_->isChecked();
-    const calc::SpeedUnit unit =
-        unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
+    const calc::SpeedUnit unit = this->unit();
     for (const PulleyRow& row : pulleys_) {
         if (!row.vary->isChecked())
             continue;
@@ -209,19 +211,24 @@ void SolverView::refresh()
         // No match: the rows are the nearest combinations.
         if (matches == QLatin1String("0"))
             table_->setStatus(QStringLiteral("No combination lies within the tolerance (%1 tried %2); "
-                                             "the %3 nearest are shown.%4")
+                                             "the %3 nearest are shown.%4%5")
                                   .arg(combinations, aim)
                                   .arg(count)
-                                  .arg(best));
+                                  .arg(best, applied_.isEmpty() ? QString() : QLatin1Char(' ') + applied_));
         else
-            table_->setStatus(QStringLiteral("%1 of %2 combinations lie within the tolerance %3; %4 shown%5.%6")
+            table_->setStatus(QStringLiteral("%1 of %2 combinations lie within the tolerance %3; %4 shown%5.%6%7")
                                   .arg(matches, combinations, aim)
                                   .arg(count)
-                                  .arg(order, best));
+                                  .arg(order, best, applied_.isEmpty() ? QString() : QLatin1Char(' ') + applied_));
     } catch (const std::exception& e) {
         table_->setSheet({});
         table_->setStatus(QStringLiteral("No solution: %1").arg(QString::fromLocal8Bit(e.what())));
     }
+}
+
+calc::SpeedUnit SolverView::unit() const
+{
+    return unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
 }
 
 void SolverView::apply()
@@ -237,7 +244,39 @@ void SolverView::apply()
             changes.emplace_back(p.pulley, static_cast<std::int32_t>(
                                                sheet.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)].value));
     }
+    // What the row makes of the gearing, said with the result it brings:
+    // the rear final ratios and top speeds before and after.
+    const auto& cells = sheet.rows[static_cast<std::size_t>(row)];
+    const calc::DriveInputs in = calc::driveInputs(*setup_);
+    const std::string suffix = "_" + std::string(calc::unitSuffix(unit()));
+    QStringList changed;
+    bool same = true;
+    for (const auto [gear, name, speed] : {std::tuple{calc::firstGear(in), "first", "1st"},
+                                           std::tuple{calc::secondGear(in), "second", "2nd"}}) {
+        const int ratio = sheet.column(std::string(name) + "_rear_final_ratio");
+        const int top = sheet.column(std::string(name) + "_top_speed" + suffix);
+        const calc::Column& ratioColumn = sheet.columns[static_cast<std::size_t>(ratio)];
+        const calc::Column& topColumn = sheet.columns[static_cast<std::size_t>(top)];
+        const calc::Cell before{{}, calc::rearFinalRatio(in, gear), true, calc::exactRearFinalRatio(in, gear)};
+        const double kmh = calc::topSpeedKmh(in, gear, in.enginerpm);
+        const calc::Cell beforeTop{{}, calc::speedIn(unit(), kmh), true, calc::exactSpeedIn(unit(), kmh)};
+        const calc::Cell& after = cells[static_cast<std::size_t>(ratio)];
+        same = same && after.exact == before.exact;
+        changed << QStringLiteral("%1 gear's rear final ratio %2 \u2192 %3, top speed %4 \u2192 %5 %6")
+                       .arg(QLatin1String(speed), readableText(ratioColumn, before), readableText(ratioColumn, after),
+                            readableText(topColumn, beforeTop),
+                            readableText(topColumn, cells[static_cast<std::size_t>(top)]), utf8(calc::unitName(unit())));
+    }
+    const std::size_t selected = table_->selectedRows().size();
+    QString said = QStringLiteral("Applied row %1").arg(row + 1);
+    if (selected > 1)
+        said += QStringLiteral(", the current one of the %1 selected").arg(selected);
+    said += same ? QStringLiteral(": the gearing stays.") : QStringLiteral(": ") + changed.join(QStringLiteral("; ")) + '.';
+    applied_ = said;
     emit applyRequested(changes);
+    // Said also when the row is what the setup has (no recalculation).
+    refresh();
+    applied_.clear();
 }
 
 void SolverView::saveState(QSettings& settings) const

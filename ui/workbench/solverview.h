@@ -2,6 +2,10 @@
 
 #include "view.h"
 
+#include <QString>
+
+#include "calc/gearing.h"
+
 #include <array>
 
 class QCheckBox;
@@ -33,6 +37,7 @@ public:
 private:
     void refresh() override;
     void apply();
+    calc::SpeedUnit unit() const;
 
     struct PulleyRow {
         calc::Input pulley;
@@ -49,6 +54,7 @@ private:
     QSpinBox* limit_;
     SheetTable* table_;
     QPushButton* apply_;
+    QString applied_; // what "Apply" did, said with the result it brings
 };
 
 } // namespace ui::workbench
