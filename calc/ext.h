@@ -1,7 +1,8 @@
 #pragma once
 
 // calc's one extended type, and the few operations the core needs on it
-// beyond + - * / and comparisons. Where long double is the x87's 80-bit
+// beyond + - * / and comparisons (the truncating conversions to integers
+// only for values known to fit). Where long double is the x87's 80-bit
 // format it is long double itself and each helper the library function it
 // stands for, so the desktop's code is what it always was; elsewhere, or
 // with VELTRANE_SOFT_EXT defined, it is the software form of that format,
@@ -37,6 +38,7 @@ inline ext nearbyInt(ext v) { return v.nearbyInt(); }
 inline ext scaled(ext v, int n) { return v.scaled(n); }
 inline double roundedToDouble(ext v) { return v.toDouble(); }
 inline std::int64_t toInt64(ext v) { return v.toInt64(); }
+inline std::int32_t toInt32(ext v) { return static_cast<std::int32_t>(v.toInt64()); }
 inline std::uint64_t toUint64(ext v) { return v.toUint64(); }
 inline ext fromInt128(__int128 v) { return SoftExt::fromInt128(v); }
 inline constexpr ext extFromBits(std::uint64_t significand, std::uint16_t signExponent)
@@ -72,6 +74,7 @@ inline ext nearbyInt(ext v) { return std::nearbyint(v); }
 inline ext scaled(ext v, int n) { return std::ldexp(v, n); }
 inline double roundedToDouble(ext v) { return static_cast<double>(v); }
 inline std::int64_t toInt64(ext v) { return static_cast<std::int64_t>(v); }
+inline std::int32_t toInt32(ext v) { return static_cast<std::int32_t>(v); }
 inline std::uint64_t toUint64(ext v) { return static_cast<std::uint64_t>(v); }
 inline ext fromInt128(__int128 v) { return static_cast<ext>(v); }
 inline std::uint64_t significandOf(ext v)

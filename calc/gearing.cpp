@@ -130,8 +130,8 @@ std::vector<Keyed> keyedRows(const Sheet& sheet, const DriveInputs& in, const Ta
     keyed.reserve(sheet.rows.size());
     for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
         const auto& row = sheet.rows[i];
-        const Gear g{static_cast<std::int32_t>(toInt64(row[static_cast<std::size_t>(bell)].value)),
-                     static_cast<std::int32_t>(toInt64(row[static_cast<std::size_t>(spur)].value))};
+        const Gear g{toInt32(row[static_cast<std::size_t>(bell)].value),
+                     toInt32(row[static_cast<std::size_t>(spur)].value)};
         keyed.push_back({i, exactValue(in, r, column, g), row[static_cast<std::size_t>(c)].value});
     }
     return keyed;
@@ -227,16 +227,16 @@ Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit
 std::int32_t tyreTenths(ext mm)
 {
     const ext scaled = nearbyInt(mm * 10);
-    if (!(absolute(scaled) < ext(1000000000)) || tyreFromTenths(static_cast<std::int32_t>(toInt64(scaled))) != mm)
+    if (!(absolute(scaled) < ext(1000000000)) || tyreFromTenths(toInt32(scaled)) != mm)
         throw std::invalid_argument("tyre size is not a whole number of tenths of a millimetre");
-    return static_cast<std::int32_t>(toInt64(scaled));
+    return toInt32(scaled);
 }
 
 std::int32_t wholeRpm(ext rpm)
 {
     if (!(absolute(rpm) <= std::numeric_limits<std::int32_t>::max()) || nearbyInt(rpm) != rpm)
         throw std::invalid_argument("engine speed is not a whole number");
-    return static_cast<std::int32_t>(toInt64(rpm));
+    return toInt32(rpm);
 }
 
 ext gearboxRatio(Gear g)
