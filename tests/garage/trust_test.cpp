@@ -200,6 +200,28 @@ TEST_F(GarageTrust, AReadOnlyGarageIsReadAndLeftAsItWas)
     }
     EXPECT_TRUE(bytes(old) == before);
     EXPECT_EQ(listing(old.parent_path()), names);
+
+    // A -wal and -shm left read-only beside a writable file (as an earlier
+    // read of a read-only file left them): read; saving names the one in
+    // the way and what to do.
+    const fs::path left = dir / "left" / "garage.sqlite";
+    makeGarage(left, 3);
+    fs::permissions(left, fs::perms::owner_read);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(left.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM setups", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(listing(left.parent_path()), "garage.sqlite,garage.sqlite-shm,garage.sqlite-wal");
+    fs::permissions(left, fs::perms::owner_read | fs::perms::owner_write);
+    Garage g(left);
+    EXPECT_EQ(g.list().size(), 3u);
+    const std::string wal = quotedPath(left.string() + "-wal");
+    EXPECT_NE(g.whyReadOnly().find("The file " + wal + " beside the garage file cannot be written"), std::string::npos)
+        << g.whyReadOnly();
+    EXPECT_NE(g.whyReadOnly().find("remove it once no Veltrane has the garage open"), std::string::npos);
+    EXPECT_EQ(errorOf([&] { g.create(sample("New")); }).kind(), Kind::readOnly);
 }
 
 // On a read-only bind mount: read whole, opened as immutable, writes refused

@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -148,6 +149,7 @@ private slots:
     void faultsAreSaidAndTheCalculatorGoesOn_data();
     void faultsAreSaidAndTheCalculatorGoesOn();
     void aDamagedFileMovedAsideOpensOnTryAgain();
+    void aDamagedFileIsListedButNeverWritten();
     void undoIntoATakenNameIsSaid();
     void aSetupChangedOutsideIsNamedAndTheOthersLoad();
     void buttonsOnlyWhenTheyMeanSomething();
@@ -850,6 +852,45 @@ void GarageWindowTest::aDamagedFileMovedAsideOpensOnTryAgain()
     QCOMPARE(window.message(), QString());
     QVERIFY(!buttonOf(&window, "retry")->isVisible());
     QVERIFY(buttonOf(&window, "save")->isEnabled());
+}
+
+// A file whose damage only SQLite's quick check finds (a wrong count of
+// free pages): listed and loaded; the first delete is refused naming the
+// file and what to do, saving and deleting are then greyed, and the file
+// stays as it was.
+void GarageWindowTest::aDamagedFileIsListedButNeverWritten()
+{
+    seed({setupOf("Kept", "Korvell T1", "Hall 4", kOther)});
+    {
+        std::fstream io(garageFile(), std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(36);
+        io.write("\0\0\0\7", 4);
+    }
+    QFile file(QString::fromStdString(garageFile().string()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    GarageWindow& window = open();
+    QCOMPARE(listedNames(window), QStringList{QStringLiteral("Kept")});
+    window.list()->selectRow(0);
+    QVERIFY(buttonOf(&window, "delete")->isEnabled());
+    QTest::mouseClick(buttonOf(&window, "delete"), Qt::LeftButton);
+    const QString message = window.message();
+    QVERIFY2(message.contains(QLatin1Char('"') + QString::fromStdString(garageFile().string()) +
+                              QStringLiteral("\" is damaged")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("move the file aside")), qPrintable(message));
+    QVERIFY(!buttonOf(&window, "delete")->isEnabled());
+    QVERIFY(!buttonOf(&window, "save")->isEnabled());
+    QVERIFY(buttonOf(&window, "retry")->isVisible());
+    QCOMPARE(listedNames(window), QStringList{QStringLiteral("Kept")});
+    QTest::mouseClick(buttonOf(&window, "load"), Qt::LeftButton);
+    QCOMPARE(session_->form().storedInputs(), kOther);
+    session_->form().loadInputs(kStart);
+    window.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 // Undo brings back a setup whose name another setup took meanwhile: the

@@ -467,6 +467,11 @@ bool GarageWindow::guarded(const std::function<void()>& fn)
     } catch (...) {
         say(QStringLiteral("The garage failed for a reason it could not name."), Tone::error);
     }
+    // A write refused for good (a damaged file) takes saving and deleting away.
+    if (garage_ && garage_->readOnly()) {
+        retry_->show();
+        updateButtons();
+    }
     return false;
 }
 
