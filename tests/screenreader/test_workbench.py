@@ -297,6 +297,21 @@ class WorkbenchOverTheBus(unittest.TestCase):
             with self.subTest(box=box.name):
                 self.assertNotIn(box.name, ("", "km/h", "mph", "None", "Table order", "Nothing: table order"))
 
+    def test_9_the_garage_is_a_window_too(self):
+        """Alt+T, G from the main window: the garage is a frame, as the
+        workbench is, never a filler."""
+        pyatspi = self.pyatspi
+        xdotool("search", "--sync", "--onlyvisible", "--name", "^Veltrane v1\\.1$", "windowactivate", "--sync")
+        self.assertTrue(busclient.wait(lambda: self.main.getState().contains(pyatspi.STATE_ACTIVE)))
+        xdotool("key", "--clearmodifiers", "alt+t")
+        items = [n for n in busclient.walk(self.main) if n.getRoleName() == "menu item" and n.name == "Garage"]
+        self.assertEqual(len(items), 1, items)
+        self.assertTrue(busclient.wait(lambda: items[0].getState().contains(pyatspi.STATE_SHOWING)))
+        xdotool("key", "g")
+        garage = busclient.frame(pyatspi, self.program.pid, "Veltrane Garage")
+        self.assertIsNotNone(garage, "Alt+T, G did not open the garage")
+        self.assertEqual(garage.getRoleName(), "frame")
+
 if __name__ == "__main__":
     PROGRAM, CALCULATOR = sys.argv[1], sys.argv[2]
     unittest.main(argv=sys.argv[:1], verbosity=2)
