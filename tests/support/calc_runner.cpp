@@ -6,12 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -58,8 +57,9 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
 
     int pipeFds[2] = {-1, -1};
     if (o.stdoutClosedPipe && pipe(pipeFds) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return {};
+        Outcome failed;
+        failed.err = std::string("pipe: ") + std::strerror(errno);
+        return failed;
     }
     // The reader is gone before the child exists, so that no write of a fast
     // child can land in the pipe.
@@ -92,7 +92,7 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         close(pipeFds[1]);
     Outcome run;
     if (pid < 0) {
-        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        run.err = std::string("fork: ") + std::strerror(errno);
         return run;
     }
     int wstatus = 0;
