@@ -6,6 +6,7 @@
 // run-unprivileged.sh starts the suite as one when CTest runs as root.
 #include "../window/windowfixture.h"
 
+#include "calc_runner_qt.h"
 #include "garage/share.h"
 #include "garage/store.h"
 #include "ui/controls/modellist.h"
@@ -32,7 +33,6 @@
 #include <QMessageBox>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -1034,13 +1034,8 @@ namespace {
 // veltrane-calc on the window's own garage file, run to its end.
 void runCalc(const QStringList& arguments)
 {
-    QProcess calc;
-    calc.setProgram(QStringLiteral(VELTRANE_CALC_BINARY));
-    calc.setArguments(arguments);
-    calc.start();
-    QVERIFY2(calc.waitForFinished(30000), qPrintable(calc.errorString()));
-    QVERIFY2(calc.exitStatus() == QProcess::NormalExit && calc.exitCode() == 0,
-             qPrintable(QString::fromUtf8(calc.readAllStandardError())));
+    const Outcome calc = calcOutcome(arguments);
+    QVERIFY2(calc.status == 0, calc.err.c_str());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "calc/drive.h"
+#include "calc_runner_qt.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
 #include "calc/wear.h"
@@ -71,11 +72,8 @@ struct Run {
 
 Run calcRun(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(VELTRANE_CALC), args);
-    if (!p.waitForFinished(120000))
-        return {-1, {}, QStringLiteral("did not finish")};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    const Outcome run = calcOutcome(args);
+    return {run.status, QString::fromStdString(run.out), QString::fromStdString(run.err)};
 }
 
 // RFC 4180 rows.
