@@ -829,18 +829,19 @@ void Garage::Impl::openForReading()
         openForWriting();
         return;
     }
-    auto memory = std::make_unique<Connection>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    read([&] {
-        sqlite3_backup* b = sqlite3_backup_init(memory->handle(), "main", c->handle(), "main");
+    auto memory = read([&] {
+        auto copy = std::make_unique<Connection>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        sqlite3_backup* b = sqlite3_backup_init(copy->handle(), "main", c->handle(), "main");
         if (!b)
-            memory->fail(sqlite3_extended_errcode(memory->handle()));
+            copy->fail(sqlite3_extended_errcode(copy->handle()));
         const int rc = sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
         if (rc != SQLITE_DONE)
             c->fail(rc);
-        return 0;
+        // A damaged file may fail a step of bringing the copy up to date.
+        upgrade(*copy);
+        return copy;
     });
-    upgrade(*memory);
     prepared.clear();
     c = std::move(memory);
 }

@@ -78,29 +78,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fs::remove_all(entry.path(), ec);
     const fs::path file = dir / "garage.sqlite";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    try {
-        garage::Garage g(file, {.busyTimeout = std::chrono::milliseconds(0), .stepHook = {}});
-        for (const garage::Summary& s : g.list()) {
-            try {
-                for (const garage::Revision& r : g.history(s.id))
-                    if (!r.problem)
-                        checkSound(r);
-                const garage::Revision stored = g.loadAsStored(s.id);
+    // Opened only to read first (an older layout read from an up-to-date
+    // copy in memory), then as the window opens it (which brings it up to
+    // date in the file).
+    for (const bool onlyToRead : {true, false}) {
+        try {
+            garage::Garage g(file, {.busyTimeout = std::chrono::milliseconds(0), .stepHook = {}, .readOnly = onlyToRead});
+            for (const garage::Summary& s : g.list()) {
                 try {
-                    const garage::Revision loaded = g.load(s.id);
-                    CHECK(!stored.problem && loaded.setup == stored.setup);
-                    checkSound(loaded);
+                    for (const garage::Revision& r : g.history(s.id))
+                        if (!r.problem)
+                            checkSound(r);
+                    const garage::Revision stored = g.loadAsStored(s.id);
+                    try {
+                        const garage::Revision loaded = g.load(s.id);
+                        CHECK(!stored.problem && loaded.setup == stored.setup);
+                        checkSound(loaded);
+                    } catch (const garage::GarageError& e) {
+                        // A damaged page may be met on the second read only.
+                        CHECK(stored.problem || e.kind() != garage::GarageError::Kind::unsoundSetup);
+                        checkMessage(e);
+                    }
                 } catch (const garage::GarageError& e) {
-                    // A damaged page may be met on the second read only.
-                    CHECK(stored.problem || e.kind() != garage::GarageError::Kind::unsoundSetup);
                     checkMessage(e);
                 }
-            } catch (const garage::GarageError& e) {
-                checkMessage(e);
             }
+        } catch (const garage::GarageError& e) {
+            checkMessage(e);
         }
-    } catch (const garage::GarageError& e) {
-        checkMessage(e);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "calc_runner.h"
 #include "garage/compare.h"
 
 namespace garagetest {
@@ -33,15 +34,11 @@ const CompareRow& row(const std::vector<CompareRow>& rows, std::string_view name
 }
 
 // veltrane-calc's CSV answer as column -> text.
-std::map<std::string, std::string> calcRow(const std::string& arguments)
+std::map<std::string, std::string> calcRow(const std::vector<std::string>& arguments)
 {
-    std::string out;
-    FILE* p = ::popen((std::string(VELTRANE_CALC_BINARY) + " " + arguments).c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0);
-    std::istringstream lines(out);
+    const Outcome run = runCalc(arguments, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
     std::string header, values;
     std::getline(lines, header);
     std::getline(lines, values);
@@ -125,7 +122,7 @@ TEST(GarageCompare, TextsAreTheWindowsAndFiguresThoseOfVeltraneCalc)
     EXPECT_EQ(row(c.figures, "first_rear_rollout_mm").unit, "mm per engine turn");
     EXPECT_EQ(row(c.figures, "ratio_gap").unit, "");
 
-    auto shift = calcRow("shift --line \"35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5\" --format csv");
+    auto shift = calcRow({"shift", "--line", "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5", "--format", "csv"});
     EXPECT_EQ(row(c.figures, "first_top_speed_kmh").left, shift["first_top_speed_kmh"]);
     EXPECT_EQ(row(c.figures, "second_top_speed_kmh").left, shift["second_top_speed_kmh"]);
     EXPECT_EQ(row(c.figures, "ratio_gap").left, shift["ratio_gap"]);

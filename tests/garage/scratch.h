@@ -10,12 +10,15 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "garage/setup.h"
+#include "unprivileged.h"
 #include "garage/store.h"
 
 namespace garagetest {
@@ -68,7 +71,7 @@ inline garage::Setup sample(const std::string& name, int k = 0)
 
 inline bool isRoot()
 {
-    return ::geteuid() == 0;
+    return unprivileged::isRoot();
 }
 
 inline std::string bytes(const fs::path& p)
@@ -91,52 +94,14 @@ inline garage::GarageError errorOf(const std::function<void()>& action)
     return garage::GarageError(garage::GarageError::Kind::io, {}, "");
 }
 
-inline constexpr uid_t kNobody = 65534;
+inline const uid_t kNobody = unprivileged::nobody().uid;
 
 // Runs `work` in a child process, as "nobody" when asked (this process must
 // then be root), and returns what it reports; a failure to become nobody or
 // an exception is reported too.
 inline std::string inChild(const std::function<std::string()>& work, bool nobody)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return "no fork";
-    if (pid == 0) {
-        ::close(fds[0]);
-        ::alarm(60); // whatever blocks for good ends the child
-        std::string report;
-        if (nobody && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                       ::setresuid(kNobody, kNobody, kNobody) != 0)) {
-            report = "cannot become nobody";
-        } else {
-            try {
-                report = work();
-            } catch (const std::exception& e) {
-                report = std::string("exception: ") + e.what();
-            }
-        }
-        for (std::string_view rest = report; !rest.empty();) {
-            const ssize_t n = ::write(fds[1], rest.data(), rest.size());
-            if (n <= 0)
-                ::_exit(2);
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child ended abnormally: " + report;
-    return report;
+    return unprivileged::inChild(work, nobody);
 }
 
 inline std::string asNobody(const std::function<std::string()>& work)
@@ -162,17 +127,33 @@ inline void runAsNobody()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    // A copy of this program nobody can reach, with a temporary folder of
+    // nobody's own.
+    const unprivileged::ReachableCopy copy("/proc/self/exe");
+    ASSERT_EQ(copy.problem(), "");
+    const fs::path tmp = copy.program().parent_path() / "tmp";
+    fs::create_directory(tmp);
+    const unprivileged::User nobody = unprivileged::nobody();
+    ASSERT_EQ(::chown(tmp.c_str(), nobody.uid, nobody.gid), 0);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string_view(*e).rfind("TMPDIR=", 0) != 0)
+            env.emplace_back(*e);
+    env.push_back("TMPDIR=" + tmp.string());
+    std::vector<char*> envp;
+    for (std::string& v : env)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const std::string program = copy.program().string();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
-            ::execl("/proc/self/exe", "garage_tests", filter.c_str(), static_cast<char*>(nullptr));
+        if (unprivileged::become(nobody))
+            ::execle(program.c_str(), "garage_tests", filter.c_str(), static_cast<char*>(nullptr), envp.data());
         ::_exit(127);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        GTEST_SKIP() << "nobody cannot run this program here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test failed when run as nobody";
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/presets.h"
+#include "calc_runner.h"
 #include "garage/share.h"
 
 namespace garagetest {
@@ -17,16 +18,11 @@ namespace {
 using garage::ShareError;
 
 // What veltrane-calc prints for a command line.
-std::string calcOutput(const std::string& arguments)
+std::string calcOutput(const std::vector<std::string>& arguments)
 {
-    std::string out;
-    FILE* p = ::popen((std::string(VELTRANE_CALC_BINARY) + " " + arguments).c_str(), "r");
-    EXPECT_NE(p, nullptr);
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << arguments;
-    return out;
+    const Outcome run = runCalc(arguments, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
 }
 
 // A share document around one setup object's members.
@@ -97,7 +93,7 @@ TEST(GarageShare, TheDocumentIsTheJsonLibrarysOwnLayout)
 
 TEST(GarageShare, TheSetupOfAVeltraneCalcDocumentIsASetup)
 {
-    const std::string json = calcOutput("shift --preset \"Korvell T4\" --set rpm=45000 --set want=-7 --format json");
+    const std::string json = calcOutput({"shift", "--preset", "Korvell T4", "--set", "rpm=45000", "--set", "want=-7", "--format", "json"});
     const auto setups = garage::parseSetups(json, "From the tool");
     ASSERT_EQ(setups.size(), 1u);
     EXPECT_EQ(setups[0].name, "From the tool");

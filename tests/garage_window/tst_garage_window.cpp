@@ -6,6 +6,7 @@
 // run-unprivileged.sh starts the suite as one when CTest runs as root.
 #include "../window/windowfixture.h"
 
+#include "calc_runner_qt.h"
 #include "garage/share.h"
 #include "garage/store.h"
 #include "ui/controls/modellist.h"
@@ -32,7 +33,6 @@
 #include <QMessageBox>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -160,6 +160,7 @@ private slots:
     void theLoadedSetupIsNamedUntilAnInputMoves();
     void closingWithATypedSaveAsksFirst_data();
     void closingWithATypedSaveAsksFirst();
+    void aTypedSaveEndedUnaskedComesBack();
     void aSetupDeletedElsewhereIsNeverLoaded();
 
 private:
@@ -1033,13 +1034,8 @@ namespace {
 // veltrane-calc on the window's own garage file, run to its end.
 void runCalc(const QStringList& arguments)
 {
-    QProcess calc;
-    calc.setProgram(QStringLiteral(VELTRANE_CALC_BINARY));
-    calc.setArguments(arguments);
-    calc.start();
-    QVERIFY2(calc.waitForFinished(30000), qPrintable(calc.errorString()));
-    QVERIFY2(calc.exitStatus() == QProcess::NormalExit && calc.exitCode() == 0,
-             qPrintable(QString::fromUtf8(calc.readAllStandardError())));
+    const Outcome calc = calcOutcome(arguments);
+    QVERIFY2(calc.status == 0, calc.err.c_str());
 }
 
 } // namespace
@@ -1235,6 +1231,47 @@ void GarageWindowTest::followsAGarageAnotherProgramMade()
     runCalc({QStringLiteral("garage"), QStringLiteral("import"), json});
     QVERIFY(followed.wait(10000));
     QCOMPARE(listedNames(window), (QStringList{"First"}));
+}
+
+// Ended with nobody to ask (a signal, a log-off without leave to speak):
+// what the save dialog held comes back in the next one, once.
+void GarageWindowTest::aTypedSaveEndedUnaskedComesBack()
+{
+    GarageWindow* window = &open();
+    bool closed = false;
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<SaveSetupDialog*>(w);
+        QVERIFY(dialog);
+        QTest::keyClicks(child<QLineEdit>(dialog, "name"), QStringLiteral("Typed at the track"));
+        QTest::keyClicks(child<QPlainTextEdit>(dialog, "notes"), QStringLiteral("Kept over the end."));
+        session_->form().closeUnattended();
+        closed = !session_->form().isVisible();
+    });
+    QTest::mouseClick(buttonOf(window, "save"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+    QVERIFY(closed);
+
+    session_.reset();
+    session_.emplace();
+    QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
+    window = &open();
+    for (const bool again : {false, true}) {
+        QString name, notes;
+        bool typed = false;
+        session_->watchdog().expectModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<SaveSetupDialog*>(w);
+            QVERIFY(dialog);
+            name = child<QLineEdit>(dialog, "name")->text();
+            notes = child<QPlainTextEdit>(dialog, "notes")->toPlainText();
+            typed = dialog->holdsTypedContent();
+            dialog->reject();
+        });
+        QTest::mouseClick(buttonOf(window, "save"), Qt::LeftButton);
+        QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+        QCOMPARE(name, again ? QString() : QStringLiteral("Typed at the track"));
+        QCOMPARE(notes, again ? QString() : QStringLiteral("Kept over the end."));
+        QCOMPARE(typed, !again);
+    }
 }
 
 // Deleted by another program after the list was read, before the window

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings/textfile.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,11 @@ namespace fstest {
 using settings::FileError;
 namespace fs = std::filesystem;
 
-constexpr uid_t nobody = 65534;
+inline const uid_t nobody = unprivileged::nobody().uid;
 
 inline bool isRoot()
 {
-    return geteuid() == 0;
+    return unprivileged::isRoot();
 }
 
 inline std::string readBytes(const fs::path& path)
@@ -72,7 +73,7 @@ enum class Privilege { Dropped, Kept };
 // Makes a root process nobody for good; any other stays as it is.
 inline bool dropPrivileges()
 {
-    return !isRoot() || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);
+    return !isRoot() || unprivileged::become(unprivileged::nobody());
 }
 
 // Runs `work` in a child process and returns the text it reports. Root
@@ -80,49 +81,7 @@ inline bool dropPrivileges()
 // first; without root it runs as it is.
 inline std::string inChild(Privilege privilege, const std::function<std::string()>& work)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "no pipe";
-    const pid_t pid = fork();
-    if (pid < 0)
-        return "no fork";
-    if (pid == 0) {
-        close(fds[0]);
-        // Whatever blocks for good ends the child, and the test fails.
-        alarm(60);
-        std::string report;
-        if (privilege == Privilege::Dropped && !dropPrivileges()) {
-            report = "cannot drop privileges";
-        } else {
-            try {
-                report = work();
-            } catch (const std::exception& e) {
-                report = std::string("unexpected exception: ") + e.what();
-            }
-        }
-        std::string_view rest = report;
-        while (!rest.empty()) {
-            const ssize_t n = write(fds[1], rest.data(), rest.size());
-            if (n <= 0)
-                _exit(2);
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        report.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status))
-        return std::string("child killed: ") + strsignal(WTERMSIG(status)) + ": " + report;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child ended abnormally: " + report;
-    return report;
+    return unprivileged::inChild(work, privilege == Privilege::Dropped && isRoot());
 }
 
 class SettingsFileSystem : public ::testing::Test {

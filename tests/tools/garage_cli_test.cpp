@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include "calc_runner.h"
+#include "unprivileged.h"
 #include "calc/drive.h"
 
 namespace {
@@ -944,7 +945,7 @@ TEST_F(Garage, LockedGarage)
 // beside it; once writable again, saves work.
 TEST_F(Garage, ReadOnlyGarage)
 {
-    const bool root = ::geteuid() == 0;
+    const bool root = unprivileged::isRoot();
     if (root)
         fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     const auto as = [&](const std::vector<std::string>& args) {
@@ -958,7 +959,7 @@ TEST_F(Garage, ReadOnlyGarage)
         const fs::path folder = dir / (byFolder ? "folder" : "file");
         fs::create_directories(folder);
         if (root)
-            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(folder.c_str(), unprivileged::nobody().uid, unprivileged::nobody().gid), 0);
         const std::string readOnly = (folder / "ro.sqlite").string();
         const std::string one = write("one.json", document({setupObject("A")}).dump());
         const std::string two = write("two.json", document({setupObject("B")}).dump());

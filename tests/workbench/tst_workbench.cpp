@@ -5,6 +5,7 @@
 #include "../window/windowfixture.h"
 
 #include "calc/inputs.h"
+#include "calc_runner_qt.h"
 #include "calc/sheet.h"
 #include "report/document.h"
 #include "ui/controls/modellist.h"
@@ -39,7 +40,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -111,11 +111,10 @@ QStringList setupArgs(const calc::StoredInputs& s)
 
 QString runCalc(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(VELTRANE_CALC_BINARY), args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("FAILED: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const Outcome run = calcOutcome(args);
+    if (run.status != 0)
+        return QStringLiteral("FAILED: ") + QString::fromStdString(run.err);
+    return QString::fromStdString(run.out);
 }
 
 // Every cell's full text (tooltip and accessible description) and every
@@ -156,10 +155,9 @@ T* child(QWidget* parent, const char* name)
 // status through `status`.
 QByteArray calcBytes(const QStringList& args, int& status)
 {
-    QProcess p;
-    p.start(QStringLiteral(VELTRANE_CALC_BINARY), args);
-    status = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAllStandardOutput();
+    const Outcome run = calcOutcome(args);
+    status = run.status;
+    return QByteArray::fromStdString(run.out);
 }
 
 // Sets a view's control by its object name as a user would: "unit=mph"

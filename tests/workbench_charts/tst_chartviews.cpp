@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "calc/drive.h"
+#include "calc_runner_qt.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"
 #include "calc/wear.h"
@@ -71,11 +72,8 @@ struct Run {
 
 Run calcRun(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(VELTRANE_CALC), args);
-    if (!p.waitForFinished(120000))
-        return {-1, {}, QStringLiteral("did not finish")};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    const Outcome run = calcOutcome(args);
+    return {run.status, QString::fromStdString(run.out), QString::fromStdString(run.err)};
 }
 
 // RFC 4180 rows.
@@ -335,8 +333,8 @@ private slots:
             }
         }
         // What every step shares (the teeth, 1st gear before 2nd, and the
-        // wanted drive) is no column: it is said once above the rows, in the
-        // window as in the text form.
+        // wanted drive) is no column: the text form says it once above the
+        // rows; the window's table leaves it to the main window.
         std::array<std::string, calc::kResultCount> texts;
         struct Texts final : calc::TextSink {
             std::array<std::string, calc::kResultCount>* out;
@@ -350,9 +348,8 @@ private slots:
                                      calc::Result::klokgear1screen, calc::Result::bakgear1screen, calc::Result::Label6}) {
             const QString said = QString::fromUtf8(calc::resultLabel(r).data(), static_cast<qsizetype>(calc::resultLabel(r).size())) +
                                  QStringLiteral(": ") + QString::fromStdString(texts[static_cast<std::size_t>(r)]);
-            QVERIFY2(header.contains(said), qPrintable(said + " in " + header));
-            const qsizetype found = view.headingLabel()->text().indexOf(said);
-            QVERIFY2(found >= at, qPrintable(said + " in " + view.headingLabel()->text()));
+            const qsizetype found = header.indexOf(said);
+            QVERIFY2(found >= at, qPrintable(said + " in " + header));
             at = found;
             QVERIFY(view.sheet().column(calc::resultKey(r)) < 0);
         }
@@ -472,6 +469,24 @@ private slots:
         QCOMPARE(wear.frontPerMinuteBox()->value(), 0.3);
         QCOMPARE(wear.rearWearBox()->value(), 1.7);
         QCOMPARE(wear.unitBox()->currentText(), QStringLiteral("mph"));
+        // Wear a minute was kept in tenths before it took thousandths: such
+        // a file still gives its wear, and a thousandth is kept as typed.
+        {
+            QSettings older(dir.filePath(QStringLiteral("older.conf")), QSettings::IniFormat);
+            older.setValue(QStringLiteral("byRace"), true);
+            older.setValue(QStringLiteral("frontWearPerMinuteTenths"), 4);
+            older.setValue(QStringLiteral("rearWearPerMinuteTenths"), 1);
+            WearView fromOlder;
+            fromOlder.restoreState(older);
+            QCOMPARE(fromOlder.frontPerMinuteBox()->value(), 0.4);
+            QCOMPARE(fromOlder.rearPerMinuteBox()->value(), 0.1);
+            fromOlder.rearPerMinuteBox()->setValue(0.044);
+            QSettings newer(dir.filePath(QStringLiteral("newer.conf")), QSettings::IniFormat);
+            fromOlder.saveState(newer);
+            WearView reopened;
+            reopened.restoreState(newer);
+            QCOMPARE(reopened.request().rearWearThousandths, 44 * reopened.minutesBox()->value());
+        }
         // A fresh view without stored choices follows the setup.
         QSettings empty(dir.filePath(QStringLiteral("none.conf")), QSettings::IniFormat);
         ShiftView fresh;

@@ -47,6 +47,7 @@ namespace store = ::garage;
 namespace {
 
 const QString kWindowGroup = QStringLiteral("Window");
+const QString kDraftGroup = QStringLiteral("Draft");
 // The client area it is made for, and the smallest it opens at to stand
 // beside the main window rather than over it.
 constexpr QSize kSize(860, 540);
@@ -91,6 +92,7 @@ GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
         if (isVisible())
             saveSettings();
+        keepDrafts();
     });
 }
 
@@ -266,6 +268,7 @@ void GarageWindow::showEvent(QShowEvent* event)
         openGarage();
     else if (!event->spontaneous())
         reload();
+    keepingDrafts_ = false;
     QWidget::showEvent(event);
     updateFollowing();
 }
@@ -351,10 +354,55 @@ bool GarageWindow::settleTypedWork()
     return true;
 }
 
+void GarageWindow::keepDrafts()
+{
+    const QList<SaveSetupDialog*> typed = typedDialogs(*this);
+    if (typed.isEmpty())
+        return;
+    const store::Setup s = typed.front()->setup();
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.beginGroup(kDraftGroup);
+    settings.setValue(QStringLiteral("name"), qtext(s.name));
+    settings.setValue(QStringLiteral("car"), qtext(s.car));
+    settings.setValue(QStringLiteral("track"), qtext(s.track));
+    settings.setValue(QStringLiteral("date"), qtext(s.date));
+    settings.setValue(QStringLiteral("surface"), qtext(s.surface));
+    settings.setValue(QStringLiteral("temperature"), s.temperatureTenths ? QVariant(*s.temperatureTenths) : QVariant());
+    settings.setValue(QStringLiteral("notes"), qtext(s.notes));
+    settings.endGroup();
+    settings.sync();
+}
+
+std::optional<store::Setup> GarageWindow::takeDraft()
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    if (!settings.childGroups().contains(kDraftGroup))
+        return std::nullopt;
+    settings.beginGroup(kDraftGroup);
+    store::Setup s;
+    s.name = utf8(settings.value(QStringLiteral("name")).toString());
+    s.car = utf8(settings.value(QStringLiteral("car")).toString());
+    s.track = utf8(settings.value(QStringLiteral("track")).toString());
+    s.date = utf8(settings.value(QStringLiteral("date")).toString());
+    s.surface = utf8(settings.value(QStringLiteral("surface")).toString());
+    bool ok = false;
+    const int tenths = settings.value(QStringLiteral("temperature")).toInt(&ok);
+    if (ok && tenths >= store::kMinTemperatureTenths && tenths <= store::kMaxTemperatureTenths)
+        s.temperatureTenths = tenths;
+    s.notes = utf8(settings.value(QStringLiteral("notes")).toString());
+    settings.endGroup();
+    settings.remove(kDraftGroup);
+    settings.sync();
+    return s;
+}
+
 void GarageWindow::closeEvent(QCloseEvent* event)
 {
     // Never refused: the main window's close and the session's end go on.
-    // A dialog still open goes first, as its Cancel would.
+    // A dialog still open goes first, as its Cancel would; what one holds
+    // typed (the main window asked, unless nobody was there) is kept.
+    keepingDrafts_ = true;
+    keepDrafts();
     const QList<QDialog*> dialogs = findChildren<QDialog*>();
     for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
         if ((*it)->isVisible())
@@ -582,13 +630,17 @@ void GarageWindow::saveCurrent()
     if (!garage_ || !current_)
         return;
     store::Setup start;
+    const std::optional<store::Setup> draft = takeDraft();
     // Saving the chosen setup again is the common case: its texts come first.
-    if (const auto id = chosenId())
+    if (draft)
+        start = *draft;
+    else if (const auto id = chosenId())
         guarded([&] { start = garage_->load(*id).setup; });
     // A new setup's car is the main window's preset, as a rule the car's model.
-    if (start.car.empty() && preset_)
+    if (!draft && start.car.empty() && preset_)
         start.car = utf8(preset_().trimmed());
-    start.date = utf8(QDate::currentDate().toString(Qt::ISODate));
+    if (!draft)
+        start.date = utf8(QDate::currentDate().toString(Qt::ISODate));
     start.inputs = *current_;
 
     auto lookup = [this](const std::string& name) -> std::optional<SaveSetupDialog::Existing> {
@@ -611,6 +663,17 @@ void GarageWindow::saveCurrent()
     };
     auto* dialog = new SaveSetupDialog(start, lookup, saver, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (draft) {
+        dialog->startsTyped();
+        say(QStringLiteral("What you were typing when Veltrane last ended is back in the save dialog."), Tone::info);
+    }
+    // Saved or cancelled by the user: nothing typed is left to keep.
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (keepingDrafts_)
+            return;
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.remove(kDraftGroup);
+    });
     std::set<QString> cars, tracks;
     for (const store::Summary& s : model_->setups()) {
         cars.insert(qtext(s.car));

@@ -134,6 +134,11 @@ private:
     bool guarded(const std::function<void()>& fn);
 
     void saveCurrent();
+    // What a save dialog holds typed, kept in the settings file when the
+    // window goes without asking (a log-off without leave to speak, a
+    // signal), and offered by the next "Save current setup…".
+    void keepDrafts();
+    std::optional<::garage::Setup> takeDraft();
     void loadChosen();
     void deleteChosen();
     void undoDelete();
@@ -155,6 +160,7 @@ private:
     std::unique_ptr<CompareWindow> compareWindow_;
     std::optional<calc::StoredInputs> current_;
     std::function<QString()> preset_;
+    bool keepingDrafts_ = false;
     std::optional<ui::workbench::LoadedSetup> loaded_;
     QLabel* loadedLine_;
     // The setup the last "Delete" took away, which "Undo" brings back.

@@ -29,7 +29,7 @@ HistoryDialog::HistoryDialog(std::vector<::garage::Revision> revisions, QWidget*
     view_->setObjectName(QStringLiteral("revisions"));
     view_->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
 
-    auto* caption = new QLabel(QStringLiteral("&Revisions, newest first:"), this);
+    auto* caption = new QLabel(QStringLiteral("&Revisions, with each deletion and bringing back, newest first:"), this);
     caption->setBuddy(view_);
     auto* notesCaption = new QLabel(QStringLiteral("Notes of the chosen revision:"), this);
     notesCaption->setBuddy(notes_);

@@ -221,6 +221,8 @@ void SaveSetupDialog::offerNames(const QStringList& cars, const QStringList& tra
 
 bool SaveSetupDialog::holdsTypedContent() const
 {
+    if (startsTyped_)
+        return true;
     const ::garage::Setup now = setup();
     auto trimmed = [](const std::string& s) { return utf8(qtext(s).trimmed()); };
     return now.name != trimmed(start_.name) || now.car != trimmed(start_.car) || now.track != trimmed(start_.track) ||

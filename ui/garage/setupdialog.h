@@ -66,6 +66,9 @@ public:
     // Whether the fields hold what the user typed: anything but what they
     // started with.
     bool holdsTypedContent() const;
+    // The fields start from what the user typed before (kept when Veltrane
+    // ended unasked): typed content from the start.
+    void startsTyped() { startsTyped_ = true; }
     // Saves as the Save button does; true once saved (the dialog then
     // closes), false when it says what is wrong or asks first.
     bool saveNow();
@@ -82,6 +85,7 @@ private:
     QWidget* fieldWidget(const std::string& field) const;
 
     ::garage::Setup start_;
+    bool startsTyped_ = false;
     calc::StoredInputs inputs_;
     Lookup lookup_;
     Saver saver_;

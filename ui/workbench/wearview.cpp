@@ -8,9 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStringList>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -129,7 +129,15 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     // Rows as tight as the other tables': more steps in view above the chart.
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Never squeezed below a few steps: the rows are the tab's answer.
+    table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                             6 * table_->verticalHeader()->defaultSectionSize() + 2 * table_->frameWidth() +
+                             table_->horizontalScrollBar()->sizeHint().height());
     table_->setAccessibleName(tr("Results at each step"));
+    // The teeth and the wanted drive are the same at every step: the main
+    // window shows them, the rows only what the wear moves.
+    table_->setAccessibleDescription(tr("The tyres at each step and what they move; the teeth and the wanted drive "
+                                        "are the main window's at every step"));
     table_->setTabKeyNavigation(false);
     // Copies the selected rows: nothing selected, nothing to copy. The
     // table's own copy would take the current cell's rounded text.
@@ -139,11 +147,6 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
     // A reset clears the selection without a word.
     connect(model_, &QAbstractItemModel::modelReset, this, followSelection);
-    heading_ = new QLabel(this);
-    heading_->setObjectName(QStringLiteral("wearHeading"));
-    heading_->setWordWrap(true);
-    heading_->setTextFormat(Qt::PlainText);
-    heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fitLabel_ = new QLabel(this);
     fitLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     fitLabel_->setFocusPolicy(Qt::TabFocus);
@@ -169,7 +172,6 @@ WearView::WearView(QWidget* parent) : ChartedView(tr("&Copy rows"), QStringLiter
     layout->addWidget(racePage);
     layout->addWidget(fitLabel_);
     layout->addWidget(status_);
-    layout->addWidget(heading_);
     layout->addWidget(split, 1);
 
     connect(byRace_, &QRadioButton::toggled, this, [this, runPage, racePage](bool race) {
@@ -310,14 +312,6 @@ void WearView::refresh()
     model_->setSheet(std::move(sheet));
     if (newShape)
         table_->resizeColumnsToContents();
-    // What every step shares, once above the rows, as the text form says it.
-    QStringList shared;
-    if (document_)
-        for (const report::Document::Extra& e : document_->heading)
-            shared << utf8(e.caption) + QStringLiteral(": ") + utf8(e.cell.text);
-    const QString heading = shared.isEmpty() ? QString() : tr("At every step: %1.").arg(shared.join(QStringLiteral(", ")));
-    if (heading_->text() != heading)
-        heading_->setText(heading);
     const QString fitText = fit_.isEmpty() ? tr("Front tyre to fit new for the wanted drive at half wear: none")
                                            : tr("Front tyre to fit new for the wanted drive at half wear: %1 mm").arg(fit_);
     if (fitLabel_->text() != fitText) {

@@ -47,8 +47,6 @@ public:
     QDoubleSpinBox* rearPerMinuteBox() const { return rearPerMinute_; }
     QTableView* table() const { return table_; }
     QLabel* fitLabel() const { return fitLabel_; }
-    // What every step shares (the teeth, the wanted drive), said above the rows.
-    QLabel* headingLabel() const { return heading_; }
 
     // The header line and the selected rows, every digit, TAB-separated.
     QString copyText() const override;
@@ -71,7 +69,6 @@ private:
     SheetModel* model_;
     QTableView* table_;
     QLabel* fitLabel_;
-    QLabel* heading_;
 };
 
 } // namespace ui::workbench

@@ -1,17 +1,18 @@
 #include "calc_runner.h"
 
+#include "unprivileged.h"
+
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -49,7 +50,17 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> argStrings{VELTRANE_CALC_BINARY};
+    // As nobody, a copy nobody can reach, made once for the whole run.
+    static std::unique_ptr<unprivileged::ReachableCopy> reachable;
+    if (o.asNobody && !reachable)
+        reachable = std::make_unique<unprivileged::ReachableCopy>(VELTRANE_CALC_BINARY);
+    if (o.asNobody && !reachable->problem().empty()) {
+        Outcome failed;
+        failed.err = reachable->problem();
+        return failed;
+    }
+    const unprivileged::User nobody = unprivileged::nobody();
+    std::vector<std::string> argStrings{o.asNobody ? reachable->program().string() : VELTRANE_CALC_BINARY};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argStrings)
@@ -58,8 +69,9 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
 
     int pipeFds[2] = {-1, -1};
     if (o.stdoutClosedPipe && pipe(pipeFds) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return {};
+        Outcome failed;
+        failed.err = std::string("pipe: ") + std::strerror(errno);
+        return failed;
     }
     // The reader is gone before the child exists, so that no write of a fast
     // child can land in the pipe.
@@ -82,8 +94,7 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
             _exit(126);
         if (!o.workDir.empty() && chdir(o.workDir.c_str()) != 0)
             _exit(126);
-        if (o.asNobody && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                           setresuid(65534, 65534, 65534) != 0))
+        if (o.asNobody && !unprivileged::become(nobody))
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -92,7 +103,7 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
         close(pipeFds[1]);
     Outcome run;
     if (pid < 0) {
-        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        run.err = std::string("fork: ") + std::strerror(errno);
         return run;
     }
     int wstatus = 0;

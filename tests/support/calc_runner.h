@@ -21,7 +21,9 @@ inline constexpr bool kSanitized = false;
 
 // Runs the built veltrane-calc as a user would: given arguments, standard
 // input and environment, with the locale variables of the test's own
-// environment dropped.
+// environment dropped. The one way every suite starts it; free of Qt and of
+// any test framework, so that a failure to start shows as status -1 with the
+// reason in `err`.
 struct Outcome {
     int status = -1;     // exit status, -1 when ended by a signal
     int signal = 0;      // the ending signal, 0 when it exited
