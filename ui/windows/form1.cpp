@@ -27,6 +27,7 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -472,6 +473,26 @@ void ApplyPresetModel()
         emit Form1->recalculated(Form1->storedInputs());
 }
 
+namespace {
+
+// Each line edit first lays its text out in the application font before it
+// takes its own, which would cost a font of its own that no control shows.
+// While the window is built the window font stands in for it: every other
+// property is the application font's, so each control resolves to the same
+// font it would otherwise.
+class WindowFontAsApplicationFont {
+public:
+    WindowFontAsApplicationFont() : saved_(QGuiApplication::font()) { QGuiApplication::setFont(ui::windowFont(FontKey::W)); }
+    ~WindowFontAsApplicationFont() { QGuiApplication::setFont(saved_); }
+    WindowFontAsApplicationFont(const WindowFontAsApplicationFont&) = delete;
+    WindowFontAsApplicationFont& operator=(const WindowFontAsApplicationFont&) = delete;
+
+private:
+    const QFont saved_;
+};
+
+} // namespace
+
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -482,20 +503,25 @@ TForm1::TForm1(QWidget* parent)
     setWindowTitle(QStringLiteral("Veltrane v") + QLatin1String(buildinfo::kShortVersion));
     setFont(ui::windowFont(FontKey::W));
 
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(669, 505);
-    setCentralWidget(client);
-    // The client area keeps its size whatever height the menu bar takes.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    {
+        // Only while the controls are made: a message box FormCreate shows
+        // takes the application font.
+        const WindowFontAsApplicationFont standIn;
+        auto* client = new QWidget(this);
+        client->setObjectName(QStringLiteral("ClientArea"));
+        client->setFixedSize(669, 505);
+        setCentralWidget(client);
+        // The client area keeps its size whatever height the menu bar takes.
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    ui::installAccessibility();
-    ui::announceResultsPolitely();
-    buildMenu();
-    buildPictureArea(client);
-    buildRightColumn(client);
-    buildTabOrder();
-    wireEvents();
+        ui::installAccessibility();
+        ui::announceResultsPolitely();
+        buildMenu();
+        buildPictureArea(client);
+        buildRightColumn(client);
+        buildTabOrder();
+        wireEvents();
+    }
 
     FormCreate();
 }
