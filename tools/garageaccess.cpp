@@ -1,6 +1,9 @@
 #include "garageaccess.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "calc/quote.h"
 #include "options.h"
@@ -30,6 +33,31 @@ fs::path garagePath(const GarageOption& o)
     return garage::Garage::defaultPath();
 }
 
+namespace {
+
+constexpr const char* kBusyTimeoutVariable = "VELTRANE_GARAGE_BUSY_TIMEOUT";
+constexpr long kMostBusyTimeoutMs = 600000;
+
+// How long a change waits for another program writing the same garage: the
+// environment's milliseconds where set (an empty value is unset), else the
+// library's own default.
+std::chrono::milliseconds busyTimeout()
+{
+    const char* text = std::getenv(kBusyTimeoutVariable);
+    if (text == nullptr || *text == '\0')
+        return garage::Options{}.busyTimeout;
+    long ms = -1;
+    const char* end = text + std::strlen(text);
+    const auto [at, ec] = std::from_chars(text, end, ms);
+    if (ec != std::errc() || at != end || ms < 0 || ms > kMostBusyTimeoutMs)
+        throw UsageError(std::string(kBusyTimeoutVariable) + " " + calc::quoted(text) +
+                         " is not a number of milliseconds in range; allowed: 0 to " +
+                         std::to_string(kMostBusyTimeoutMs));
+    return std::chrono::milliseconds(ms);
+}
+
+} // namespace
+
 std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess access)
 {
     const fs::path file = garagePath(o);
@@ -43,6 +71,7 @@ std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess a
         return nullptr;
     }
     garage::Options options;
+    options.busyTimeout = busyTimeout();
     options.readOnly = access == GarageAccess::read;
     return std::make_unique<garage::Garage>(file, std::move(options));
 }

@@ -919,8 +919,9 @@ TEST_F(Garage, ListEscapesControlsWrittenByAnotherProgram)
     EXPECT_EQ(list["rows"][1]["track"], "H\ufffd");
 }
 
-// Another program writing the garage for longer than the busy timeout: the
-// import waits, then says so, and nothing of it is saved.
+// Another program writing the garage for longer than the busy timeout (set
+// short, so that the test does not wait out the default): the import waits,
+// then says so with the time it waited, and nothing of it is saved.
 TEST_F(Garage, LockedGarage)
 {
     const std::string file = (dir / "locked.sqlite").string();
@@ -929,14 +930,41 @@ TEST_F(Garage, LockedGarage)
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const Outcome r = run({"garage", "import", write("two.json", document({setupObject("B")}).dump()), "--garage", file});
+    const Outcome r =
+        runCalc({"garage", "import", write("two.json", document({setupObject("B")}).dump()), "--garage", file}, "",
+                {"LC_ALL=C", "XDG_DATA_HOME=" + (dir / "data").string(), "VELTRANE_GARAGE_BUSY_TIMEOUT=200"});
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("\"" + file + "\" was kept busy by another program"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"" + file + "\" was kept busy by another program for longer than 0.2 s"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("try again"), std::string::npos) << r.err;
     const Json list = json({"garage", "list", "--garage", file});
     EXPECT_EQ(list["rows"].size(), 1u);
+}
+
+// A busy timeout that is not a number of milliseconds in range is a wrong
+// command line, named, and nothing is printed; an empty one is unset.
+TEST_F(Garage, BusyTimeoutOutOfRange)
+{
+    import({setupObject("A")});
+    for (const std::string value : {"abc", "-1", "600001", "1.5", "200ms", " 5"}) {
+        SCOPED_TRACE(value);
+        const Outcome r = runCalc({"garage", "list"}, "",
+                                  {"LC_ALL=C", "XDG_DATA_HOME=" + (dir / "data").string(),
+                                   "VELTRANE_GARAGE_BUSY_TIMEOUT=" + value});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("VELTRANE_GARAGE_BUSY_TIMEOUT \"" + value + "\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("allowed: 0 to 600000"), std::string::npos) << r.err;
+    }
+    for (const std::string value : {"", "0", "600000"}) {
+        const Outcome r = runCalc({"garage", "list"}, "",
+                                  {"LC_ALL=C", "XDG_DATA_HOME=" + (dir / "data").string(),
+                                   "VELTRANE_GARAGE_BUSY_TIMEOUT=" + value});
+        EXPECT_EQ(r.status, 0) << value << ": " << r.err;
+    }
 }
 
 // A garage this user may read but not write, by the file's mode or its
