@@ -365,7 +365,9 @@ TEST(CommandLine, FileSizeLimitAndClosedPipe)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(join(c.args));
-        const std::string chart = (dir.path / "chart.svg").string();
+        // Relative, so that the message names it whole however long the
+        // temporary folder's path (the tool shortens long ones).
+        const std::string chart = "chart.svg";
         std::vector<std::string> args = c.args;
         for (auto& a : args)
             if (a == "CHART")
@@ -377,6 +379,7 @@ TEST(CommandLine, FileSizeLimitAndClosedPipe)
         o.env = {"LC_ALL=C"};
         o.stdoutPath = (dir.path / "out").string();
         o.fileSize = 2000;
+        o.workDir = dir.path.string();
         const Outcome r = runCalc(args, o);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, 1);
@@ -385,6 +388,7 @@ TEST(CommandLine, FileSizeLimitAndClosedPipe)
         RunOptions pipe;
         pipe.env = {"LC_ALL=C"};
         pipe.stdoutClosedPipe = true;
+        pipe.workDir = dir.path.string();
         const Outcome quiet = runCalc(args, pipe);
         EXPECT_EQ(quiet.signal, SIGPIPE);
         EXPECT_EQ(quiet.err, "");
