@@ -681,6 +681,11 @@ void refuseUntrusted(const fs::path& p, const std::string& what, const fs::path&
         throw GarageError(K::untrusted, garageFile,
                           "The " + what + " " + name + " belongs to another user (" + user(st.st_uid) +
                               "), so the garage is not used." + elsewhere);
+    // A shared sticky folder such as /tmp is no one's to chmod: say to move.
+    if (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw GarageError(K::untrusted, garageFile,
+                          "The " + what + " " + name + " is a shared folder other users can add files to (mode " +
+                              modeText(st.st_mode) + "), so the garage is not kept there." + elsewhere);
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         throw GarageError(K::untrusted, garageFile,
                           "The " + what + " " + name + " can be written by other users (mode " + modeText(st.st_mode) +

@@ -324,6 +324,12 @@ TEST_F(GarageTrust, NothingAnotherUserOwnsOrPlantedIsUsed)
              nobodys(s / "veltrane", open);
          },
          "veltrane", "can be written by other users (mode 0777)"},
+        {"a shared sticky folder as the garage folder",
+         [&](const fs::path& s, const fs::path&) {
+             fs::create_directory(s / "veltrane");
+             nobodys(s / "veltrane", open | fs::perms::sticky_bit);
+         },
+         "veltrane", "is a shared folder other users can add files to (mode 1777)"},
         {"another user's garage file in the user's folder",
          [&](const fs::path& s, const fs::path&) {
              makeGarage(s / "veltrane/garage.sqlite", 1);
