@@ -33,12 +33,12 @@ public:
         end_ = std::to_chars(end_, end_ + 11, v).ptr;
         return *this;
     }
-    TextBuilder& addGeneral(long double v, std::string_view sep)
+    TextBuilder& addGeneral(ext v, std::string_view sep)
     {
         end_ += writeGeneralText(end_, v, sep);
         return *this;
     }
-    TextBuilder& addFixedTwo(long double v)
+    TextBuilder& addFixedTwo(ext v)
     {
         end_ += writeFixedTwoText(end_, v);
         return *this;

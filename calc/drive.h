@@ -1,21 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
+#include "ext.h"
 #include "fperror.h"
 
 namespace calc {
-
-static_assert(std::numeric_limits<long double>::digits == 64, "needs 80-bit extended long double");
 
 // The fourteen drive inputs as the arithmetic uses them; inputs.h describes
 // each and builds them from stored values.
 struct DriveInputs {
     std::int32_t frontpulley, innercrossover, outercrossover, side_pulley_rear, mid_pulley_rear, pulley_rear;
     std::int32_t klokgear1, klokgear2, bakgear1, bakgear2;
-    long double reartiresize, fronttiresize, enginerpm; // the extended value nearest the shown decimal
+    ext reartiresize, fronttiresize, enginerpm; // the extended value nearest the shown decimal
     std::int32_t reardrive_button;
 };
 

@@ -1,16 +1,13 @@
 #include "drivemath.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace calc::math {
 namespace {
 
-using ext = long double;
 using Kind = FloatError::Kind;
 
-constexpr ext kPi = std::numbers::pi_v<long double>;
-static_assert(kPi == 0xc.90fdaa22168c235p-2L, "pi must be the extended value nearest to it");
+constexpr ext kPi = kExtPi;
 
 // Checked explicitly rather than through FPU traps: a non-finite result is
 // reported at the operation that produced it.
@@ -21,9 +18,9 @@ static_assert(kPi == 0xc.90fdaa22168c235p-2L, "pi must be the extended value nea
 
 ext checked(ext r)
 {
-    if (std::isnan(r))
+    if (isNan(r))
         fail(Kind::Invalid);
-    if (std::isinf(r))
+    if (isInf(r))
         fail(Kind::Overflow);
     return r;
 }
@@ -31,7 +28,7 @@ ext checked(ext r)
 ext divide(ext a, ext b)
 {
     if (b == 0)
-        fail(a == 0 || std::isnan(a) ? Kind::Invalid : Kind::DivisionByZero);
+        fail(a == 0 || isNan(a) ? Kind::Invalid : Kind::DivisionByZero);
     return checked(a / b);
 }
 
@@ -48,7 +45,7 @@ ext subtract(ext a, ext b)
 // A quantity stored as double: one rounding of the extended result.
 double toDouble(ext v)
 {
-    const double d = static_cast<double>(v);
+    const double d = roundedToDouble(v);
     if (std::isinf(d))
         fail(Kind::Overflow);
     return d;
@@ -74,14 +71,14 @@ Travels travels(const DriveInputs& in, const BeltRatios& belts)
     return t;
 }
 
-long double drivePercentage(double driveRatio)
+ext drivePercentage(double driveRatio)
 {
     if (driveRatio >= 1)
         return toDouble(multiply(subtract(driveRatio, 1), 100));
     return multiply(subtract(1, driveRatio), 100);
 }
 
-long double tyreSplit(const DriveInputs& in)
+ext tyreSplit(const DriveInputs& in)
 {
     return subtract(in.reartiresize, in.fronttiresize);
 }
@@ -91,12 +88,12 @@ double wantedFraction(std::int32_t wantedPercent)
     return toDouble(divide(wantedPercent, 100));
 }
 
-long double wantedPercentage(std::int32_t wantedPercent, double fraction)
+ext wantedPercentage(std::int32_t wantedPercent, double fraction)
 {
     return multiply(wantedPercent < 0 ? -fraction : fraction, 100);
 }
 
-long double requiredFrontTyre(double fraction, double rearTravel, double frontBeltRatio)
+ext requiredFrontTyre(double fraction, double rearTravel, double frontBeltRatio)
 {
     const double targetFrontTravel = toDouble(multiply(subtract(1, fraction), rearTravel));
     return divide(targetFrontTravel, frontBeltRatio);

@@ -28,15 +28,15 @@ Travels travels(const DriveInputs& in, const BeltRatios& belts);
 
 // How much more front (ratio >= 1) or rear drive, in percent; for the front
 // case a double, for the rear case extended.
-long double drivePercentage(double driveRatio);
+ext drivePercentage(double driveRatio);
 
-long double tyreSplit(const DriveInputs& in);
+ext tyreSplit(const DriveInputs& in);
 
 double wantedFraction(std::int32_t wantedPercent);
 // The percentage shown in the wanted-drive caption, always >= 0 for n != 0.
-long double wantedPercentage(std::int32_t wantedPercent, double fraction);
+ext wantedPercentage(std::int32_t wantedPercent, double fraction);
 
-long double requiredFrontTyre(double fraction, double rearTravel, double frontBeltRatio);
+ext requiredFrontTyre(double fraction, double rearTravel, double frontBeltRatio);
 
 // Top speed in km/h with one gear pair.
 double topSpeed(const DriveInputs& in, std::int32_t clutchBell, std::int32_t spurGear);

@@ -6,11 +6,13 @@
 
 #include <compare>
 
+#include "ext.h"
+
 namespace calc {
 
 struct Distance {
-    long double rounded = 0;   // |a - b| rounded to extended
-    long double remainder = 0; // exact |a - b| - rounded; at most half an ulp of rounded
+    ext rounded = 0;   // |a - b| rounded to extended
+    ext remainder = 0; // exact |a - b| - rounded; at most half an ulp of rounded
 
     // Lexicographic order is the order of the exact distances: a remainder
     // never reaches across to the next extended value.
@@ -18,12 +20,12 @@ struct Distance {
 };
 
 // Finite a and b whose difference does not overflow.
-inline Distance distanceBetween(long double a, long double b)
+inline Distance distanceBetween(ext a, ext b)
 {
     // Knuth's two-sum: s + e == a - b exactly under round to nearest.
-    const long double s = a - b;
-    const long double bb = s - a;
-    const long double e = (a - (s - bb)) + (-b - bb);
+    const ext s = a - b;
+    const ext bb = s - a;
+    const ext e = (a - (s - bb)) + (-b - bb);
     return s < 0 ? Distance{-s, -e} : Distance{s, e};
 }
 

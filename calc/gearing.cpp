@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -13,22 +12,24 @@
 namespace calc {
 namespace {
 
-constexpr long double kPi = std::numbers::pi_v<long double>;
+constexpr ext kPi = kExtPi;
+// The extended value nearest to the kilometres in a mile.
+const ext kKmPerMile = ext(1609344) / 1000000;
 
 // Tooth products of in-range counts stay far below 2^63; extended holds any
 // integer below 2^64 exactly, so a quotient of two of them is one rounding.
-long double quotient(std::int64_t numerator, std::int64_t denominator)
+ext quotient(std::int64_t numerator, std::int64_t denominator)
 {
     if (denominator == 0)
         throw FloatError(numerator == 0 ? FloatError::Kind::Invalid : FloatError::Kind::DivisionByZero);
-    return static_cast<long double>(numerator) / static_cast<long double>(denominator);
+    return ext(numerator) / ext(denominator);
 }
 
-long double rollout(std::int32_t tyreTenths, std::int64_t finalNumerator, std::int64_t finalDenominator)
+ext rollout(std::int32_t tyreTenths, std::int64_t finalNumerator, std::int64_t finalDenominator)
 {
     // pi * (tenths / 10) / (num / den) = pi * tenths * den / (10 * num)
-    const long double circumference = kPi * static_cast<long double>(std::int64_t{tyreTenths} * finalDenominator);
-    return circumference / static_cast<long double>(10 * finalNumerator);
+    const ext circumference = kPi * ext(std::int64_t{tyreTenths} * finalDenominator);
+    return circumference / ext(10 * finalNumerator);
 }
 
 std::int64_t rearNumerator(const DriveInputs& in, Gear g) { return std::int64_t{g.spurGear} * in.pulley_rear; }
@@ -42,20 +43,20 @@ std::int64_t frontDenominator(const DriveInputs& in, Gear g)
     return std::int64_t{g.clutchBell} * in.innercrossover * in.side_pulley_rear;
 }
 
-Cell number(long double v)
+Cell number(ext v)
 {
     return {numberText(v), v, true};
 }
 
 // A ratio: every digit of its extended value, read rounded from the ratio.
-Cell number(long double v, const Rational& exact)
+Cell number(ext v, const Rational& exact)
 {
     return {numberText(v), v, true, exact};
 }
 
 Cell whole(std::int64_t v)
 {
-    return {std::to_string(v), static_cast<long double>(v), true};
+    return {std::to_string(v), ext(v), true};
 }
 
 Cell speed(double kmh, SpeedUnit unit)
@@ -116,7 +117,7 @@ int compareRatios(__int128 a, __int128 b, __int128 c, __int128 d)
 struct Keyed {
     std::size_t row;
     Exact key;
-    long double value;
+    ext value;
 };
 
 std::vector<Keyed> keyedRows(const Sheet& sheet, const DriveInputs& in, const TableRequest& r, std::string_view column)
@@ -129,8 +130,8 @@ std::vector<Keyed> keyedRows(const Sheet& sheet, const DriveInputs& in, const Ta
     keyed.reserve(sheet.rows.size());
     for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
         const auto& row = sheet.rows[i];
-        const Gear g{static_cast<std::int32_t>(row[static_cast<std::size_t>(bell)].value),
-                     static_cast<std::int32_t>(row[static_cast<std::size_t>(spur)].value)};
+        const Gear g{toInt32(row[static_cast<std::size_t>(bell)].value),
+                     toInt32(row[static_cast<std::size_t>(spur)].value)};
         keyed.push_back({i, exactValue(in, r, column, g), row[static_cast<std::size_t>(c)].value});
     }
     return keyed;
@@ -169,13 +170,13 @@ void sortTableNear(Sheet& sheet, const DriveInputs& in, const TableRequest& requ
     __int128 unit = 1;
     for (int i = 0; i < decimals; ++i)
         unit *= 10;
-    const long double targetValue = static_cast<long double>(target) / static_cast<long double>(unit);
+    const ext targetValue = ext(target) / fromInt128(unit);
     std::vector<Keyed> keyed = keyedRows(sheet, in, request, column);
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         if (compareRatios(a.key.num, a.key.den, b.key.num, b.key.den) == 0)
             return false;
         if (a.key.scaled)
-            return std::fabs(a.value - targetValue) < std::fabs(b.value - targetValue);
+            return absolute(a.value - targetValue) < absolute(b.value - targetValue);
         // |num / den - target / unit| = |num x unit - target x den| / (den x unit)
         auto distance = [&](const Exact& e) {
             const __int128 d = e.num * unit - __int128{target} * e.den;
@@ -188,12 +189,12 @@ void sortTableNear(Sheet& sheet, const DriveInputs& in, const TableRequest& requ
     reorder(sheet, keyed);
 }
 
-long double kmhToMph(long double kmh)
+ext kmhToMph(ext kmh)
 {
-    return kmh / 1.609344L;
+    return kmh / kKmPerMile;
 }
 
-long double speedIn(SpeedUnit unit, long double kmh)
+ext speedIn(SpeedUnit unit, ext kmh)
 {
     return unit == SpeedUnit::mph ? kmhToMph(kmh) : kmh;
 }
@@ -223,47 +224,47 @@ Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit
             kSpeedDecimals};
 }
 
-std::int32_t tyreTenths(long double mm)
+std::int32_t tyreTenths(ext mm)
 {
-    const long double scaled = std::nearbyint(mm * 10);
-    if (!(std::fabs(scaled) < 1e9L) || tyreFromTenths(static_cast<std::int32_t>(scaled)) != mm)
+    const ext scaled = nearbyInt(mm * 10);
+    if (!(absolute(scaled) < ext(1000000000)) || tyreFromTenths(toInt32(scaled)) != mm)
         throw std::invalid_argument("tyre size is not a whole number of tenths of a millimetre");
-    return static_cast<std::int32_t>(scaled);
+    return toInt32(scaled);
 }
 
-std::int32_t wholeRpm(long double rpm)
+std::int32_t wholeRpm(ext rpm)
 {
-    if (!(std::fabs(rpm) <= std::numeric_limits<std::int32_t>::max()) || std::nearbyint(rpm) != rpm)
+    if (!(absolute(rpm) <= std::numeric_limits<std::int32_t>::max()) || nearbyInt(rpm) != rpm)
         throw std::invalid_argument("engine speed is not a whole number");
-    return static_cast<std::int32_t>(rpm);
+    return toInt32(rpm);
 }
 
-long double gearboxRatio(Gear g)
+ext gearboxRatio(Gear g)
 {
     return quotient(g.spurGear, g.clutchBell);
 }
 
-long double rearFinalRatio(const DriveInputs& in, Gear g)
+ext rearFinalRatio(const DriveInputs& in, Gear g)
 {
     return quotient(rearNumerator(in, g), rearDenominator(in, g));
 }
 
-long double frontFinalRatio(const DriveInputs& in, Gear g)
+ext frontFinalRatio(const DriveInputs& in, Gear g)
 {
     return quotient(frontNumerator(in, g), frontDenominator(in, g));
 }
 
-long double rearRollout(const DriveInputs& in, Gear g)
+ext rearRollout(const DriveInputs& in, Gear g)
 {
     return rollout(tyreTenths(in.reartiresize), rearNumerator(in, g), rearDenominator(in, g));
 }
 
-long double frontRollout(const DriveInputs& in, Gear g)
+ext frontRollout(const DriveInputs& in, Gear g)
 {
     return rollout(tyreTenths(in.fronttiresize), frontNumerator(in, g), frontDenominator(in, g));
 }
 
-double topSpeedKmh(const DriveInputs& in, Gear g, long double rpm)
+double topSpeedKmh(const DriveInputs& in, Gear g, ext rpm)
 {
     DriveInputs at = in;
     at.enginerpm = rpm;
@@ -285,18 +286,18 @@ std::string gearText(std::string_view name, Gear g)
 }
 
 // The rear belt cancels: (s1 * pr / (c1 * mid)) / (s2 * pr / (c2 * mid)).
-long double ratioGap(Gear first, Gear second)
+ext ratioGap(Gear first, Gear second)
 {
     return quotient(std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear);
 }
 
-long double rpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm)
+ext rpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm)
 {
     return quotient(std::int64_t{shiftRpm} * first.clutchBell * second.spurGear,
                     std::int64_t{first.spurGear} * second.clutchBell);
 }
 
-long double rpmDropPercent(Gear first, Gear second)
+ext rpmDropPercent(Gear first, Gear second)
 {
     const std::int64_t gapNumerator = std::int64_t{first.spurGear} * second.clutchBell;
     const std::int64_t gapDenominator = std::int64_t{first.clutchBell} * second.spurGear;
@@ -450,11 +451,11 @@ Sheet shiftSheet(const DriveInputs& in, std::int32_t shiftRpm, SpeedUnit unit)
     return sheet;
 }
 
-long double signedDrivePercentage(const DriveInputs& in)
+ext signedDrivePercentage(const DriveInputs& in)
 {
     const math::BeltRatios belts = math::beltRatios(in);
     const double ratio = math::travels(in, belts).ratio;
-    const long double percentage = math::drivePercentage(ratio);
+    const ext percentage = math::drivePercentage(ratio);
     if (percentage == 0)
         return 0;
     return ratio >= 1 ? -percentage : percentage;

@@ -34,8 +34,8 @@ enum class GearSlot { first, second };
 
 enum class SpeedUnit { kmh, mph };
 // km/h divided by 1.609344, in extended.
-long double kmhToMph(long double kmh);
-long double speedIn(SpeedUnit unit, long double kmh);
+ext kmhToMph(ext kmh);
+ext speedIn(SpeedUnit unit, ext kmh);
 // "kmh" or "mph": the ending of speed column names.
 std::string_view unitSuffix(SpeedUnit unit);
 // "km/h" or "mph": the unit as people write it.
@@ -47,23 +47,23 @@ Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit
 
 // The whole tenths of a tyre value made by tyreFromTenths (61.9 -> 619);
 // std::invalid_argument for any other value.
-std::int32_t tyreTenths(long double mm);
+std::int32_t tyreTenths(ext mm);
 // The whole engine speed of a setup; std::invalid_argument if it has a fraction
 // or lies outside the 32-bit range.
-std::int32_t wholeRpm(long double rpm);
+std::int32_t wholeRpm(ext rpm);
 
 // Engine turns per turn of the middle shaft: spur / clutch bell.
-long double gearboxRatio(Gear g);
+ext gearboxRatio(Gear g);
 // Engine turns per rear axle turn: (spur * pulley_rear) / (bell * mid_pulley_rear).
-long double rearFinalRatio(const DriveInputs& in, Gear g);
+ext rearFinalRatio(const DriveInputs& in, Gear g);
 // Engine turns per front axle turn:
 // (spur * frontpulley * outercrossover) / (bell * innercrossover * side_pulley_rear).
-long double frontFinalRatio(const DriveInputs& in, Gear g);
+ext frontFinalRatio(const DriveInputs& in, Gear g);
 // Millimetres rolled per engine turn: pi * tyre / final ratio.
-long double rearRollout(const DriveInputs& in, Gear g);
-long double frontRollout(const DriveInputs& in, Gear g);
+ext rearRollout(const DriveInputs& in, Gear g);
+ext frontRollout(const DriveInputs& in, Gear g);
 // The window's top speed in km/h for this gear at an engine speed.
-double topSpeedKmh(const DriveInputs& in, Gear g, long double rpm);
+double topSpeedKmh(const DriveInputs& in, Gear g, ext rpm);
 
 // How the engine speed goes at the shift from first to second, decided from
 // the tooth counts: 1 when it falls (second is the taller gear), 0 when it
@@ -73,11 +73,11 @@ int shiftDirection(Gear first, Gear second);
 std::string gearText(std::string_view name, Gear g);
 
 // First gear's rear final ratio over second gear's.
-long double ratioGap(Gear first, Gear second);
+ext ratioGap(Gear first, Gear second);
 // The engine speed right after shifting up at shiftRpm: shiftRpm / ratio gap.
-long double rpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm);
+ext rpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm);
 // (1 - 1 / ratio gap) * 100; negative when first gear is the taller one.
-long double rpmDropPercent(Gear first, Gear second);
+ext rpmDropPercent(Gear first, Gear second);
 
 // The same quantities as exact ratios, for rounding them for reading.
 Rational exactGearboxRatio(Gear g);
@@ -92,7 +92,7 @@ Rational exactSpeedIn(SpeedUnit unit, double kmh);
 
 struct GearTerms {
     Gear gear;
-    long double gearboxRatio, rearFinalRatio, frontFinalRatio, rearRollout, frontRollout;
+    ext gearboxRatio, rearFinalRatio, frontFinalRatio, rearRollout, frontRollout;
     std::int32_t rpm;
     double topSpeedKmh;
 };
@@ -100,8 +100,8 @@ GearTerms gearTerms(const DriveInputs& in, Gear g, std::int32_t rpm);
 
 struct ShiftTerms {
     std::int32_t shiftRpm;
-    long double firstRearFinalRatio, secondRearFinalRatio;
-    long double ratioGap, rpmAfterShift, rpmDropPercent;
+    ext firstRearFinalRatio, secondRearFinalRatio;
+    ext ratioGap, rpmAfterShift, rpmDropPercent;
     double speedAtShiftKmh;                     // first gear at shiftRpm
     double firstTopSpeedKmh, secondTopSpeedKmh; // at the setup's engine speed
 };
@@ -148,7 +148,7 @@ Sheet shiftSheet(const DriveInputs& in, std::int32_t shiftRpm, SpeedUnit unit);
 
 // The window's drive percentage (the value before it is formatted), counted
 // positive for more rear drive and negative for more front drive.
-long double signedDrivePercentage(const DriveInputs& in);
+ext signedDrivePercentage(const DriveInputs& in);
 
 // The drive quantities exactly, from whole tooth counts and tyre tenths
 // (std::invalid_argument for a tyre that is not whole tenths):

@@ -13,15 +13,15 @@ std::string_view kindUnit(InputKind kind) noexcept
     return {};
 }
 
-long double tyreFromTenths(std::int32_t tenths)
+ext tyreFromTenths(std::int32_t tenths)
 {
     // One correctly rounded division, never a double widened afterwards.
-    return tenths / 10.0L;
+    return ext(tenths) / 10;
 }
 
-long double valueOf(InputKind kind, std::int32_t stored)
+ext valueOf(InputKind kind, std::int32_t stored)
 {
-    return kind == InputKind::tyreTenths ? tyreFromTenths(stored) : static_cast<long double>(stored);
+    return kind == InputKind::tyreTenths ? tyreFromTenths(stored) : ext(stored);
 }
 
 DriveInputs driveInputs(const StoredInputs& stored)
@@ -32,7 +32,7 @@ DriveInputs driveInputs(const StoredInputs& stored)
         if (const auto* whole = std::get_if<std::int32_t DriveInputs::*>(&info.field))
             in.*(*whole) = v;
         else
-            in.*std::get<long double DriveInputs::*>(info.field) = valueOf(info.kind, v);
+            in.*std::get<ext DriveInputs::*>(info.field) = valueOf(info.kind, v);
     }
     return in;
 }

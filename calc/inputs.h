@@ -53,7 +53,7 @@ inline constexpr int kInputCount = 14;
 
 // The field of DriveInputs an input fills: whole counts stay integers, tyres
 // and engine speed become extended values.
-using InputField = std::variant<std::int32_t DriveInputs::*, long double DriveInputs::*>;
+using InputField = std::variant<std::int32_t DriveInputs::*, ext DriveInputs::*>;
 
 struct InputInfo {
     Input input;
@@ -154,11 +154,11 @@ static_assert([] {
 std::string_view kindUnit(InputKind kind) noexcept;
 
 // 619 -> 61.9 mm as the extended value nearest 61.9.
-long double tyreFromTenths(std::int32_t tenths);
+ext tyreFromTenths(std::int32_t tenths);
 
 // The value the arithmetic uses for a stored value of this kind: exact for
 // whole kinds, the nearest extended value for tyre tenths.
-long double valueOf(InputKind kind, std::int32_t stored);
+ext valueOf(InputKind kind, std::int32_t stored);
 
 // Stored values indexed by Input (indexOf).
 using StoredInputs = std::array<std::int32_t, kInputCount>;

@@ -10,8 +10,6 @@
 namespace calc {
 namespace {
 
-static_assert(std::numeric_limits<long double>::digits == 64, "needs 80-bit extended long double");
-
 char* put(char* p, std::string_view s)
 {
     std::memcpy(p, s.data(), s.size());
@@ -40,49 +38,43 @@ struct ExtendedBits {
     int exponent;              // value = significand * 2^exponent
 };
 
-ExtendedBits bitsOf(long double v)
+ExtendedBits bitsOf(ext v)
 {
-    unsigned char raw[sizeof(long double)];
-    std::memcpy(raw, &v, sizeof v);
-    std::uint64_t m;
-    std::uint16_t se;
-    std::memcpy(&m, raw, 8);
-    std::memcpy(&se, raw + 8, 2);
-    int biased = se & 0x7fff;
-    return {m, (biased == 0 ? 1 : biased) - 16383 - 63};
+    const int biased = signExponentOf(v) & 0x7fff;
+    return {significandOf(v), (biased == 0 ? 1 : biased) - 16383 - 63};
 }
 
-char* putNonFinite(char* p, long double v)
+char* putNonFinite(char* p, ext v)
 {
-    if (std::isnan(v))
+    if (isNan(v))
         return put(p, "NAN");
     return put(p, v < 0 ? "-INF" : "INF");
 }
 
 } // namespace
 
-std::size_t writeGeneralText(char* out, long double v, std::string_view sep)
+std::size_t writeGeneralText(char* out, ext v, std::string_view sep)
 {
     char* p = out;
-    if (!std::isfinite(v))
+    if (!isFinite(v))
         return static_cast<std::size_t>(putNonFinite(p, v) - out);
     if (v == 0) {
         *p++ = '0';
         return 1;
     }
-    if (std::signbit(v)) {
+    if (signBit(v)) {
         *p++ = '-';
         v = -v;
     }
     // A whole number below 1e15 passes both roundings unchanged.
-    if (v < 1e15L) {
-        auto whole = static_cast<std::uint64_t>(v);
-        if (static_cast<long double>(whole) == v)
+    if (v < ext(1000000000000000)) {
+        const std::uint64_t whole = toUint64(v);
+        if (ext(whole) == v)
             return static_cast<std::size_t>(putUnsigned(p, whole) - out);
     }
 
     char buf[48];
-    int len = std::snprintf(buf, sizeof buf, "%.17Le", v);
+    const auto len = static_cast<int>(writeScientificDigits(buf, sizeof buf, v, 17));
     const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(len)));
     char d[20];
     collectDigits(buf, e, d); // exactly 18
@@ -133,10 +125,10 @@ std::size_t writeGeneralText(char* out, long double v, std::string_view sep)
     return static_cast<std::size_t>(p - out);
 }
 
-std::size_t writeFixedText(char* out, long double v, int decimals)
+std::size_t writeFixedText(char* out, ext v, int decimals)
 {
     char* p = out;
-    if (!std::isfinite(v))
+    if (!isFinite(v))
         return static_cast<std::size_t>(putNonFinite(p, v) - out);
     if (decimals < 0 || decimals > kMaxFixedDecimals)
         decimals = decimals < 0 ? 0 : kMaxFixedDecimals;
@@ -153,7 +145,7 @@ std::size_t writeFixedText(char* out, long double v, int decimals)
         }
         p += decimals;
     };
-    const bool negative = std::signbit(v);
+    const bool negative = signBit(v);
     const ExtendedBits b = bitsOf(v);
     if (b.significand == 0) {
         *p++ = '0';
@@ -169,7 +161,7 @@ std::size_t writeFixedText(char* out, long double v, int decimals)
             p = putUnsigned(p, b.significand);
         } else {
             char buf[kFixedTwoTextMax];
-            int len = std::snprintf(buf, sizeof buf, "%.0Lf", std::fabs(v));
+            const std::size_t len = writeFixedDigits(buf, sizeof buf, absolute(v), 0);
             p += collectDigits(buf, buf + len, p);
         }
         putFraction(0);
@@ -196,26 +188,26 @@ std::size_t writeFixedText(char* out, long double v, int decimals)
     return static_cast<std::size_t>(p - out);
 }
 
-std::size_t writeFixedTwoText(char* out, long double v)
+std::size_t writeFixedTwoText(char* out, ext v)
 {
     return writeFixedText(out, v, 2);
 }
 
-std::string generalText(long double v, std::string_view decimalSeparator)
+std::string generalText(ext v, std::string_view decimalSeparator)
 {
     std::string s(kGeneralTextMax + decimalSeparator.size(), '\0');
     s.resize(writeGeneralText(s.data(), v, decimalSeparator));
     return s;
 }
 
-std::string fixedText(long double v, int decimals)
+std::string fixedText(ext v, int decimals)
 {
     std::string s(kFixedTwoTextMax + kMaxFixedDecimals, '\0');
     s.resize(writeFixedText(s.data(), v, decimals));
     return s;
 }
 
-std::string fixedTwoText(long double v)
+std::string fixedTwoText(ext v)
 {
     std::string s(kFixedTwoTextMax, '\0');
     s.resize(writeFixedTwoText(s.data(), v));

@@ -59,7 +59,7 @@ int bitWidth(UInt v)
 // a / b (b > 0) rounded to a 64-bit significand, ties to even: quotient
 // bits from the top by long division, two beyond the significand and a
 // sticky remainder.
-long double nearestQuotient(UInt a, UInt b)
+ext nearestQuotient(UInt a, UInt b)
 {
     UInt whole = a / b, rest = a % b;
     UInt bits;
@@ -92,7 +92,7 @@ long double nearestQuotient(UInt a, UInt b)
             ++scale;
         }
     }
-    return std::ldexp(static_cast<long double>(significand), scale);
+    return scaled(ext(significand), scale);
 }
 
 // a * b as 256 bits, high and low halves.
@@ -127,19 +127,14 @@ Rational::Rational(Int num, Int den)
     den_ = den / static_cast<Int>(g);
 }
 
-Rational Rational::ofBinary(long double v)
+Rational Rational::ofBinary(ext v)
 {
-    if (!std::isfinite(v))
+    if (!isFinite(v))
         throw FloatError(FloatError::Kind::Invalid);
     if (v == 0)
         return {};
-    unsigned char raw[sizeof(long double)];
-    std::memcpy(raw, &v, sizeof v);
-    std::uint64_t m;
-    std::uint16_t se;
-    std::memcpy(&m, raw, 8);
-    std::memcpy(&se, raw + 8, 2);
-    const int biased = se & 0x7fff;
+    std::uint64_t m = significandOf(v);
+    const int biased = signExponentOf(v) & 0x7fff;
     int exponent = (biased == 0 ? 1 : biased) - 16383 - 63; // v = m * 2^exponent
     const int zeros = std::countr_zero(m);
     m >>= zeros;
@@ -156,17 +151,17 @@ Rational Rational::ofBinary(long double v)
         r.num_ = static_cast<Int>(m);
         r.den_ = static_cast<Int>(static_cast<UInt>(1) << -exponent);
     }
-    if (std::signbit(v))
+    if (signBit(v))
         r.num_ = -r.num_;
     return r;
 }
 
-long double Rational::value() const
+ext Rational::value() const
 {
     constexpr Int kExact = static_cast<Int>(1) << 64; // extended holds these exactly
     if (num_ < kExact && -num_ < kExact && den_ < kExact)
-        return static_cast<long double>(num_) / static_cast<long double>(den_);
-    const long double v = nearestQuotient(magnitude(num_), static_cast<UInt>(den_));
+        return fromInt128(num_) / fromInt128(den_);
+    const ext v = nearestQuotient(magnitude(num_), static_cast<UInt>(den_));
     return num_ < 0 ? -v : v;
 }
 

@@ -30,14 +30,14 @@ public:
     // The exact value of a finite extended number. FloatError (invalid) for
     // NaN or an infinity, (overflow) where the value needs more than 122
     // bits above or below the binary point.
-    static Rational ofBinary(long double v);
+    static Rational ofBinary(ext v);
 
     Int numerator() const noexcept { return num_; }
     Int denominator() const noexcept { return den_; } // > 0
     int sign() const noexcept { return (num_ > 0) - (num_ < 0); }
 
     // The extended value nearest to it (ties to even): one rounding.
-    long double value() const;
+    ext value() const;
 
     // Exact arithmetic; FloatError (overflow) where a result's numerator or
     // denominator leaves 127 bits, (division by zero) for x / 0.

@@ -47,7 +47,7 @@ Sheet readableSheet(Sheet sheet)
     return sheet;
 }
 
-std::string numberText(long double v)
+std::string numberText(ext v)
 {
     return generalText(v, ".");
 }
@@ -92,7 +92,7 @@ void sortRows(Sheet& sheet, std::string_view column, bool descending)
     });
 }
 
-void sortNear(Sheet& sheet, std::string_view column, long double target)
+void sortNear(Sheet& sheet, std::string_view column, ext target)
 {
     const std::size_t c = numberColumn(sheet, column);
     std::stable_sort(sheet.rows.begin(), sheet.rows.end(), [c, target](const auto& a, const auto& b) {

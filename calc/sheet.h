@@ -16,7 +16,7 @@ namespace calc {
 
 struct Cell {
     std::string text;
-    long double value = 0; // meaningful only when number is true
+    ext value = 0; // meaningful only when number is true
     bool number = true;    // false for a sentence such as a window's drive text
     // The exact value where it is a ratio of the inputs' whole numbers; the
     // text form rounds this. Without it, value itself is taken as exact
@@ -59,7 +59,7 @@ struct Sheet {
 Sheet readableSheet(Sheet sheet);
 
 // The general number text with a full stop: what every new quantity prints as.
-std::string numberText(long double v);
+std::string numberText(ext v);
 
 // A cell as people read it: a number rounded once from its exact value to
 // the column's decimals, an exact half away from zero; whole counts and
@@ -81,6 +81,6 @@ void sortRows(Sheet& sheet, std::string_view column, bool descending = false);
 // Reorders the rows so that those whose value in a number column lies closest
 // to target come first, compared exactly; ties keep their order.
 // std::invalid_argument as for sortRows.
-void sortNear(Sheet& sheet, std::string_view column, long double target);
+void sortNear(Sheet& sheet, std::string_view column, ext target);
 
 } // namespace calc

@@ -476,7 +476,7 @@ void check(const DriveInputs& in, const SolveRequest& request)
     for (int p = 0; p < kPulleys; ++p)
         if (!seen[p] && !kPulleyRange.contains(in.*kPulleyField[p]))
             throw std::invalid_argument("a pulley of the setup lies outside 5 to 80");
-    for (const long double tyre : {in.reartiresize, in.fronttiresize})
+    for (const ext tyre : {in.reartiresize, in.fronttiresize})
         if (!kTyreTenthsRange.contains(tyreTenths(tyre)))
             throw std::invalid_argument("a tyre of the setup lies outside 30.0 to 85.0 mm");
 }
@@ -651,8 +651,8 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
         row.teethFromSetup = s.teeth;
         row.fraction = {s.n, s.d};
         // Both numerators are whole and below 2^63: one rounding each.
-        row.drivePercentage = static_cast<long double>(100 * (s.d - s.n)) / static_cast<long double>(s.d);
-        row.distance = static_cast<long double>(magnitude(s.x)) / static_cast<long double>(100 * s.d);
+        row.drivePercentage = ext(100 * (s.d - s.n)) / ext(s.d);
+        row.distance = ext(magnitude(s.x)) / ext(100 * s.d);
         row.driveRatio = math::travels(shown, math::beltRatios(shown)).ratio;
         FieldSink sink;
         recalculate(shown, sink, ".");
@@ -686,13 +686,13 @@ Sheet solveSheet(const SolveRequest& request, const SolveResult& result, SpeedUn
     for (const SolveRow& r : result.rows) {
         std::vector<Cell> row;
         for (std::size_t k = 0; k < request.vary.size(); ++k)
-            row.push_back({std::to_string(r.values[k]), static_cast<long double>(r.values[k]), true});
+            row.push_back({std::to_string(r.values[k]), ext(r.values[k]), true});
         row.push_back({r.finalratio, r.driveRatio, true, Rational(r.fraction.front, r.fraction.rear)});
         row.push_back({r.drive, 0, false});
         row.push_back({numberText(r.firstRearFinalRatio), r.firstRearFinalRatio, true, r.exactFirstRearFinalRatio});
         row.push_back({numberText(r.secondRearFinalRatio), r.secondRearFinalRatio, true, r.exactSecondRearFinalRatio});
         for (const double kmh : {r.firstTopSpeedKmh, r.secondTopSpeedKmh}) {
-            const long double v = speedIn(unit, kmh);
+            const ext v = speedIn(unit, kmh);
             row.push_back({numberText(v), v, true, exactSpeedIn(unit, kmh)});
         }
         sheet.rows.push_back(std::move(row));

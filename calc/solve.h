@@ -52,14 +52,14 @@ struct SolveRow {
     int changed = 0;                    // varied pulleys that differ from the setup
     std::int32_t teethFromSetup = 0;    // sum of |value - the setup's value| over the varied pulleys
     DriveFraction fraction;             // exact drive ratio
-    long double drivePercentage = 0;    // 100 * (1 - ratio), exact value rounded once; positive: more rear drive
-    long double distance = 0;           // |percentage - want| in points, exact value rounded once
+    ext drivePercentage = 0;    // 100 * (1 - ratio), exact value rounded once; positive: more rear drive
+    ext distance = 0;           // |percentage - want| in points, exact value rounded once
     double driveRatio = 0;              // the window's rounded ratio, as finalratio shows it
     std::string finalratio;             // the window's texts for this combination
     std::string drive;
     // The gearing with these pulleys: each gear's rear final ratio (one
     // division of the exact products) and the window's top speed.
-    long double firstRearFinalRatio = 0, secondRearFinalRatio = 0;
+    ext firstRearFinalRatio = 0, secondRearFinalRatio = 0;
     Rational exactFirstRearFinalRatio, exactSecondRearFinalRatio; // the same exactly, for reading
     double firstTopSpeedKmh = 0, secondTopSpeedKmh = 0;
 };

@@ -158,7 +158,7 @@ FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& reque
     const i128 positiveDen = sign * den;
     const bool inRange = tenthsNum >= kTyreTenthsRange.minimum * positiveDen &&
                          tenthsNum <= kTyreTenthsRange.maximum * positiveDen;
-    return {static_cast<long double>(num) / static_cast<long double>(den), Rational(num, den),
+    return {fromInt128(num) / fromInt128(den), Rational(num, den),
             hundredthsText(roundedQuotient(sign * num * 100, sign * den)), inRange};
 }
 
@@ -185,7 +185,7 @@ Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)
     sheet.columns.push_back(speedColumn("second_top_speed", resultLabel(Result::speed1), unit));
 
     for (const WearRow& w : rows) {
-        std::vector<Cell> row{{std::to_string(w.step), static_cast<long double>(w.step), true},
+        std::vector<Cell> row{{std::to_string(w.step), ext(w.step), true},
                               {tenthsText(w.rearTenths), tyreFromTenths(w.rearTenths), true, Rational(w.rearTenths, 10)},
                               {tenthsText(w.frontTenths), tyreFromTenths(w.frontTenths), true,
                                Rational(w.frontTenths, 10)},
@@ -197,7 +197,7 @@ Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)
         const std::pair<double, Result> speeds[] = {{w.firstTopSpeedKmh, Result::speed2},
                                                     {w.secondTopSpeedKmh, Result::speed1}};
         for (const auto& [kmh, result] : speeds) {
-            const long double v = speedIn(unit, kmh);
+            const ext v = speedIn(unit, kmh);
             row.push_back({unit == SpeedUnit::mph ? numberText(v) : w.texts[static_cast<std::size_t>(result)], v, true,
                            exactSpeedIn(unit, kmh)});
         }

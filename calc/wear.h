@@ -75,7 +75,7 @@ struct WearRow {
     std::array<std::string, kResultCount> texts; // the window's seventeen texts for these tyres
     double driveRatio;                           // behind finalratio
     Rational exactDriveRatio;                    // the same exactly, for reading
-    long double drivePercentage;                 // signed, positive for more rear drive
+    ext drivePercentage;                 // signed, positive for more rear drive
     double firstTopSpeedKmh;                     // gear pair 2 (speed2)
     double secondTopSpeedKmh;                    // gear pair 1 (speed1)
 };
@@ -88,7 +88,7 @@ std::int32_t wornTenths(std::int32_t newTenths, std::int32_t wearThousandths, st
 std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request);
 
 struct FrontTyreToFit {
-    long double value; // millimetres
+    ext value; // millimetres
     Rational exact;    // the same exactly
     std::string text;  // fixed two-decimal text of the exact value
     bool inTyreRange;  // the exact value within kTyreTenthsRange's 30.0 to 85.0 mm

@@ -35,7 +35,7 @@ protected:
 TEST_F(UnderCommaLocale, NumberTextsUseOnlyTheGivenSeparator)
 {
     const struct {
-        long double value;
+        calc::ext value;
         const char* general;
     } general[] = {
         {5.1L, "5.1"},
@@ -47,7 +47,7 @@ TEST_F(UnderCommaLocale, NumberTextsUseOnlyTheGivenSeparator)
         EXPECT_EQ(calc::generalText(c.value, "."), c.general);
 
     const struct {
-        long double value;
+        calc::ext value;
         const char* fixed;
     } fixed[] = {{0.125L, "0.13"}, {261120.0L, "261120.00"}, {0x1p70L, "1180591620717411303424.00"}};
     for (const auto& c : fixed)

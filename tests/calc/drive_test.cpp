@@ -208,7 +208,7 @@ TEST(TyreFromTenths, IsTheExtendedValueNearestTheDecimal)
 {
     const struct {
         std::int32_t tenths;
-        long double nearest;
+        calc::ext nearest;
     } cases[] = {{619, 61.9L}, {300, 30.0L}, {850, 85.0L}, {671, 67.1L}, {333, 33.3L}, {847, 84.7L}};
     for (const auto& c : cases)
         EXPECT_EQ(tyreFromTenths(c.tenths), c.nearest) << c.tenths;

@@ -252,8 +252,9 @@ Dyadic fromInt(std::int64_t v)
     return d;
 }
 
-Dyadic fromLongDouble(long double v)
+Dyadic fromLongDouble(calc::ext value)
 {
+    const auto v = static_cast<long double>(value);
     if (!std::isfinite(v))
         throw std::domain_error("not finite");
     Dyadic d;
@@ -267,7 +268,7 @@ Dyadic fromLongDouble(long double v)
     return d;
 }
 
-long double toLongDouble(const Dyadic& d)
+calc::ext toLongDouble(const Dyadic& d)
 {
     if (d.mag.bitLength() > 64)
         throw std::domain_error("more than 64 significant bits");
@@ -275,7 +276,7 @@ long double toLongDouble(const Dyadic& d)
     for (int i = d.mag.bitLength() - 1; i >= 0; --i)
         m = (m << 1) | (d.mag.bit(i) ? 1u : 0u);
     const long double v = std::ldexp(static_cast<long double>(m), static_cast<int>(d.exp));
-    return d.negative ? -v : v;
+    return calc::ext(d.negative ? -v : v);
 }
 
 namespace {

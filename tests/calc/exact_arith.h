@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+// The calculator's extended values, read and formed here through the host's
+// own long double, the x87's format.
+#include "calc/ext.h"
+
 namespace exact {
 
 class Nat {
@@ -55,9 +59,9 @@ struct Dyadic {
 };
 
 Dyadic fromInt(std::int64_t v);
-Dyadic fromLongDouble(long double v);
+Dyadic fromLongDouble(calc::ext v);
 // The value as a long double; it must fit 64 bits of significand.
-long double toLongDouble(const Dyadic& d);
+calc::ext toLongDouble(const Dyadic& d);
 
 int compare(const Dyadic& a, const Dyadic& b);
 Dyadic negate(Dyadic a);

@@ -100,7 +100,7 @@ TEST(ExactReference, EveryQuantityIsBitExactOnTheSample)
         const double fraction = m::wantedFraction(c.wanted);
         const struct {
             const char* name;
-            long double got;
+            calc::ext got;
             const exact::Dyadic& want;
         } pairs[] = {
             {"rear belt ratio", belts.rear, q.rearBeltRatio},
@@ -118,7 +118,7 @@ TEST(ExactReference, EveryQuantityIsBitExactOnTheSample)
             {"speed 2", m::topSpeed(in, c.klokgear2, c.bakgear2), q.speed2},
         };
         for (const auto& p : pairs) {
-            const long double want = exact::toLongDouble(p.want);
+            const calc::ext want = exact::toLongDouble(p.want);
             if (p.got != want && ++mismatches <= kMaxReported)
                 ADD_FAILURE() << describe(c) << ": " << p.name << " is " << std::hexfloat << p.got << ", exact "
                               << want;
@@ -148,18 +148,18 @@ TEST(ExactReference, SampleTellsNearMissesApart)
     }
 }
 
-long double randomExtended(std::mt19937_64& rng, int minExp, int maxExp)
+calc::ext randomExtended(std::mt19937_64& rng, int minExp, int maxExp)
 {
     const std::uint64_t significand = rng() | (1ull << 63);
     const int e = std::uniform_int_distribution<int>(minExp, maxExp)(rng);
-    return std::ldexp(static_cast<long double>(significand), e - 63);
+    return calc::scaled(calc::ext(significand), e - 63);
 }
 
 TEST(ExactReference, GeneralTextMatchesOnRandomValues)
 {
     std::mt19937_64 rng(7);
     for (int i = 0; i < 20000; ++i) {
-        long double v = randomExtended(rng, -70, 70);
+        calc::ext v = randomExtended(rng, -70, 70);
         if (rng() & 1)
             v = -v;
         ASSERT_EQ(calc::generalText(v, "."), exact::generalText(exact::fromLongDouble(v), "."))
@@ -191,7 +191,7 @@ TEST(ExactReference, GeneralTextMatchesAtDigitBoundaries)
         else
             literal = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
         const exact::Dyadic d = exact::decimalRounded(literal, exact::kExtendedBits);
-        const long double v = exact::toLongDouble(d);
+        const calc::ext v = exact::toLongDouble(d);
         ASSERT_EQ(calc::generalText(v, ","), exact::generalText(d, ",")) << literal;
     }
 }
@@ -200,15 +200,15 @@ TEST(ExactReference, FixedTwoTextMatchesOnRandomValuesAndTies)
 {
     std::mt19937_64 rng(13);
     for (int i = 0; i < 20000; ++i) {
-        long double v = randomExtended(rng, -12, 70);
+        calc::ext v = randomExtended(rng, -12, 70);
         if (i % 2 == 0) {
             // An exact tie (an odd number of eighths) or one of its neighbours.
-            const auto eighths = static_cast<long double>((rng() >> 4) | 1u);
+            const auto eighths = calc::ext((rng() >> 4) | 1u);
             v = eighths / 8;
             if (i % 6 == 2)
-                v = std::nextafter(v, 0.0L);
+                v = calc::ext(std::nextafter(static_cast<long double>(v), 0.0L));
             else if (i % 6 == 4)
-                v = std::nextafter(v, 1e30L);
+                v = calc::ext(std::nextafter(static_cast<long double>(v), 1e30L));
         }
         ASSERT_EQ(calc::fixedTwoText(v), exact::fixedTwoText(exact::fromLongDouble(v))) << std::hexfloat << v;
     }

@@ -23,7 +23,7 @@ using exact::DriveCase;
 
 const DriveCase kKorvellT1{35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 5};
 
-std::string text(long double v)
+std::string text(calc::ext v)
 {
     return calc::numberText(v);
 }
@@ -66,13 +66,13 @@ TEST(GearTerms, IntegerRatiosAreRoundedOnce)
         for (std::int32_t spur = calc::kSpurGearRange.minimum; spur <= calc::kSpurGearRange.maximum; ++spur) {
             const calc::Gear g{bell, spur};
             const exact::GearModel m = exact::gearModel(kKorvellT1, bell, spur);
-            const long double rear = calc::rearFinalRatio(in, g);
+            const calc::ext rear = calc::rearFinalRatio(in, g);
             ASSERT_EQ(rear, exact::toLongDouble(exact::roundTo(m.rearFinalRatio, exact::kExtendedBits)))
                 << bell << '/' << spur;
             ASSERT_EQ(calc::frontFinalRatio(in, g),
                       exact::toLongDouble(exact::roundTo(m.frontFinalRatio, exact::kExtendedBits)))
                 << bell << '/' << spur;
-            if (rear != (static_cast<long double>(spur) / bell) * (47.0L / 24))
+            if (rear != (calc::ext(spur) / bell) * (47.0L / 24))
                 ++twiceRoundedDiffers;
         }
     }
@@ -114,8 +114,8 @@ TEST(Shift, GapRpmAfterAndDrop)
         EXPECT_EQ(t.firstRearFinalRatio, calc::rearFinalRatio(in, calc::firstGear(in)));
         EXPECT_EQ(t.secondRearFinalRatio, calc::rearFinalRatio(in, calc::secondGear(in)));
         // The gap is the quotient of the two rear final ratios, whose belts cancel.
-        EXPECT_NEAR(static_cast<double>(t.ratioGap),
-                    static_cast<double>(t.firstRearFinalRatio / t.secondRearFinalRatio), 1e-15);
+        EXPECT_NEAR(calc::roundedToDouble(t.ratioGap),
+                    calc::roundedToDouble(t.firstRearFinalRatio / t.secondRearFinalRatio), 1e-15);
     }
 }
 
@@ -307,7 +307,7 @@ TEST(GearTerms, RandomSetupsAgainstTheExactModel)
         const exact::Dyadic topSpeed = exact::windowTopSpeed(c, g.clutchBell, g.spurGear, rpm);
         const struct {
             const char* what;
-            long double got;
+            calc::ext got;
             exact::Dyadic value;
             bool roundedOnce; // an integer quotient: the value itself is exact::roundTo(value, 64)
         } quantities[] = {
@@ -350,7 +350,7 @@ TEST(GearTerms, SignedDrivePercentageFollowsTheWindowsBranches)
     const struct {
         const char* what;
         DriveCase c;
-        long double want;
+        calc::ext want;
     } cases[] = {
         {"more rear drive", kKorvellT1, 0},
         {"equal drive", {20, 20, 20, 20, 20, 20, 18, 16, 44, 48, 600, 600, 40000, 0}, 0},
@@ -359,15 +359,15 @@ TEST(GearTerms, SignedDrivePercentageFollowsTheWindowsBranches)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const long double got = calc::signedDrivePercentage(toInputs(c.c));
+        const calc::ext got = calc::signedDrivePercentage(toInputs(c.c));
         EXPECT_EQ(got, exact::toLongDouble(exact::windowSignedDrivePercentage(c.c)));
         if (c.want != 0) {
             EXPECT_EQ(got, c.want);
         }
-        EXPECT_FALSE(std::signbit(got) && got == 0) << "no negative zero";
+        EXPECT_FALSE(calc::signBit(got) && got == 0) << "no negative zero";
     }
     EXPECT_GT(calc::signedDrivePercentage(toInputs(kKorvellT1)), 0.18L);
-    EXPECT_NEAR(static_cast<double>(calc::signedDrivePercentage(toInputs(cases[3].c))), 20, 1e-12);
+    EXPECT_NEAR(calc::roundedToDouble(calc::signedDrivePercentage(toInputs(cases[3].c))), 20, 1e-12);
 }
 
 TEST(GearTerms, TyreTenthsAndWholeRpmRefuseOtherValues)

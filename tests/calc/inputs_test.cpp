@@ -68,7 +68,7 @@ TEST(Inputs, StoredValuesBecomeTheValuesTheArithmeticUses)
     const struct {
         InputKind kind;
         std::int32_t stored;
-        long double value;
+        calc::ext value;
     } cases[] = {
         {InputKind::tyreTenths, 619, 61.9L},     {InputKind::tyreTenths, 300, 30.0L},
         {InputKind::tyreTenths, 847, 84.7L},     {InputKind::teeth, 35, 35.0L},

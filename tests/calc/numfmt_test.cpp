@@ -9,7 +9,7 @@ namespace {
 
 struct GeneralCase {
     const char* what;
-    long double value;
+    calc::ext value;
     const char* sep;
     const char* expected;
 };
@@ -57,7 +57,7 @@ TEST(GeneralText, Table)
 
 struct FixedCase {
     const char* what;
-    long double value;
+    calc::ext value;
     const char* expected;
 };
 
@@ -97,7 +97,7 @@ TEST(FixedText, Table)
 {
     const struct {
         const char* what;
-        long double value;
+        calc::ext value;
         int decimals;
         const char* expected;
     } cases[] = {

@@ -122,7 +122,7 @@ TEST(Rational, AgreesWithTheModel)
             num = -num;
         const Rounding rule = rules[random() % 3];
         ASSERT_EQ(calc::roundedText(Rational(num, den), decimals, rule), modelText(num, den, decimals, rule))
-            << static_cast<long double>(num) << " / " << static_cast<long double>(den) << " to " << decimals;
+            << calc::fromInt128(num) << " / " << calc::fromInt128(den) << " to " << decimals;
     }
 }
 
@@ -134,7 +134,7 @@ TEST(Rational, ValueIsTheNearestExtended)
         const Int num = (static_cast<Int>(random() >> 1) << static_cast<int>(random() % 60)) | 1;
         const Int den = (static_cast<Int>(random() >> 1) << static_cast<int>(random() % 60)) | 1;
         exact::Dyadic a{false, natOf(magnitude(num)), 0}, b{false, natOf(magnitude(den)), 0};
-        const long double expected = exact::toLongDouble(exact::divideRounded(a, b, exact::kExtendedBits));
+        const calc::ext expected = exact::toLongDouble(exact::divideRounded(a, b, exact::kExtendedBits));
         ASSERT_EQ(Rational(num, den).value(), expected) << i;
         ASSERT_EQ(Rational(-num, den).value(), -expected) << i;
     }
@@ -143,11 +143,11 @@ TEST(Rational, ValueIsTheNearestExtended)
 
 TEST(Rational, BinaryValuesAreTakenExactly)
 {
-    for (const long double v : {0.1L, -0.1L, 78.29L, 0x1p-100L, 0x1p100L, 3.0L, -0.0L,
-                                static_cast<long double>(96.08)}) {
+    for (const calc::ext v : std::initializer_list<calc::ext>{0.1L, -0.1L, 78.29L, 0x1p-100L, 0x1p100L, 3.0L, -0.0L,
+                                                              calc::ext(96.08)}) {
         const Rational r = Rational::ofBinary(v);
         EXPECT_EQ(r.value(), v);
-        EXPECT_EQ(calc::roundedText(r, 18), calc::fixedText(v, 18)) << static_cast<double>(v);
+        EXPECT_EQ(calc::roundedText(r, 18), calc::fixedText(v, 18)) << calc::roundedToDouble(v);
     }
     EXPECT_EQ(Rational::ofBinary(53.125L), Rational(425, 8));
     EXPECT_THROW(Rational::ofBinary(std::numeric_limits<long double>::quiet_NaN()), calc::FloatError);

@@ -10,13 +10,13 @@
 
 namespace {
 
-calc::Sheet sheetOf(const std::vector<long double>& values)
+calc::Sheet sheetOf(const std::vector<calc::ext>& values)
 {
     calc::Sheet s;
     s.columns = {{"id", "", "", calc::kAsWritten}, {"v", "", "", calc::kAsWritten}, {"words", "", "", calc::kAsWritten}};
     int id = 0;
-    for (const long double v : values)
-        s.rows.push_back({{std::to_string(id++), static_cast<long double>(id), true}, {"", v, true}, {"x", 0, false}});
+    for (const calc::ext v : values)
+        s.rows.push_back({{std::to_string(id++), calc::ext(id), true}, {"", v, true}, {"x", 0, false}});
     return s;
 }
 
@@ -42,8 +42,8 @@ TEST(Sheet, NearOrdersByExactDistance)
 {
     const struct {
         const char* what;
-        std::vector<long double> values;
-        long double target;
+        std::vector<calc::ext> values;
+        calc::ext target;
         const char* order;
     } cases[] = {
         {"plain", {10, 4, 6, 5.5L, 4.5L}, 5, "34120"},
@@ -85,7 +85,7 @@ TEST(Sheet, ShownTextRoundsTheExactValue)
     const calc::Column ratio{"r", "", "Ratio", calc::kRatioDecimals};
     const calc::Column speed{"s", "km/h", "Speed", calc::kSpeedDecimals};
     // 3.81875 has no binary value: its extended neighbour lies below it.
-    const long double near = 1833.0L / 480.0L;
+    const calc::ext near = 1833.0L / 480.0L;
     ASSERT_EQ(calc::fixedText(near, 4), "3.8187");
     EXPECT_EQ(calc::shownText(ratio, {"3.81875", near, true, calc::Rational(1833, 480)}), "3.8188");
     EXPECT_EQ(calc::shownText(ratio, {"-3.81875", -near, true, calc::Rational(-1833, 480)}), "-3.8188");

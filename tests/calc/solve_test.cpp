@@ -134,13 +134,13 @@ TEST(Solve, RowsCarryTheWindowsTextsAndExactValues)
         const auto texts = exact::referenceTexts(c, ".");
         EXPECT_EQ(row.drive, texts[static_cast<std::size_t>(calc::Result::drive)]);
         EXPECT_EQ(row.finalratio, texts[static_cast<std::size_t>(calc::Result::finalratio)]);
-        EXPECT_EQ(row.driveRatio, static_cast<double>(exact::toLongDouble(exact::referenceQuantities(c).driveRatio)));
+        EXPECT_EQ(row.driveRatio, calc::roundedToDouble(exact::toLongDouble(exact::referenceQuantities(c).driveRatio)));
         const Travel t = travelOf(c);
         EXPECT_EQ(row.fraction.front, t.front);
         EXPECT_EQ(row.fraction.rear, t.rear);
         // The window's ratio is the exact one within its roundings.
-        const long double exactRatio = static_cast<long double>(t.front) / static_cast<long double>(t.rear);
-        EXPECT_NEAR(row.driveRatio, exactRatio, 1e-15L);
+        const calc::ext exactRatio = calc::fromInt128(t.front) / calc::fromInt128(t.rear);
+        EXPECT_NEAR(row.driveRatio, calc::roundedToDouble(exactRatio), 1e-15);
         const auto front = static_cast<std::int64_t>(t.front), rear = static_cast<std::int64_t>(t.rear);
         EXPECT_EQ(row.drivePercentage,
                   exact::toLongDouble(exact::divideRounded(exact::fromInt(100 * (rear - front)), exact::fromInt(rear),
@@ -152,8 +152,8 @@ TEST(Solve, RowsCarryTheWindowsTextsAndExactValues)
         EXPECT_EQ(row.changed, (row.values[0] != 35) + (row.values[1] != 47));
         EXPECT_EQ(row.teethFromSetup, std::abs(row.values[0] - 35) + std::abs(row.values[1] - 47));
         // The gearing with these pulleys: 1st gear 16/48, 2nd 18/44 over the rear belt.
-        EXPECT_EQ(row.firstRearFinalRatio, static_cast<long double>(48 * c.pulley_rear) / (16 * c.mid_pulley_rear));
-        EXPECT_EQ(row.secondRearFinalRatio, static_cast<long double>(44 * c.pulley_rear) / (18 * c.mid_pulley_rear));
+        EXPECT_EQ(row.firstRearFinalRatio, calc::ext(48 * c.pulley_rear) / (16 * c.mid_pulley_rear));
+        EXPECT_EQ(row.secondRearFinalRatio, calc::ext(44 * c.pulley_rear) / (18 * c.mid_pulley_rear));
         // The window's top speeds, as its texts print them.
         EXPECT_EQ(calc::numberText(row.firstTopSpeedKmh), texts[static_cast<std::size_t>(calc::Result::speed2)]);
         EXPECT_EQ(calc::numberText(row.secondTopSpeedKmh), texts[static_cast<std::size_t>(calc::Result::speed1)]);
