@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "calc_runner.h"
+#include "worked_example.h"
 #include "garage/compare.h"
 
 namespace garagetest {
@@ -20,7 +21,7 @@ using garage::CompareRow;
 // The README's example line.
 calc::StoredInputs example()
 {
-    return {35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 5};
+    return worked::kInputs;
 }
 
 const CompareRow& row(const std::vector<CompareRow>& rows, std::string_view name)
@@ -122,7 +123,7 @@ TEST(GarageCompare, TextsAreTheWindowsAndFiguresThoseOfVeltraneCalc)
     EXPECT_EQ(row(c.figures, "first_rear_rollout_mm").unit, "mm per engine turn");
     EXPECT_EQ(row(c.figures, "ratio_gap").unit, "");
 
-    auto shift = calcRow({"shift", "--line", "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5", "--format", "csv"});
+    auto shift = calcRow({"shift", "--line", worked::kLine, "--format", "csv"});
     EXPECT_EQ(row(c.figures, "first_top_speed_kmh").left, shift["first_top_speed_kmh"]);
     EXPECT_EQ(row(c.figures, "second_top_speed_kmh").left, shift["second_top_speed_kmh"]);
     EXPECT_EQ(row(c.figures, "ratio_gap").left, shift["ratio_gap"]);

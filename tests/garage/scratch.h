@@ -137,9 +137,12 @@ inline void runAsNobody()
     ASSERT_EQ(::chown(tmp.c_str(), nobody.uid, nobody.gid), 0);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::string_view(*e).rfind("TMPDIR=", 0) != 0)
+        if (std::string_view(*e).rfind("TMPDIR=", 0) != 0 &&
+            !(!copy.lsanOptions().empty() && std::string_view(*e).rfind("LSAN_OPTIONS=", 0) == 0))
             env.emplace_back(*e);
     env.push_back("TMPDIR=" + tmp.string());
+    if (!copy.lsanOptions().empty())
+        env.push_back("LSAN_OPTIONS=" + copy.lsanOptions());
     std::vector<char*> envp;
     for (std::string& v : env)
         envp.push_back(v.data());

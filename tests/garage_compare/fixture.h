@@ -10,6 +10,7 @@
 
 #include "garage/setup.h"
 #include "garage/store.h"
+#include "worked_example.h"
 
 namespace comparetest {
 
@@ -24,7 +25,7 @@ inline garage::Setup hallSetup()
     s.surface = "carpet";
     s.temperatureTenths = 195;
     s.notes = "Rear a touch loose out of the hairpin.\nTry one tooth less on the front pulley next time.";
-    s.inputs = {35, 19, 22, 21, 24, 47, 18, 16, 44, 48, 610, 600, 40000, 5};
+    s.inputs = worked::kInputs;
     return s;
 }
 

@@ -5,6 +5,7 @@
 // "nobody", so that a read-only file is read-only.
 #include "sessionmanager.h"
 #include "testorder.h"
+#include "unprivileged.h"
 #include "xdesktop.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 
 #include <csignal>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,13 +37,11 @@ struct RunAs {
 RunAs runAs()
 {
     RunAs who;
-    if (::geteuid() != 0)
+    if (!unprivileged::isRoot())
         return who;
-    if (const passwd* pw = ::getpwnam("nobody")) {
-        who.uid = pw->pw_uid;
-        who.gid = pw->pw_gid;
-        who.drop = true;
-    }
+    who.uid = unprivileged::nobody().uid;
+    who.gid = unprivileged::nobody().gid;
+    who.drop = true;
     return who;
 }
 
@@ -112,7 +110,7 @@ public:
         if (who.drop) {
             process_.setChildProcessModifier([who] {
                 // Only async-signal-safe calls between fork and exec.
-                if (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0)
+                if (!unprivileged::become({who.uid, who.gid}))
                     ::_exit(126);
             });
         }

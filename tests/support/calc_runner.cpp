@@ -28,6 +28,15 @@ std::string readFile(const std::string& path)
 
 Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
 {
+    // As nobody, a copy nobody can reach, made once for the whole run.
+    static std::unique_ptr<unprivileged::ReachableCopy> reachable;
+    if (o.asNobody && !reachable)
+        reachable = std::make_unique<unprivileged::ReachableCopy>(VELTRANE_CALC_BINARY);
+    if (o.asNobody && !reachable->problem().empty()) {
+        Outcome failed;
+        failed.err = reachable->problem();
+        return failed;
+    }
     static int serial = 0;
     const fs::path dir =
         fs::temp_directory_path() / ("veltrane-calc-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
@@ -38,27 +47,23 @@ Outcome runCalc(const std::vector<std::string>& args, const RunOptions& o)
     if (o.inputFile.empty())
         std::ofstream(in, std::ios::binary) << o.input;
 
+    const bool newLsan = o.asNobody && !reachable->lsanOptions().empty();
+
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var = *e;
-        if (var.rfind("LC_", 0) != 0 && var.rfind("LANG=", 0) != 0 && var.rfind("LANGUAGE=", 0) != 0)
+        if (var.rfind("LC_", 0) != 0 && var.rfind("LANG=", 0) != 0 && var.rfind("LANGUAGE=", 0) != 0 &&
+            !(newLsan && var.rfind("LSAN_OPTIONS=", 0) == 0))
             envStrings.push_back(var);
     }
+    if (newLsan)
+        envStrings.push_back("LSAN_OPTIONS=" + reachable->lsanOptions());
     envStrings.insert(envStrings.end(), o.env.begin(), o.env.end());
     std::vector<char*> envp;
     for (auto& s : envStrings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    // As nobody, a copy nobody can reach, made once for the whole run.
-    static std::unique_ptr<unprivileged::ReachableCopy> reachable;
-    if (o.asNobody && !reachable)
-        reachable = std::make_unique<unprivileged::ReachableCopy>(VELTRANE_CALC_BINARY);
-    if (o.asNobody && !reachable->problem().empty()) {
-        Outcome failed;
-        failed.err = reachable->problem();
-        return failed;
-    }
     const unprivileged::User nobody = unprivileged::nobody();
     std::vector<std::string> argStrings{o.asNobody ? reachable->program().string() : VELTRANE_CALC_BINARY};
     argStrings.insert(argStrings.end(), args.begin(), args.end());

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -98,8 +99,29 @@ ReachableCopy::ReachableCopy(const fs::path& program)
     if (!ec)
         fs::permissions(program_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec, ec);
-    if (ec)
+    if (ec) {
         problem_ = "copying " + program.string() + ": " + ec.message();
+        return;
+    }
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string_view key = "suppressions=";
+    if (lsan == nullptr)
+        return;
+    std::string options = lsan;
+    const std::size_t at = options.find(key);
+    if (at == std::string::npos)
+        return;
+    const std::size_t from = at + key.size();
+    const std::size_t to = std::min(options.find(':', from), options.size());
+    const fs::path suppressions = folder_ / "lsan.supp";
+    fs::copy_file(options.substr(from, to - from), suppressions, ec);
+    if (!ec)
+        fs::permissions(suppressions, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, ec);
+    if (ec) {
+        problem_ = "copying the leak suppressions: " + ec.message();
+        return;
+    }
+    lsanOptions_ = options.replace(from, to - from, suppressions.string());
 }
 
 ReachableCopy::~ReachableCopy()

@@ -45,13 +45,18 @@ public:
     ReachableCopy& operator=(const ReachableCopy&) = delete;
 
     const std::filesystem::path& program() const { return program_; }
-    // Empty when the copy could not be made.
+    // Empty unless the copy could not be made.
     const std::string& problem() const { return problem_; }
+    // The environment's LSAN_OPTIONS naming a copy of its suppressions file
+    // beside the program (a sanitizer build names one by a path nobody may
+    // not read); empty when there is none to rewrite.
+    const std::string& lsanOptions() const { return lsanOptions_; }
 
 private:
     std::filesystem::path folder_;
     std::filesystem::path program_;
     std::string problem_;
+    std::string lsanOptions_;
 };
 
 } // namespace unprivileged

@@ -11,13 +11,12 @@
 
 #include "calc_runner.h"
 #include "comma_locale.h"
+#include "worked_example.h"
 
 namespace {
 
-const std::string kWorkedInput = "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5";
-const std::string kWorkedOutput =
-    "35T\t19T\t22T\t21T\t47T\t24T\t18T\t16T\t44T\t48T\tThis results in 0.19% more rear drive\t0.998137108792847\t"
-    "1 mm\tFor 5% more reardrive\tRequired Front Tire Size 57.11mm\t96.0780459660328\t78.2858152315823";
+const std::string kWorkedInput = worked::kLine;
+const std::string kWorkedOutput = worked::kOutput;
 
 std::vector<std::string> columns(const std::string& line)
 {
