@@ -336,16 +336,25 @@ std::uint64_t scaledDecimal(const Parts& v, int q, bool& tooLarge)
         num.multiplyPow5(-q);
         num.shiftLeft(-q);
     }
-    // Long division bit by bit; a quotient of 2^64 or more is not wanted.
+    // Long division bit by bit; a quotient of 2^64 or more is not wanted
+    // (the widths differing by 64 leave it either side of 2^64).
     const int shift = num.bitWidth() - den.bitWidth();
-    tooLarge = shift >= 64;
+    tooLarge = shift > 64;
     if (tooLarge)
         return 0;
     std::uint64_t quotient = 0;
     if (shift >= 0) {
         Natural d = den;
         d.shiftLeft(shift);
-        for (int i = shift; i >= 0; --i) {
+        int i = shift;
+        if (i == 64) {
+            tooLarge = compare(num, d) >= 0;
+            if (tooLarge)
+                return 0;
+            d.shiftRight(1);
+            --i;
+        }
+        for (; i >= 0; --i) {
             if (compare(num, d) >= 0) {
                 num.subtract(d);
                 quotient |= std::uint64_t{1} << i;

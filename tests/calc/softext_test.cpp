@@ -287,6 +287,19 @@ TEST(SoftExtConversions, IntegersRoundingAndScalingMatchTheHardware)
     }
 }
 
+// Eighteen digits after the point: the scaled value may lie anywhere in
+// [1e18, 1e19), above 2^63 too.
+TEST(SoftExtText, EighteenDigitsAboveTwoToTheSixtyThree)
+{
+    char got[calc::kSoftTextMax], want[calc::kSoftTextMax];
+    for (const long double v : {0x8.5d62d431916ae2bp+163L, 9.5e18L, 9.3L, -9.999999999999999999e-4000L, 0x1p63L,
+                                 9.2233720368547758e3000L, 1e19L, 9.9999999999999999995L}) {
+        const std::size_t n = calc::writeScientific(got, soft(v), 18);
+        std::snprintf(want, sizeof want, "%.18Le", v);
+        EXPECT_EQ(std::string(got, n), want);
+    }
+}
+
 // The text conversions are slower (exact decimal arithmetic over the whole
 // range): a tenth of the count.
 TEST(SoftExtText, ScientificAndFixedMatchPrintf)
