@@ -3,7 +3,7 @@
 // recalculation, filtering as the user types, deleting with undo, the
 // history of a setup, and every fault of the garage file said in the window
 // while the calculator goes on. Permission faults need an ordinary user:
-// run-unprivileged.sh starts the suite as one when CTest runs as root.
+// run_unprivileged starts the suite as one when CTest runs as root.
 #include "../window/windowfixture.h"
 
 #include "calc_runner_qt.h"
@@ -175,7 +175,7 @@ private:
 
 void GarageWindowTest::initTestCase()
 {
-    QVERIFY2(::geteuid() != 0, "runs as root, which writes through permission bits: start it with run-unprivileged.sh");
+    QVERIFY2(::geteuid() != 0, "runs as root, which writes through permission bits: start it with run_unprivileged");
     QVERIFY(config_.isValid());
     // The user's own configuration and garage are never touched.
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());

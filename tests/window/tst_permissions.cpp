@@ -1,6 +1,6 @@
 // The settings file where the user may not read or write it. Root writes
 // through permission bits, so this suite must run as an ordinary user;
-// run-unprivileged.sh starts it as one when CTest runs as root.
+// run_unprivileged starts it as one when CTest runs as root.
 #include "guitest.h"
 #include "windowfixture.h"
 
@@ -72,7 +72,7 @@ private slots:
 
 void PermissionsTest::initTestCase()
 {
-    QVERIFY2(::geteuid() != 0, "runs as root, which writes through permission bits: start it with run-unprivileged.sh");
+    QVERIFY2(::geteuid() != 0, "runs as root, which writes through permission bits: start it with run_unprivileged");
     app::prepareApplication();
 }
 
