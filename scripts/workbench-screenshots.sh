@@ -58,7 +58,9 @@ if [ "${1:-}" = "--inside" ]; then
     exit 0
 fi
 
-sh tests/support/on-xvfb.sh --wm --dpi 96 bash "$0" --inside 1 "" 0 1 2 3
+# On a screen with room beside the main window, where the workbench opens at
+# the size it is made for.
+sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" 0 1 2 3
 # One and a half times, by QT_SCALE_FACTOR alone (Qt would multiply it with
 # the scale a 144 dpi display gives), on a screen the larger window fits.
 sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1200 bash "$0" --inside 1.5 -1.5x 1
