@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calc/utf8.h"
 #include "chart/fontmetrics.h"
 
 namespace chart {
@@ -11,52 +12,15 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::string_view kEllipsis = "\u2026";
 
-void append(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The code point at text[i], advancing i; invalid sequences (overlong,
 // surrogates, beyond U+10FFFF, cut short) give U+FFFD for their first byte.
 char32_t next(std::string_view text, std::size_t& i)
 {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t c = 0, least = 0;
-    if (b < 0x80)
-        return ++i, b;
-    if (b >= 0xC2 && b <= 0xDF)
-        length = 2, c = b & 0x1F, least = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF)
-        length = 3, c = b & 0x0F, least = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4)
-        length = 4, c = b & 0x07, least = 0x10000;
-    if (length == 0 || i + length > text.size())
-        return ++i, kReplacement;
-    for (int k = 1; k < length; ++k) {
-        const auto t = static_cast<unsigned char>(text[i + k]);
-        if ((t & 0xC0) != 0x80)
-            return ++i, kReplacement;
-        c = (c << 6) | (t & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return ++i, kReplacement;
-    i += length;
-    return c;
+    char32_t c;
+    const std::size_t n = calc::utf8::decode(text, i, c);
+    i += n ? n : 1;
+    return n ? c : kReplacement;
 }
 
 bool isControl(char32_t c)
@@ -119,7 +83,7 @@ std::string cleanText(std::string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const char32_t c = next(text, i);
-        append(out, isControl(c) ? kReplacement : c);
+        calc::utf8::append(out, isControl(c) ? kReplacement : c);
     }
     return out;
 }
