@@ -18,7 +18,7 @@ namespace garage {
 class Garage;
 }
 
-namespace ui::workbench {
+namespace ui {
 class StatusLine;
 }
 
@@ -107,7 +107,7 @@ private:
     SetupChoiceModel* setupNames_;
     CompareModel* model_;
     QTableView* table_;
-    ui::workbench::StatusLine* status_;
+    ui::StatusLine* status_;
     bool filling_ = false;
     bool placed_ = false;
     // The setups listed were read while the window was on show, or since.

@@ -9,6 +9,7 @@
 #include "setupsheet.h"
 #include "texts.h"
 
+#include "ui/controls/settingspaths.h"
 #include "ui/controls/windowplace.h"
 
 #include <QAccessible>
@@ -38,7 +39,7 @@
 
 #include <set>
 
-#include "ui/workbench/savefile.h"
+#include "ui/controls/savefile.h"
 
 namespace ui::garage {
 
@@ -218,8 +219,7 @@ void GarageWindow::build()
 
 QString GarageWindow::settingsPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("garage.ini"));
+    return ui::garageSettingsPath();
 }
 
 void GarageWindow::saveSettings() const
@@ -718,7 +718,7 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
             return;
         }
         const store::Revision r = revision ? garage_->load(id, revision) : latest;
-        loaded_ = ui::workbench::LoadedSetup{r.setup.name, r.number, r.setup.inputs};
+        loaded_ = ::garage::LoadedSetup{r.setup.name, r.number, r.setup.inputs};
         emit setupLoaded(*loaded_);
         emit loadRequested(r.setup.inputs);
         showLoaded();
@@ -871,7 +871,7 @@ void GarageWindow::printSheet(std::int64_t setupId, int revision)
     QString suggested = QString::fromStdString(name);
     suggested.replace(QLatin1Char('/'), QLatin1Char('-'));
     // Where the last file dialog ended, the exports' too.
-    const QString path = workbench::askSaveFile(this, QStringLiteral("Print setup sheet"),
+    const QString path = ui::askSaveFile(this, QStringLiteral("Print setup sheet"),
                                                 suggested + QStringLiteral(".pdf"), {QStringLiteral("PDF files (*.pdf)")},
                                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!path.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "views.h"
 
+#include "ui/controls/settingspaths.h"
 #include "ui/controls/windowplace.h"
 
 #include <QAccessibleWidget>
@@ -119,8 +120,7 @@ WorkbenchWindow::~WorkbenchWindow() = default;
 
 QString WorkbenchWindow::settingsPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("workbench.ini"));
+    return ui::workbenchSettingsPath();
 }
 
 void WorkbenchWindow::setSetup(const calc::StoredInputs& setup)
@@ -131,7 +131,7 @@ void WorkbenchWindow::setSetup(const calc::StoredInputs& setup)
     showLoaded();
 }
 
-void WorkbenchWindow::setLoadedSetup(const LoadedSetup& loaded)
+void WorkbenchWindow::setLoadedSetup(const ::garage::LoadedSetup& loaded)
 {
     loaded_ = loaded;
     for (View* view : views_)

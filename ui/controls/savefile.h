@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace ui::workbench {
+namespace ui {
 
 // Asks for a file to save to, as the workbench's exports and the garage's
 // setup sheet do. The dialog starts in the folder where the program's last
@@ -22,4 +22,4 @@ QString askSaveFile(QWidget* parent, const QString& title, const QString& fileNa
 // still a folder, else `fallbackFolder`.
 QString startFolder(const QString& fallbackFolder);
 
-} // namespace ui::workbench
+} // namespace ui
