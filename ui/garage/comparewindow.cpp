@@ -25,7 +25,7 @@
 
 #include "comparemodel.h"
 #include "garage/store.h"
-#include "ui/controls/windowplace.h"
+#include "ui/controls/windowkeeper.h"
 #include "ui/workbench/viewparts.h"
 
 namespace ui::garage {
@@ -148,6 +148,8 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
                              QWidget* parent)
     : QWidget(parent, Qt::Window), garage_(garage), currentSetup_(std::move(currentSetup))
 {
+    // Opened afresh beside the garage window each run: nothing kept.
+    keeper_ = new ui::WindowKeeper(*this, QString(), kSize, kSmallest);
     setWindowTitle(tr("Veltrane Compare"));
     setObjectName(QStringLiteral("compareWindow"));
     setAccessibleName(tr("Veltrane Compare"));
@@ -207,7 +209,7 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
-    resize(kSize);
+    keeper_->restore();
     reloadSetups();
     filling_ = false;
     refresh();
@@ -401,13 +403,7 @@ void CompareWindow::keyPressEvent(QKeyEvent* event)
 
 void CompareWindow::showBeside(const ui::Beside& beside)
 {
-    if (!placed_) {
-        ui::placeWindow(*this, beside, kSize, kSmallest, false);
-        placed_ = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    keeper_->showAndRaise(beside);
 }
 
 void CompareWindow::showEvent(QShowEvent* event)

@@ -22,6 +22,10 @@ namespace ui::workbench {
 class StatusLine;
 }
 
+namespace ui {
+class WindowKeeper;
+}
+
 namespace ui::garage {
 
 class CompareModel;
@@ -109,7 +113,7 @@ private:
     QTableView* table_;
     ui::workbench::StatusLine* status_;
     bool filling_ = false;
-    bool placed_ = false;
+    ui::WindowKeeper* keeper_ = nullptr;
     // The setups listed were read while the window was on show, or since.
     bool listCurrent_ = false;
 };

@@ -9,7 +9,8 @@
 #include "setupsheet.h"
 #include "texts.h"
 
-#include "ui/controls/windowplace.h"
+#include "ui/controls/settingkey.h"
+#include "ui/controls/windowkeeper.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -18,7 +19,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -28,7 +28,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSessionManager>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -46,8 +45,13 @@ namespace store = ::garage;
 
 namespace {
 
-const QString kWindowGroup = QStringLiteral("Window");
+const QString kFile = QStringLiteral("garage.ini");
+const ui::SettingKey<QByteArray> kColumns{"Window/columns"};
+// What a save dialog held typed when Veltrane ended, until it is back.
 const QString kDraftGroup = QStringLiteral("Draft");
+const ui::SettingKey<QString> kDraftName{"name"}, kDraftCar{"car"}, kDraftTrack{"track"}, kDraftDate{"date"},
+    kDraftSurface{"surface"}, kDraftNotes{"notes"};
+const ui::SettingKey<int> kDraftTemperature{"temperature"}; // tenths of a degree; none when not given
 // The client area it is made for, and the smallest it opens at to stand
 // beside the main window rather than over it.
 constexpr QSize kSize(860, 540);
@@ -82,14 +86,11 @@ GarageWindow::GarageWindow(std::filesystem::path file, QWidget* parent)
     (void)accessible;
     setObjectName(QStringLiteral("GarageWindow"));
     setWindowTitle(QStringLiteral("Veltrane Garage"));
-    // Only the main window's close ends the program.
-    setAttribute(Qt::WA_QuitOnClose, false);
+    keeper_ = new ui::WindowKeeper(*this, kFile, kSize, kSmallest);
     build();
-    resize(kSize);
     restoreSettings();
     updateButtons();
-    // A session that ends may never close the windows: keep what is shown.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+    keeper_->onCommitData([this] {
         if (isVisible())
             saveSettings();
         keepDrafts();
@@ -218,46 +219,26 @@ void GarageWindow::build()
 
 QString GarageWindow::settingsPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("garage.ini"));
+    return ui::WindowKeeper::settingsPath(kFile);
 }
 
 void GarageWindow::saveSettings() const
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.beginGroup(kWindowGroup);
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("columns"), list_->horizontalHeader()->saveState());
-    settings.endGroup();
-    settings.sync();
+    keeper_->save([this](QSettings& settings) { kColumns.write(settings, list_->horizontalHeader()->saveState()); });
 }
 
 void GarageWindow::restoreSettings()
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.beginGroup(kWindowGroup);
-    remembered_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    list_->horizontalHeader()->restoreState(settings.value(QStringLiteral("columns")).toByteArray());
-    settings.endGroup();
+    keeper_->restore([this](QSettings& settings) { list_->horizontalHeader()->restoreState(kColumns.read(settings)); });
 }
 
 void GarageWindow::showAndRaise(const ui::Beside& beside)
 {
-    if (beside.window)
-        beside_ = beside;
-    if (!placed_) {
-        ui::placeWindow(*this, beside_, kSize, kSmallest, remembered_);
-        placed_ = true;
-    }
+    keeper_->place(beside);
     // Another Veltrane may have saved meanwhile.
     if (garage_ && isVisible())
         reload();
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
+    keeper_->bringUp();
 }
 
 void GarageWindow::showEvent(QShowEvent* event)
@@ -362,13 +343,16 @@ void GarageWindow::keepDrafts()
     const store::Setup s = typed.front()->setup();
     QSettings settings(settingsPath(), QSettings::IniFormat);
     settings.beginGroup(kDraftGroup);
-    settings.setValue(QStringLiteral("name"), qtext(s.name));
-    settings.setValue(QStringLiteral("car"), qtext(s.car));
-    settings.setValue(QStringLiteral("track"), qtext(s.track));
-    settings.setValue(QStringLiteral("date"), qtext(s.date));
-    settings.setValue(QStringLiteral("surface"), qtext(s.surface));
-    settings.setValue(QStringLiteral("temperature"), s.temperatureTenths ? QVariant(*s.temperatureTenths) : QVariant());
-    settings.setValue(QStringLiteral("notes"), qtext(s.notes));
+    kDraftName.write(settings, qtext(s.name));
+    kDraftCar.write(settings, qtext(s.car));
+    kDraftTrack.write(settings, qtext(s.track));
+    kDraftDate.write(settings, qtext(s.date));
+    kDraftSurface.write(settings, qtext(s.surface));
+    if (s.temperatureTenths)
+        kDraftTemperature.write(settings, *s.temperatureTenths);
+    else
+        kDraftTemperature.remove(settings);
+    kDraftNotes.write(settings, qtext(s.notes));
     settings.endGroup();
     settings.sync();
 }
@@ -380,16 +364,15 @@ std::optional<store::Setup> GarageWindow::takeDraft()
         return std::nullopt;
     settings.beginGroup(kDraftGroup);
     store::Setup s;
-    s.name = utf8(settings.value(QStringLiteral("name")).toString());
-    s.car = utf8(settings.value(QStringLiteral("car")).toString());
-    s.track = utf8(settings.value(QStringLiteral("track")).toString());
-    s.date = utf8(settings.value(QStringLiteral("date")).toString());
-    s.surface = utf8(settings.value(QStringLiteral("surface")).toString());
-    bool ok = false;
-    const int tenths = settings.value(QStringLiteral("temperature")).toInt(&ok);
-    if (ok && tenths >= store::kMinTemperatureTenths && tenths <= store::kMaxTemperatureTenths)
-        s.temperatureTenths = tenths;
-    s.notes = utf8(settings.value(QStringLiteral("notes")).toString());
+    s.name = utf8(kDraftName.read(settings));
+    s.car = utf8(kDraftCar.read(settings));
+    s.track = utf8(kDraftTrack.read(settings));
+    s.date = utf8(kDraftDate.read(settings));
+    s.surface = utf8(kDraftSurface.read(settings));
+    const std::optional<int> tenths = kDraftTemperature.stored(settings);
+    if (tenths && *tenths >= store::kMinTemperatureTenths && *tenths <= store::kMaxTemperatureTenths)
+        s.temperatureTenths = *tenths;
+    s.notes = utf8(kDraftNotes.read(settings));
     settings.endGroup();
     settings.remove(kDraftGroup);
     settings.sync();
@@ -856,7 +839,7 @@ void GarageWindow::openCompare(std::int64_t setupId, std::optional<int> revision
             compareWindow_->installEventFilter(this);
         }
         compareWindow_->compareWith(setupId, revision);
-        compareWindow_->showBeside(beside_);
+        compareWindow_->showBeside(keeper_->beside());
     });
 }
 

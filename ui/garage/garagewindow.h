@@ -22,6 +22,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
+namespace ui {
+class WindowKeeper;
+}
+
 namespace ui::garage {
 
 class CompareWindow;
@@ -166,9 +170,7 @@ private:
     // The setup the last "Delete" took away, which "Undo" brings back.
     std::optional<std::int64_t> undoable_;
     // The main window, which this window and the compare window open beside.
-    ui::Beside beside_;
-    bool remembered_ = false; // a place was read from the settings
-    bool placed_ = false;
+    ui::WindowKeeper* keeper_ = nullptr;
 
     QWidget* messageBar_;
     QLabel* messageIcon_;

@@ -2,18 +2,15 @@
 
 #include "views.h"
 
-#include "ui/controls/windowplace.h"
+#include "ui/controls/settingkey.h"
+#include "ui/controls/windowkeeper.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
-#include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QSessionManager>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -24,7 +21,8 @@ namespace ui::workbench {
 
 namespace {
 
-const QString kWindowGroup = QStringLiteral("Window");
+const QString kFile = QStringLiteral("workbench.ini");
+const ui::SettingKey<QString> kTab{"Window/tab"};
 // The client area it is made for, and the smallest it opens at to stand
 // beside the main window rather than over it.
 constexpr QSize kSize(960, 640);
@@ -78,13 +76,12 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , loadedLine_(new QLabel(this))
     , tabs_(new ViewTabs(this))
+    , keeper_(new ui::WindowKeeper(*this, kFile, kSize, kSmallest))
 {
     static const bool accessible = (QAccessible::installFactory(windowAccessible), true);
     (void)accessible;
     setObjectName(QStringLiteral("WorkbenchWindow"));
     setWindowTitle(QStringLiteral("Veltrane Workbench"));
-    // Only the main window's close ends the program.
-    setAttribute(Qt::WA_QuitOnClose, false);
     tabs_->setObjectName(QStringLiteral("tabs"));
     tabs_->setAccessibleName(QStringLiteral("Workbench views"));
     for (const ViewTab& tab : makeViews(tabs_)) {
@@ -106,10 +103,8 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(loadedLine_);
     layout->addWidget(scroller);
-    resize(kSize);
     restoreSettings();
-    // A session that ends may never close the windows: keep what is shown.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+    keeper_->onCommitData([this] {
         if (isVisible())
             saveSettings();
     });
@@ -119,8 +114,7 @@ WorkbenchWindow::~WorkbenchWindow() = default;
 
 QString WorkbenchWindow::settingsPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("workbench.ini"));
+    return ui::WindowKeeper::settingsPath(kFile);
 }
 
 void WorkbenchWindow::setSetup(const calc::StoredInputs& setup)
@@ -162,47 +156,33 @@ void WorkbenchWindow::showLoaded()
 
 void WorkbenchWindow::showAndRaise(const ui::Beside& beside)
 {
-    if (!placed_) {
-        ui::placeWindow(*this, beside, kSize, kSmallest, remembered_);
-        placed_ = true;
-    }
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
+    keeper_->showAndRaise(beside);
 }
 
 void WorkbenchWindow::saveSettings() const
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.beginGroup(kWindowGroup);
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("tab"), tabs_->currentWidget() ? tabs_->currentWidget()->objectName() : QString());
-    settings.endGroup();
-    for (const View* view : views_) {
-        settings.beginGroup(view->objectName());
-        view->saveState(settings);
-        settings.endGroup();
-    }
-    settings.sync();
+    keeper_->save([this](QSettings& settings) {
+        kTab.write(settings, tabs_->currentWidget() ? tabs_->currentWidget()->objectName() : QString());
+        for (const View* view : views_) {
+            settings.beginGroup(view->objectName());
+            view->saveState(settings);
+            settings.endGroup();
+        }
+    });
 }
 
 void WorkbenchWindow::restoreSettings()
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.beginGroup(kWindowGroup);
-    remembered_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    const QString tab = settings.value(QStringLiteral("tab")).toString();
-    settings.endGroup();
-    for (View* view : views_) {
-        settings.beginGroup(view->objectName());
-        view->restoreState(settings);
-        settings.endGroup();
-        if (!tab.isEmpty() && view->objectName() == tab)
-            tabs_->setCurrentWidget(view);
-    }
+    keeper_->restore([this](QSettings& settings) {
+        const QString tab = kTab.read(settings);
+        for (View* view : views_) {
+            settings.beginGroup(view->objectName());
+            view->restoreState(settings);
+            settings.endGroup();
+            if (!tab.isEmpty() && view->objectName() == tab)
+                tabs_->setCurrentWidget(view);
+        }
+    });
 }
 
 void WorkbenchWindow::closeEvent(QCloseEvent* event)

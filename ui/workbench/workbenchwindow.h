@@ -13,6 +13,10 @@
 class QLabel;
 class QTabWidget;
 
+namespace ui {
+class WindowKeeper;
+}
+
 namespace ui::workbench {
 
 // The workbench: a window of its own beside the main window, one tab per
@@ -62,8 +66,7 @@ private:
     std::optional<calc::StoredInputs> setup_;
     QTabWidget* tabs_;
     std::vector<View*> views_;
-    bool remembered_ = false; // a place was read from the settings
-    bool placed_ = false;
+    ui::WindowKeeper* keeper_;
 };
 
 } // namespace ui::workbench
