@@ -15,6 +15,7 @@
 #include "gearing.h"
 #include "inputs.h"
 #include "rational.h"
+#include "requestoption.h"
 #include "sheet.h"
 
 namespace calc {
@@ -24,6 +25,18 @@ inline constexpr std::size_t kMaxVaried = 4;
 // best twenty rows.
 inline constexpr std::int32_t kDefaultToleranceHundredths = 25;
 inline constexpr std::size_t kDefaultSolveLimit = 20;
+
+// The request's choices as typed. The wanted drive in hundredths of a
+// percent; the tolerance spans as far. The row limit is the command's and
+// the window's alike: the table reads its rows lazily, so a long one stays
+// quick to show.
+inline constexpr RequestOption kSolveWant{"want", "the wanted drive", "", 2, kWantedDriveRange.minimum * 100,
+                                          kWantedDriveRange.maximum * 100, 0, 10, ", positive for more rear drive"};
+inline constexpr RequestOption kSolveTolerance{"tolerance", "percentage points either side, inclusive",
+                                               "percentage points", 2, 0, kWantedDriveRange.maximum * 100,
+                                               kDefaultToleranceHundredths, 5};
+inline constexpr RequestOption kSolveLimit{"limit", "at most N rows", "", 0, 1, 100000,
+                                           static_cast<std::int32_t>(kDefaultSolveLimit)};
 
 struct PulleyChoice {
     Input pulley;                       // one of the six pulleys

@@ -13,20 +13,14 @@
 #include "drive.h"
 #include "gearing.h"
 #include "inputs.h"
+#include "requestoption.h"
 #include "sheet.h"
 
 namespace calc {
 
 // One choice of a run, described once for the window's boxes and the
-// command line's options: the option's name, what it is, its unit, the
-// decimals it is typed with, and its range and default in 10^-decimals units.
-struct WearSetting {
-    std::string_view option; // --front-wear
-    std::string_view label;  // "front tyre wear over the run"
-    std::string_view unit;   // "mm", "mm/min", "min", or empty
-    int decimals;
-    std::int32_t minimum, maximum, standard;
-};
+// command line's options (the unit "mm", "mm/min", "min" or empty).
+using WearSetting = RequestOption;
 
 // The most a tyre can lose and stay a tyre, in tenths.
 inline constexpr std::int32_t kMostWearTenths = kTyreTenthsRange.maximum - kTyreTenthsRange.minimum;

@@ -47,6 +47,56 @@ bool Connection::readOnly() const
     return sqlite3_db_readonly(db_, "main") == 1;
 }
 
+void Connection::busyTimeout(std::chrono::milliseconds wait)
+{
+    sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+}
+
+void Connection::onEveryStep(const std::function<void()>& hook)
+{
+    sqlite3_progress_handler(
+        db_, 1,
+        [](void* h) {
+            (*static_cast<const std::function<void()>*>(h))();
+            return 0;
+        },
+        const_cast<std::function<void()>*>(&hook));
+}
+
+std::int64_t Connection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void Connection::copyTo(Connection& target, const Connection& says)
+{
+    sqlite3_backup* b = sqlite3_backup_init(target.db_, "main", db_, "main");
+    if (!b)
+        target.fail(sqlite3_extended_errcode(target.db_));
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        says.fail(rc);
+}
+
+Transaction::Transaction(Connection& c, Lock lock) : c_(c)
+{
+    c_.exec(lock == Lock::immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    // A failed statement may have ended the transaction already.
+    if (open_ && !sqlite3_get_autocommit(c_.handle()))
+        sqlite3_exec(c_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    c_.exec("COMMIT");
+    open_ = false;
+}
+
 Statement::Statement(Connection& c, std::string_view sql) : c_(c)
 {
     const int rc = sqlite3_prepare_v2(c.handle(), sql.data(), static_cast<int>(sql.size()), &st_, nullptr);

@@ -2,8 +2,10 @@
 
 // A thin owner of SQLite's C handles; internal to the garage library.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,9 +40,38 @@ public:
     std::int64_t integer(std::string_view sql);
     [[noreturn]] void fail(int code) const;
     bool readOnly() const;
+    // How long a statement waits for another connection's lock.
+    void busyTimeout(std::chrono::milliseconds wait);
+    // Calls hook every step of the engine; it must outlive the connection.
+    void onEveryStep(const std::function<void()>& hook);
+    // The rowid of the last row this connection inserted.
+    std::int64_t lastInsertId() const;
+    // Copies the whole of this database into target's, over what it held.
+    // Throws SqliteFailure, with the message of `says` when a step fails.
+    void copyTo(Connection& target, const Connection& says);
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+// A transaction, rolled back when left without commit (an exception).
+class Transaction {
+public:
+    enum class Lock {
+        deferred,  // BEGIN: a read, or a write that locks on its first change
+        immediate, // BEGIN IMMEDIATE: the write lock taken at once
+    };
+    // Throws SqliteFailure.
+    explicit Transaction(Connection& c, Lock lock = Lock::deferred);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // Throws SqliteFailure; then the transaction is rolled back.
+    void commit();
+
+private:
+    Connection& c_;
+    bool open_ = true;
 };
 
 class Statement {

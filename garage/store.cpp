@@ -54,20 +54,48 @@ std::string restoredColumn(const std::string& table)
 }
 const std::string kReadColumns = kRevisionColumns + restoredColumn("revisions");
 
-std::string revisionTable()
+// A table of the layout: its CREATE statement as the file keeps it (no ";"),
+// and the indexes made on it.
+struct TableLayout {
+    std::string name;
+    std::string create;
+    std::string indexes;
+};
+
+// setups holds each setup's latest revision number and what the list shows
+// and filters by, so that listing never walks the revisions.
+const TableLayout kSetups{"setups",
+                          "CREATE TABLE setups(\n"
+                          "    id INTEGER PRIMARY KEY,\n"
+                          "    latest INTEGER NOT NULL,\n"
+                          "    deleted INTEGER NOT NULL,\n"
+                          "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL)",
+                          "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n"};
+
+TableLayout revisionLayout()
 {
     std::string inputs;
     for (const calc::InputInfo& info : calc::kInputs)
         inputs += "    " + std::string(info.name) + " INTEGER NOT NULL,\n";
-    return "CREATE TABLE revisions(\n"
-           "    setup_id INTEGER NOT NULL REFERENCES setups(id),\n"
-           "    number INTEGER NOT NULL CHECK(number >= 1),\n"
-           "    saved_at TEXT NOT NULL,\n"
-           "    deleted INTEGER NOT NULL CHECK(deleted IN (0, 1)),\n"
-           "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL,\n"
-           "    surface TEXT NOT NULL, temperature_tenths INTEGER, notes TEXT NOT NULL,\n" +
-           inputs + "    revision INTEGER NOT NULL CHECK(revision >= 1),\n"
-                    "    PRIMARY KEY(setup_id, number)) WITHOUT ROWID;\n";
+    return {"revisions",
+            "CREATE TABLE revisions(\n"
+            "    setup_id INTEGER NOT NULL REFERENCES setups(id),\n"
+            "    number INTEGER NOT NULL CHECK(number >= 1),\n"
+            "    saved_at TEXT NOT NULL,\n"
+            "    deleted INTEGER NOT NULL CHECK(deleted IN (0, 1)),\n"
+            "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL,\n"
+            "    surface TEXT NOT NULL, temperature_tenths INTEGER, notes TEXT NOT NULL,\n" +
+                inputs +
+                "    revision INTEGER NOT NULL CHECK(revision >= 1),\n"
+                "    PRIMARY KEY(setup_id, number)) WITHOUT ROWID",
+            {}};
+}
+
+// Every table of the layout, each before those that refer to it.
+const std::vector<TableLayout>& tableLayouts()
+{
+    static const std::vector<TableLayout> tables{kSetups, revisionLayout()};
+    return tables;
 }
 
 // Revisions are history: the file itself refuses to change or drop one.
@@ -77,19 +105,12 @@ constexpr std::string_view kKeepRevisions =
     "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions\n"
     "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;\n";
 
-// setups holds each setup's latest revision number and what the list shows
-// and filters by, so that listing never walks the revisions.
-constexpr std::string_view kSetupsTable =
-    "CREATE TABLE setups(\n"
-    "    id INTEGER PRIMARY KEY,\n"
-    "    latest INTEGER NOT NULL,\n"
-    "    deleted INTEGER NOT NULL,\n"
-    "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL);\n"
-    "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n";
-
 std::string currentSchema()
 {
-    return std::string(kSetupsTable) + revisionTable() + std::string(kKeepRevisions);
+    std::string sql;
+    for (const TableLayout& t : tableLayouts())
+        sql += t.create + ";\n" + t.indexes;
+    return sql + std::string(kKeepRevisions);
 }
 
 // Steps from each older layout to the next. Layout 1 had neither the
@@ -346,21 +367,15 @@ struct Garage::Impl {
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
             try {
-                c->exec("BEGIN IMMEDIATE");
-                try {
-                    if constexpr (std::is_void_v<decltype(f())>) {
-                        f();
-                        c->exec("COMMIT");
-                        return;
-                    } else {
-                        auto result = f();
-                        c->exec("COMMIT");
-                        return result;
-                    }
-                } catch (...) {
-                    if (!sqlite3_get_autocommit(c->handle()))
-                        sqlite3_exec(c->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-                    throw;
+                db::Transaction t(*c, db::Transaction::Lock::immediate);
+                if constexpr (std::is_void_v<decltype(f())>) {
+                    f();
+                    t.commit();
+                    return;
+                } else {
+                    auto result = f();
+                    t.commit();
+                    return result;
                 }
             } catch (const SqliteFailure& failure) {
                 if (isBusy(failure.code) && std::chrono::steady_clock::now() - start < options.busyTimeout)
@@ -405,6 +420,7 @@ struct Garage::Impl {
     void quickCheck();
     std::optional<GarageError> whyNotWritable(bool exists) const;
     void upgrade(Connection& to);
+    void rebuildTables(Connection& to);
     void migrate(int from);
     void migrateKeeping(fs::path& copy);
     // Copies the file to "<file>.v<version>.bak"; returns the copy's name.
@@ -569,7 +585,7 @@ struct Garage::Impl {
         const Kept st = statement("INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, "
                                   "?3, ?4)");
         st->bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
-        const std::int64_t id = sqlite3_last_insert_rowid(c->handle());
+        const std::int64_t id = c->lastInsertId();
         append(id, 1, 1, false, s);
         return id;
     }
@@ -781,15 +797,9 @@ void Garage::Impl::openConnection(const std::string& name, int flags)
         throw error(f);
     }
     ++connections;
-    sqlite3_busy_timeout(c->handle(), static_cast<int>(options.busyTimeout.count()));
+    c->busyTimeout(options.busyTimeout);
     if (options.stepHook)
-        sqlite3_progress_handler(
-            c->handle(), 1,
-            [](void* hook) {
-                (*static_cast<std::function<void()>*>(hook))();
-                return 0;
-            },
-            &options.stepHook);
+        c->onEveryStep(options.stepHook);
 }
 
 // Reading creates, changes and removes nothing beside the file. A file this
@@ -836,13 +846,7 @@ void Garage::Impl::openForReading()
     }
     auto memory = read([&] {
         auto copy = std::make_unique<Connection>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-        sqlite3_backup* b = sqlite3_backup_init(copy->handle(), "main", c->handle(), "main");
-        if (!b)
-            copy->fail(sqlite3_extended_errcode(copy->handle()));
-        const int rc = sqlite3_backup_step(b, -1);
-        sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE)
-            c->fail(rc);
+        c->copyTo(*copy, *c);
         // A damaged file may fail a step of bringing the copy up to date.
         upgrade(*copy);
         return copy;
@@ -968,16 +972,11 @@ Garage::Impl::Header Garage::Impl::readHeader()
         g.c->exec("PRAGMA foreign_keys = ON");
         // One read transaction: another program making the file meanwhile
         // must not be seen half way (its tables without its id).
-        g.c->exec("BEGIN");
-        try {
-            const Header header{g.c->integer("PRAGMA application_id"), g.c->integer("PRAGMA user_version"),
-                                g.c->integer("SELECT count(*) FROM sqlite_schema"), tablesOf(*g.c)};
-            g.c->exec("COMMIT");
-            return header;
-        } catch (...) {
-            sqlite3_exec(g.c->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        db::Transaction t(*g.c);
+        const Header header{g.c->integer("PRAGMA application_id"), g.c->integer("PRAGMA user_version"),
+                            g.c->integer("SELECT count(*) FROM sqlite_schema"), tablesOf(*g.c)};
+        t.commit();
+        return header;
     });
     if (h.version > kSchemaVersion)
         throw GarageError(K::newerSchema, g.file,
@@ -1029,15 +1028,9 @@ fs::path Garage::Impl::backUp(int version)
         // A second connection reads what was last committed, which nobody
         // can change while this one holds the write lock.
         Connection source(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-        sqlite3_busy_timeout(source.handle(), static_cast<int>(options.busyTimeout.count()));
+        source.busyTimeout(options.busyTimeout);
         Connection target(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
-        sqlite3_backup* b = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-        if (!b)
-            target.fail(sqlite3_extended_errcode(target.handle()));
-        const int rc = sqlite3_backup_step(b, -1);
-        sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE)
-            target.fail(rc);
+        source.copyTo(target, target);
         target.exec("PRAGMA journal_mode = DELETE");
     } catch (...) {
         fs::remove(partial, ec);
@@ -1052,6 +1045,36 @@ fs::path Garage::Impl::backUp(int version)
     return copy;
 }
 
+// The steps leave each table with the columns of the layout, but in another
+// order, without its checks, with the defaults ALTER TABLE needs: a table
+// whose CREATE statement is not the layout's is made again as the layout
+// says, so that a file brought up to date is one a fresh garage would be.
+// Foreign keys must be off (SQLite's own way to remake a table).
+void Garage::Impl::rebuildTables(Connection& to)
+{
+    for (const TableLayout& t : tableLayouts()) {
+        Statement stored(to, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+        stored.bind(1, t.name);
+        if (stored.step() && stored.text(0) == t.create)
+            continue;
+        stored.reset();
+        to.exec("DROP TABLE IF EXISTS temp.garage_rebuilt; CREATE TEMP TABLE garage_rebuilt AS SELECT * FROM main." +
+                t.name + "; DROP TABLE main." + t.name + "; " + t.create + ";\n" + t.indexes);
+        std::string columns;
+        Statement names(to, "SELECT name FROM pragma_table_info(?1)");
+        names.bind(1, t.name);
+        while (names.step())
+            columns += (columns.empty() ? "" : ", ") + names.text(0);
+        to.exec("INSERT INTO main." + t.name + "(" + columns + ") SELECT " + columns +
+                " FROM temp.garage_rebuilt; DROP TABLE temp.garage_rebuilt");
+    }
+    Statement orphans(to, "PRAGMA foreign_key_check");
+    if (orphans.step())
+        throw SqliteFailure{SQLITE_CONSTRAINT_FOREIGNKEY, 0, "an entry of table " + calc::quoted(orphans.text(0)) +
+                                                                 " refers to no row of table " +
+                                                                 calc::quoted(orphans.text(2))};
+}
+
 // Brings the layout of `to` up to date, from the user_version it has.
 void Garage::Impl::upgrade(Connection& to)
 {
@@ -1061,6 +1084,7 @@ void Garage::Impl::upgrade(Connection& to)
             if (m.from == v)
                 to.exec(m.sql);
     }
+    rebuildTables(to);
     to.exec(kKeepRevisions);
     to.exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
             "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
@@ -1083,13 +1107,28 @@ void Garage::Impl::migrate(int from)
 
 void Garage::Impl::migrateKeeping(fs::path& copy)
 {
-    transaction([&] {
-        const int version = static_cast<int>(c->integer("PRAGMA user_version"));
-        if (version == kSchemaVersion)
-            return; // another program brought it up to date meanwhile
-        copy = backUp(version);
-        upgrade(*c);
-    });
+    // Tables are remade with foreign keys off, which holds only outside a
+    // transaction; upgrade checks the keys itself.
+    const auto foreignKeys = [&](bool on) {
+        read([&] {
+            c->exec(on ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
+            return 0;
+        });
+    };
+    foreignKeys(false);
+    try {
+        transaction([&] {
+            const int version = static_cast<int>(c->integer("PRAGMA user_version"));
+            if (version == kSchemaVersion)
+                return; // another program brought it up to date meanwhile
+            copy = backUp(version);
+            upgrade(*c);
+        });
+    } catch (...) {
+        foreignKeys(true);
+        throw;
+    }
+    foreignKeys(true);
 }
 
 Garage::Garage(fs::path file, Options options) : impl_(std::make_unique<Impl>())

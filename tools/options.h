@@ -22,6 +22,7 @@
 #include "report/document.h"
 #include "garageaccess.h"
 #include "calc/quote.h"
+#include "calc/requestoption.h"
 #include "setup.h"
 
 namespace tools {
@@ -59,6 +60,19 @@ CLI::Validator decimalIn(int decimals, std::int64_t minimum, std::int64_t maximu
 CLI::Validator listIn(calc::Range range, std::string allowed);
 // One drive input's value as an input line takes it, rewritten in stored units.
 CLI::Validator inputValue(const calc::InputInfo& info, std::string separator);
+
+// A request's choice as an option "--NAME PLACEHOLDER", read in its
+// 10^-decimals units and checked against its range; the help as given.
+template <typename T>
+CLI::Option* addRequestOption(CLI::App& app, const calc::RequestOption& o, T& value, const std::string& help,
+                              const std::string& placeholder, const std::string& separator)
+{
+    const std::string allowed = calc::allowedText(o);
+    return app.add_option("--" + std::string(o.option), value, help)
+        ->option_text(placeholder)
+        ->transform(o.decimals == 0 ? wholeIn({o.minimum, o.maximum}, allowed)
+                                    : decimalIn(o.decimals, o.minimum, o.maximum, separator, allowed));
+}
 
 // Words mapped to values: only the words in the table are taken (in any case
 // with ignoreCase), each rewritten to its value.

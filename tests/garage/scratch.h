@@ -221,6 +221,55 @@ inline void makeLayout1(const fs::path& file, int setups)
     sql(file, script + "COMMIT;");
 }
 
+// Turns a garage this library made into what layout 2 wrote: the same
+// entries without the save numbers.
+inline void downgradeToLayout2(const fs::path& file)
+{
+    sql(file, "DROP TRIGGER revisions_never_changed; DROP TRIGGER revisions_never_dropped;"
+              "ALTER TABLE revisions DROP COLUMN revision;"
+              "CREATE TRIGGER revisions_never_changed BEFORE UPDATE ON revisions"
+              "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
+              "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions"
+              "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
+              "PRAGMA user_version = 2;");
+}
+
+// What a file's schema holds, one line an entry, by kind and name, with its
+// SQL's runs of white space as one space.
+inline std::vector<std::string> schemaOf(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> out;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        std::string line;
+        for (int i = 0; i < 4; ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            std::string value;
+            bool space = false;
+            for (const char* p = text ? text : ""; *p; ++p) {
+                if (*p == ' ' || *p == '\n' || *p == '\t') {
+                    space = true;
+                    continue;
+                }
+                if (space && !value.empty())
+                    value += ' ';
+                space = false;
+                value += *p;
+            }
+            line += (i ? " | " : "") + value;
+        }
+        out.push_back(line);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
 // What makeLayout1 wrote for setup k, revision rev, as the current layout reads it.
 inline garage::Setup layout1Setup(int k, int rev)
 {

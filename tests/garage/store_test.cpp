@@ -425,14 +425,7 @@ TEST_F(GarageStore, BringsALayout2FileUpToDateNumberingOnlySaves)
         g.save(id, sample("Hall", 3));
         g.create(sample("Other", 4));
     }
-    // What layout 2 wrote: the same entries without the save numbers.
-    sql(file(), "DROP TRIGGER revisions_never_changed; DROP TRIGGER revisions_never_dropped;"
-                "ALTER TABLE revisions DROP COLUMN revision;"
-                "CREATE TRIGGER revisions_never_changed BEFORE UPDATE ON revisions"
-                "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
-                "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions"
-                "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
-                "PRAGMA user_version = 2;");
+    downgradeToLayout2(file());
     Garage g(file());
     using C = garage::Change;
     const std::vector<std::pair<int, C>> expected = {{1, C::saved}, {1, C::deleted}, {1, C::restored}, {2, C::saved},
@@ -449,6 +442,27 @@ TEST_F(GarageStore, BringsALayout2FileUpToDateNumberingOnlySaves)
     EXPECT_TRUE(fs::exists(file().string() + ".v2.bak"));
     EXPECT_EQ(sql(file(), "PRAGMA user_version"), std::to_string(garage::kSchemaVersion));
     EXPECT_NE(sql(file(), "SELECT count(*) FROM sqlite_schema WHERE name = 'revisions_never_changed'"), "0");
+}
+
+// A garage brought up to date from each older layout holds what a fresh one
+// holds: the same tables, columns, checks, indexes and triggers, written alike.
+TEST_F(GarageStore, AFileBroughtUpToDateHasTheLayoutOfAFreshOne)
+{
+    const fs::path fresh = dir / "fresh" / "garage.sqlite";
+    Garage(fresh).create(sample("Fresh", 1));
+    const std::vector<std::string> expected = schemaOf(fresh);
+    ASSERT_FALSE(expected.empty());
+    const fs::path from1 = dir / "from1" / "garage.sqlite", from2 = dir / "from2" / "garage.sqlite";
+    makeLayout1(from1, 2);
+    Garage(from2).create(sample("Hall", 1));
+    downgradeToLayout2(from2);
+    for (const fs::path& f : {from1, from2}) {
+        SCOPED_TRACE(f.parent_path().filename().string());
+        Garage g(f);
+        EXPECT_EQ(schemaOf(f), expected);
+        EXPECT_EQ(sql(f, "PRAGMA foreign_key_check"), "");
+        EXPECT_EQ(sql(f, "PRAGMA integrity_check"), "ok");
+    }
 }
 
 // Each unusable file: the right kind, a message with the file's name, and the

@@ -124,27 +124,20 @@ Runner addSolveCommand(CLI::App& top, const std::string& separator)
             },
             kVaryAllowed))
         ->required();
-    // The wanted drive's range, in hundredths; the tolerance spans as far.
-    const calc::Range want = calc::kWantedDriveRange;
-    const std::string wantAllowed = std::to_string(want.minimum) + " to " + std::to_string(want.maximum) +
-                                    " with at most two decimals, positive for more rear drive";
-    a->wantOption = app->add_option("--want", a->wantHundredths,
-                                    "the wanted drive (default the setup's reardrive_button): " + wantAllowed)
-                        ->option_text("PERCENT")
-                        ->transform(decimalIn(2, want.minimum * 100, want.maximum * 100, separator, wantAllowed));
-    const std::string toleranceAllowed =
-        "0 to " + std::to_string(want.maximum) + " percentage points with at most two decimals";
-    a->toleranceOption = app->add_option("--tolerance", a->toleranceHundredths,
-                                         "percentage points either side, inclusive (default " +
-                                             report::decimalJson(calc::SolveRequest{}.toleranceHundredths, 2).dump() +
-                                             "): " + toleranceAllowed)
-                             ->option_text("POINTS")
-                             ->transform(decimalIn(2, 0, want.maximum * 100, separator, toleranceAllowed));
-    a->limitOption = app->add_option("--limit", a->limit,
-                                     "at most N rows: 1 to 100000 (default " +
-                                         std::to_string(calc::SolveRequest{}.limit) + ")")
-                         ->option_text("N")
-                         ->transform(wholeIn({1, 100000}, "1 to 100000"));
+    const auto allowed = [](const calc::RequestOption& o) { return calc::allowedText(o); };
+    const auto standard = [](const calc::RequestOption& o) { return calc::optionValueText(o, o.standard); };
+    a->wantOption = addRequestOption(*app, calc::kSolveWant, a->wantHundredths,
+                                     std::string(calc::kSolveWant.label) + " (default the setup's reardrive_button): " +
+                                         allowed(calc::kSolveWant),
+                                     "PERCENT", separator);
+    a->toleranceOption = addRequestOption(*app, calc::kSolveTolerance, a->toleranceHundredths,
+                                          std::string(calc::kSolveTolerance.label) + " (default " +
+                                              standard(calc::kSolveTolerance) + "): " + allowed(calc::kSolveTolerance),
+                                          "POINTS", separator);
+    a->limitOption = addRequestOption(*app, calc::kSolveLimit, a->limit,
+                                      std::string(calc::kSolveLimit.label) + ": " + allowed(calc::kSolveLimit) +
+                                          " (default " + standard(calc::kSolveLimit) + ")",
+                                      "N", separator);
     app->add_flag("--keep-gearing", a->keepGearing,
                   "keep the overall gearing: of the rows within the tolerance, those with the least change of the "
                   "rear final ratio (pulley_rear over mid_pulley_rear, the same factor in both gears) come first");

@@ -87,20 +87,15 @@ SolverView::SolverView(QWidget* parent)
     followWant_->setToolTip(QStringLiteral("Takes the wanted drive of the main window's Tire Suggestion"));
     want_->setObjectName(QStringLiteral("want"));
     want_->setAccessibleName(QStringLiteral("Wanted drive difference"));
-    want_->setToolTip(QStringLiteral("Percent, positive for more rear drive"));
-    want_->setRange(-2500, 2500);
-    want_->setSingleStep(10);
+    describeBox(want_, calc::kSolveWant);
     want_->setSuffix(QStringLiteral(" %"));
     tolerance_->setObjectName(QStringLiteral("tolerance"));
     tolerance_->setAccessibleName(QStringLiteral("Tolerance"));
-    tolerance_->setRange(0, 2500);
-    tolerance_->setSingleStep(5);
-    tolerance_->setValue(calc::SolveRequest{}.toleranceHundredths);
+    describeBox(tolerance_, calc::kSolveTolerance);
     tolerance_->setSuffix(QStringLiteral(" points"));
     limit_->setObjectName(QStringLiteral("limit"));
     limit_->setAccessibleName(QStringLiteral("Rows at most"));
-    limit_->setRange(1, 1000);
-    limit_->setValue(static_cast<int>(calc::SolveRequest{}.limit));
+    describeBox(limit_, calc::kSolveLimit);
     keepGearing_->setObjectName(QStringLiteral("keepGearing"));
     keepGearing_->setToolTip(QStringLiteral("Of the combinations within the tolerance, those that change the rear "
                                             "final ratio (and so the top speeds) least come first"));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 
 
 #include "calc/presets.h"
@@ -82,6 +83,14 @@ QString utf8(std::string_view s)
 QString wholeRange(const calc::Range& r)
 {
     return QStringLiteral("%1-%2").arg(r.minimum).arg(r.maximum);
+}
+
+void describeBox(QSpinBox* box, const calc::RequestOption& o)
+{
+    box->setRange(o.minimum, o.maximum);
+    box->setSingleStep(o.step);
+    box->setValue(o.standard);
+    box->setToolTip(sentence(calc::allowedText(o)));
 }
 
 QLabel* labelFor(QWidget* control, const QString& text, QWidget* parent)

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "calc/inputs.h"
+#include "calc/requestoption.h"
 
 class QLineEdit;
+class QSpinBox;
 class QValidator;
 
 namespace ui::workbench {
@@ -56,6 +58,9 @@ private:
 QString utf8(std::string_view s);
 // "10-25": a whole range as a list takes it.
 QString wholeRange(const calc::Range& range);
+// A box for a request's choice (a DecimalBox for one with decimals): its
+// range, step, default and tooltip from the choice's description.
+void describeBox(QSpinBox* box, const calc::RequestOption& option);
 // A label whose access key moves the focus to control.
 QLabel* labelFor(QWidget* control, const QString& text, QWidget* parent);
 // A finding's message as a sentence: capital first, full stop last.
