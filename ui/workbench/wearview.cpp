@@ -26,6 +26,7 @@
 #include "ui/charts/chartview.h"
 #include "ui/controls/settingkey.h"
 #include "viewparts.h"
+#include "ui/controls/statusline.h"
 
 namespace ui::workbench {
 
