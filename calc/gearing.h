@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "requestoption.h"
 #include "drive.h"
 #include "inputs.h"
 #include "rational.h"
@@ -110,6 +111,9 @@ ShiftTerms shiftTerms(const DriveInputs& in, std::int32_t shiftRpm);
 // The columns with their units; speed column names end in "_kmh" or "_mph".
 std::vector<Column> tableColumns(bool withSlot, SpeedUnit unit);
 std::vector<Column> shiftColumns(SpeedUnit unit);
+
+// A table's rows are all its pairs unless a limit keeps the first ones.
+inline constexpr RequestOption kTableLimit{"limit", "only the first N rows", "", 0, 1, kMostRows, kMostRows};
 
 struct TableRequest {
     std::vector<std::int32_t> clutchBells; // rows: each clutch bell with each spur gear, in list order

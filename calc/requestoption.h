@@ -22,6 +22,9 @@ struct RequestOption {
     std::string_view note{}; // after the range: ", positive for more rear drive"
 };
 
+// The most rows a request may ask for: a table's or a solver's limit.
+inline constexpr std::int32_t kMostRows = 100000;
+
 // "-25", "0.25", "6.1": a value in 10^-decimals units with the digits it needs.
 std::string optionValueText(const RequestOption& o, std::int32_t value);
 

@@ -35,7 +35,7 @@ inline constexpr RequestOption kSolveWant{"want", "the wanted drive", "", 2, kWa
 inline constexpr RequestOption kSolveTolerance{"tolerance", "percentage points either side, inclusive",
                                                "percentage points", 2, 0, kWantedDriveRange.maximum * 100,
                                                kDefaultToleranceHundredths, 5};
-inline constexpr RequestOption kSolveLimit{"limit", "at most N rows", "", 0, 1, 100000,
+inline constexpr RequestOption kSolveLimit{"limit", "at most N rows", "", 0, 1, kMostRows,
                                            static_cast<std::int32_t>(kDefaultSolveLimit)};
 
 struct PulleyChoice {

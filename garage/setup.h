@@ -23,6 +23,14 @@ struct Setup {
     bool operator==(const Setup&) const = default;
 };
 
+// The setup last loaded from the garage into the main window: which
+// revision, and its inputs, to tell when the window's inputs moved away.
+struct LoadedSetup {
+    std::string name;
+    int revision = 0;
+    calc::StoredInputs inputs{};
+};
+
 // Limits that keep a garage and a shared file small and printable.
 // Counted in characters (Unicode code points), as the save dialog counts
 // them for the racer.

@@ -310,6 +310,15 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& o, const std::s
     return chosen;
 }
 
+CLI::Option* addShiftRpmOption(CLI::App& app, std::int32_t& value, const std::string& help)
+{
+    const calc::InputInfo& rpm = calc::inputInfo(calc::Input::enginerpm);
+    const std::string allowed = allowedValues(rpm);
+    return app.add_option("--shift-rpm", value, help + ": " + allowed)
+        ->option_text("RPM")
+        ->transform(wholeIn(rpm.range, allowed));
+}
+
 void addOutputOptions(CLI::App& app, OutputOptions& o, bool withMph)
 {
     const std::vector<std::pair<std::string, Format>> formats = {

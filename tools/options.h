@@ -134,6 +134,10 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& options, const 
 
 using Format = report::Format;
 
+// --shift-rpm RPM: an engine speed as the setup's enginerpm takes it, after
+// the help's first words.
+CLI::Option* addShiftRpmOption(CLI::App& app, std::int32_t& value, const std::string& help);
+
 // --format and (where speeds are shown) --mph.
 struct OutputOptions {
     Format format = Format::text;

@@ -21,6 +21,7 @@
 #include "ui/workbench/sheettable.h"
 #include "ui/workbench/solverview.h"
 #include "ui/workbench/viewparts.h"
+#include "ui/controls/statusline.h"
 #include "ui/workbench/workbenchwindow.h"
 
 #include <QAbstractItemModel>
@@ -1222,7 +1223,7 @@ void WorkbenchTest::everyControlNamedAndReachable()
 // that moves every row (a tyre) is heard even though the counts stay.
 void WorkbenchTest::newResultsAnnouncedOnce()
 {
-    using ui::workbench::StatusLine;
+    using ui::StatusLine;
     TForm1& form = session_->form();
     WorkbenchWindow& window = open();
     child<QCheckBox>(&solverView(), "vary_pulley_rear")->setChecked(true);

@@ -15,7 +15,7 @@
 #include "chart/svg.h"
 #include "ui/charts/chartview.h"
 #include "ui/workbench/shiftview.h"
-#include "ui/workbench/viewparts.h"
+#include "ui/controls/statusline.h"
 #include "ui/workbench/wearview.h"
 
 #include <QAccessible>

@@ -48,11 +48,8 @@ Runner addShiftCommand(CLI::App& top, const std::string& separator)
     CLI::App* app = top.add_subcommand("shift", "the rpm drop and speeds of the two-speed shift\n"
                                                 "The two-speed view of the setup: how far the revs fall when the "
                                                 "gearbox shifts from 1st to 2nd gear.");
-    const std::string rpmAllowed = allowedValues(calc::inputInfo(calc::Input::enginerpm));
-    a->shiftOption = app->add_option("--shift-rpm", a->shiftRpm,
-                                     "the engine speed at the shift (default the setup's engine speed): " + rpmAllowed)
-                         ->option_text("RPM")
-                         ->transform(wholeIn(calc::kEngineRpmRange, rpmAllowed));
+    a->shiftOption =
+        addShiftRpmOption(*app, a->shiftRpm, "the engine speed at the shift (default the setup's engine speed)");
     a->svgOption = app->add_option("--svg", a->svg,
                                    "also draw the sawtooth: engine rpm against road speed in both gears, with the "
                                    "shift and its rpm drop; not the file standard output goes to")

@@ -92,17 +92,13 @@ Runner addTableCommand(CLI::App& top, const std::string& separator)
                      spurAllowed + " (default all)")
                   ->option_text("LIST")
                   ->transform(listIn(spur, spurAllowed));
-    const std::string rpmAllowed = allowedValues(calc::inputInfo(calc::Input::enginerpm));
     a->gearOption = app->add_option("--gear", a->gear,
                                     "each pair in that gear against the setup's other gear: adds ratio_gap and "
                                     "rpm_after_shift")
                         ->option_text("1st|2nd")
                         ->transform(wordsOf<calc::GearSlot>({{"1st", calc::GearSlot::first}, {"2nd", calc::GearSlot::second}},
                                                         false, "is no gear", "1st or 2nd"));
-    a->shiftOption = app->add_option("--shift-rpm", a->shiftRpm,
-                                     "the shift for rpm_after_shift (default the engine speed): " + rpmAllowed)
-                         ->option_text("RPM")
-                         ->transform(wholeIn(calc::kEngineRpmRange, rpmAllowed))
+    a->shiftOption = addShiftRpmOption(*app, a->shiftRpm, "the shift for rpm_after_shift (default the engine speed)")
                          ->needs(a->gearOption);
     a->sortOption = app->add_option("--sort", a->sort,
                                     "order by a column, smallest first; values that are mathematically equal "
@@ -130,9 +126,9 @@ Runner addTableCommand(CLI::App& top, const std::string& separator)
                 },
                 "a column of the table, = and a number"))
             ->excludes(a->sortOption);
-    a->limitOption = app->add_option("--limit", a->limit, "only the first N rows: 1 to 100000")
-                         ->option_text("N")
-                         ->transform(wholeIn({1, 100000}, "1 to 100000"));
+    a->limitOption = addRequestOption(*app, calc::kTableLimit, a->limit,
+                                      std::string(calc::kTableLimit.label) + ": " + calc::allowedText(calc::kTableLimit),
+                                      "N", separator);
     addSetupOptions(*app, a->setup, separator, true);
     addOutputOptions(*app, a->output, true);
     addHelpFlag(*app);

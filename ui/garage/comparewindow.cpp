@@ -26,7 +26,7 @@
 #include "comparemodel.h"
 #include "garage/store.h"
 #include "ui/controls/windowkeeper.h"
-#include "ui/workbench/viewparts.h"
+#include "ui/controls/statusline.h"
 
 namespace ui::garage {
 
@@ -194,7 +194,7 @@ CompareWindow::CompareWindow(::garage::Garage& garage, std::function<calc::Store
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
 
-    status_ = new ui::workbench::StatusLine(this);
+    status_ = new ui::StatusLine(this);
     status_->setObjectName(QStringLiteral("compareStatus"));
 
     auto* layout = new QVBoxLayout(this);

@@ -18,7 +18,7 @@ namespace garage {
 class Garage;
 }
 
-namespace ui::workbench {
+namespace ui {
 class StatusLine;
 }
 
@@ -111,7 +111,7 @@ private:
     SetupChoiceModel* setupNames_;
     CompareModel* model_;
     QTableView* table_;
-    ui::workbench::StatusLine* status_;
+    ui::StatusLine* status_;
     bool filling_ = false;
     ui::WindowKeeper* keeper_ = nullptr;
     // The setups listed were read while the window was on show, or since.

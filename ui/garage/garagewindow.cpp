@@ -37,7 +37,7 @@
 
 #include <set>
 
-#include "ui/workbench/savefile.h"
+#include "ui/controls/savefile.h"
 
 namespace ui::garage {
 
@@ -701,7 +701,7 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
             return;
         }
         const store::Revision r = revision ? garage_->load(id, revision) : latest;
-        loaded_ = ui::workbench::LoadedSetup{r.setup.name, r.number, r.setup.inputs};
+        loaded_ = ::garage::LoadedSetup{r.setup.name, r.number, r.setup.inputs};
         emit setupLoaded(*loaded_);
         emit loadRequested(r.setup.inputs);
         showLoaded();
@@ -854,7 +854,7 @@ void GarageWindow::printSheet(std::int64_t setupId, int revision)
     QString suggested = QString::fromStdString(name);
     suggested.replace(QLatin1Char('/'), QLatin1Char('-'));
     // Where the last file dialog ended, the exports' too.
-    const QString path = workbench::askSaveFile(this, QStringLiteral("Print setup sheet"),
+    const QString path = ui::askSaveFile(this, QStringLiteral("Print setup sheet"),
                                                 suggested + QStringLiteral(".pdf"), {QStringLiteral("PDF files (*.pdf)")},
                                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!path.isEmpty())

@@ -2,7 +2,7 @@
 
 #include "calc/inputs.h"
 #include "garage/store.h"
-#include "ui/workbench/viewparts.h"
+#include "garage/setup.h"
 
 #include "ui/controls/windowplace.h"
 
@@ -96,7 +96,7 @@ public:
     static QString settingsPath();
 
     // The setup last loaded into the main window; none before the first Load.
-    const std::optional<ui::workbench::LoadedSetup>& loadedSetup() const { return loaded_; }
+    const std::optional<::garage::LoadedSetup>& loadedSetup() const { return loaded_; }
     // What the window says of it: its name and revision, and whether an
     // input moved since; empty before the first Load.
     QString loadedText() const;
@@ -105,7 +105,7 @@ signals:
     // "Load": the setup's fourteen inputs, for the main window to take at once.
     void loadRequested(const calc::StoredInputs& inputs);
     // Sent just before loadRequested: which setup the inputs are.
-    void setupLoaded(const ui::workbench::LoadedSetup& loaded);
+    void setupLoaded(const ::garage::LoadedSetup& loaded);
     // "Compare with current…": the setup (its latest revision when none is
     // given) against the main window's inputs.
     void compareRequested(std::int64_t setupId, std::optional<int> revision);
@@ -165,7 +165,7 @@ private:
     std::optional<calc::StoredInputs> current_;
     std::function<QString()> preset_;
     bool keepingDrafts_ = false;
-    std::optional<ui::workbench::LoadedSetup> loaded_;
+    std::optional<::garage::LoadedSetup> loaded_;
     QLabel* loadedLine_;
     // The setup the last "Delete" took away, which "Undo" brings back.
     std::optional<std::int64_t> undoable_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "garage/setup.h"
-#include "ui/workbench/decimalbox.h"
+#include "ui/controls/decimalbox.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -22,7 +22,7 @@ namespace ui::garage {
 // A temperature in tenths of a degree Celsius, typed as the decimal. Its
 // lowest value, one tenth below the garage's range, and an emptied box read
 // "not given".
-class TemperatureBox : public workbench::DecimalBox {
+class TemperatureBox : public ui::DecimalBox {
     Q_OBJECT
 public:
     explicit TemperatureBox(QWidget* parent = nullptr);

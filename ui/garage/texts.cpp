@@ -1,6 +1,6 @@
 #include "texts.h"
 
-#include "ui/workbench/decimalbox.h"
+#include "ui/controls/decimalbox.h"
 
 #include "garage/clock.h"
 
@@ -20,7 +20,7 @@ QString temperatureText(std::optional<std::int32_t> tenths)
 {
     if (!tenths)
         return {};
-    return workbench::DecimalBox::unitsText(*tenths, 1) + QStringLiteral(" \u00b0C");
+    return ui::DecimalBox::unitsText(*tenths, 1) + QStringLiteral(" \u00b0C");
 }
 
 QString savedAtText(const std::string& savedAtUtc)

@@ -721,7 +721,7 @@ void TForm1::Garage1Click()
                 garage_->setPresetSource(
                     [this] { return modelname->currentIndex() >= 0 ? modelname->currentText() : QString(); });
                 connect(garage_.get(), &ui::garage::GarageWindow::setupLoaded, this,
-                        [this](const ui::workbench::LoadedSetup& loaded) {
+                        [this](const ::garage::LoadedSetup& loaded) {
                             if (workbench_)
                                 workbench_->setLoadedSetup(loaded);
                         });

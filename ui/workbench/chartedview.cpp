@@ -13,6 +13,7 @@
 #include "ui/charts/chartexport.h"
 #include "ui/charts/chartview.h"
 #include "viewparts.h"
+#include "ui/controls/statusline.h"
 
 namespace ui::workbench {
 

@@ -17,9 +17,12 @@ namespace ui::charts {
 class ChartView;
 }
 
+namespace ui {
+class StatusLine;
+}
+
 namespace ui::workbench {
 
-class StatusLine;
 
 // What the shift and the tyre wear views share: a speed unit, a result said
 // in a status line, a chart drawn live, a copy of the rows with every digit

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "report/commands.h"
-#include "savefile.h"
+#include "ui/controls/savefile.h"
 #include "ui/charts/chartexport.h"
 
 namespace ui::workbench {

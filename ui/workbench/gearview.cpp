@@ -1,10 +1,11 @@
 #include "gearview.h"
 
-#include "decimalbox.h"
+#include "ui/controls/decimalbox.h"
 #include "exports.h"
 #include "sheetmodel.h"
 #include "sheettable.h"
 #include "viewparts.h"
+#include "ui/controls/statusline.h"
 
 #include "calc/gearing.h"
 #include "report/commands.h"

@@ -10,9 +10,12 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace ui {
+class DecimalBox;
+}
+
 namespace ui::workbench {
 
-class DecimalBox;
 class SheetTable;
 
 // The gear table: every clutch bell and spur gear pair of the chosen lists

@@ -2,6 +2,7 @@
 
 #include "sheetmodel.h"
 #include "viewparts.h"
+#include "ui/controls/statusline.h"
 
 #include <QAction>
 #include <QApplication>

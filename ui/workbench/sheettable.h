@@ -16,10 +16,13 @@ namespace calc {
 struct Sheet;
 }
 
+namespace ui {
+class StatusLine;
+}
+
 namespace ui::workbench {
 
 class SheetModel;
-class StatusLine;
 
 // A sheet in a table with what every view's table offers: sorting by a
 // header click or, from the keyboard, by "Sort by" and "Descending"; copy

@@ -16,6 +16,7 @@
 #include "ui/charts/chartview.h"
 #include "sheetmodel.h"
 #include "viewparts.h"
+#include "ui/controls/statusline.h"
 
 namespace ui::workbench {
 

@@ -14,9 +14,12 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace ui {
+class DecimalBox;
+}
+
 namespace ui::workbench {
 
-class DecimalBox;
 class SheetTable;
 
 // The pulley solver: which tooth counts of up to four pulleys give the

@@ -8,7 +8,7 @@ void View::setSetup(const calc::StoredInputs& setup)
     refresh();
 }
 
-void View::setLoaded(const std::optional<LoadedSetup>& loaded)
+void View::setLoaded(const std::optional<::garage::LoadedSetup>& loaded)
 {
     loaded_ = loaded;
     if (setup_)

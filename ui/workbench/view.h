@@ -29,7 +29,7 @@ public:
     // recalculation of the main window.
     virtual void setSetup(const calc::StoredInputs& setup);
     // The setup last loaded from the garage, which charts and documents name.
-    void setLoaded(const std::optional<LoadedSetup>& loaded);
+    void setLoaded(const std::optional<::garage::LoadedSetup>& loaded);
 
     // The view's own choices, under the group the window opens for it.
     virtual void saveState(QSettings& settings) const = 0;
@@ -49,7 +49,7 @@ protected:
     std::string shownName() const { return setupName(*setup_, loaded_); }
 
     std::optional<calc::StoredInputs> setup_; // none until the main window's first
-    std::optional<LoadedSetup> loaded_;
+    std::optional<::garage::LoadedSetup> loaded_;
     std::optional<report::Document> document_;
 
 signals:

@@ -11,6 +11,7 @@
 
 #include "calc/inputs.h"
 #include "calc/requestoption.h"
+#include "garage/setup.h"
 
 class QLineEdit;
 class QSpinBox;
@@ -21,39 +22,10 @@ namespace ui::workbench {
 // The preset the setup's pulleys, gears and tyres come from, or "this setup".
 std::string setupName(const calc::StoredInputs& setup);
 
-// The setup last loaded from the garage into the main window.
-struct LoadedSetup {
-    std::string name;
-    int revision = 0;
-    calc::StoredInputs inputs{};
-};
 // The loaded setup while the inputs are its own, as veltrane-calc --setup
 // NAME --revision N names it, and said changed once an input moved; else
 // as setupName gives it.
-std::string setupName(const calc::StoredInputs& setup, const std::optional<LoadedSetup>& loaded);
-
-// A line that says a view's result. Its text, and so what a screen reader
-// hears, changes only when the result does, or when a note is added.
-class StatusLine : public QLabel {
-    Q_OBJECT
-public:
-    explicit StatusLine(QWidget* parent = nullptr);
-    void say(const QString& text);
-    // A line after the result, until the result changes: what was done
-    // with it ("Saved to ...").
-    void note(const QString& text);
-    // "Saved to <path>." as a note; none for an empty path.
-    void noteSaved(const QString& path);
-    // How many times the text changed, since it was made.
-    int changes() const { return changes_; }
-
-private:
-    void showText(const QString& text);
-
-    QString result_;
-    QString note_;
-    int changes_ = 0;
-};
+std::string setupName(const calc::StoredInputs& setup, const std::optional<::garage::LoadedSetup>& loaded);
 
 QString utf8(std::string_view s);
 // "10-25": a whole range as a list takes it.

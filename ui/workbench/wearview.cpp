@@ -25,6 +25,7 @@
 #include "sheetmodel.h"
 #include "ui/charts/chartview.h"
 #include "viewparts.h"
+#include "ui/controls/statusline.h"
 
 namespace ui::workbench {
 

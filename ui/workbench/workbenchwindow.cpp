@@ -3,6 +3,7 @@
 #include "views.h"
 
 #include "ui/controls/settingkey.h"
+#include "ui/controls/savefile.h"
 #include "ui/controls/windowkeeper.h"
 
 #include <QAccessibleWidget>
@@ -21,7 +22,7 @@ namespace ui::workbench {
 
 namespace {
 
-const QString kFile = QStringLiteral("workbench.ini");
+const QString kFile = ui::kWorkbenchSettingsFile;
 const ui::SettingKey<QString> kTab{"Window/tab"};
 // The client area it is made for, and the smallest it opens at to stand
 // beside the main window rather than over it.
@@ -125,7 +126,7 @@ void WorkbenchWindow::setSetup(const calc::StoredInputs& setup)
     showLoaded();
 }
 
-void WorkbenchWindow::setLoadedSetup(const LoadedSetup& loaded)
+void WorkbenchWindow::setLoadedSetup(const ::garage::LoadedSetup& loaded)
 {
     loaded_ = loaded;
     for (View* view : views_)

@@ -33,7 +33,7 @@ public:
     void setSetup(const calc::StoredInputs& setup);
     // The setup last loaded from the garage: named at the top, and by the
     // views' charts and documents.
-    void setLoadedSetup(const ui::workbench::LoadedSetup& loaded);
+    void setLoadedSetup(const ::garage::LoadedSetup& loaded);
     // What the top line says of it; empty when nothing was loaded.
     QString loadedText() const;
 
@@ -62,7 +62,7 @@ private:
     void showLoaded();
 
     QLabel* loadedLine_;
-    std::optional<LoadedSetup> loaded_;
+    std::optional<::garage::LoadedSetup> loaded_;
     std::optional<calc::StoredInputs> setup_;
     QTabWidget* tabs_;
     std::vector<View*> views_;

@@ -1,13 +1,13 @@
 #include "savefile.h"
 
-#include "workbenchwindow.h"
+#include "windowkeeper.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 
-namespace ui::workbench {
+namespace ui {
 
 namespace {
 
@@ -18,7 +18,7 @@ void rememberFolder(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    QSettings settings(WorkbenchWindow::settingsPath(), QSettings::IniFormat);
+    QSettings settings(WindowKeeper::settingsPath(kWorkbenchSettingsFile), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     settings.setValue(kFolder, folder);
     settings.endGroup();
@@ -29,7 +29,7 @@ void rememberFolder(const QString& folder)
 
 QString startFolder(const QString& fallbackFolder)
 {
-    QSettings settings(WorkbenchWindow::settingsPath(), QSettings::IniFormat);
+    QSettings settings(WindowKeeper::settingsPath(kWorkbenchSettingsFile), QSettings::IniFormat);
     const QString folder = settings.value(kGroup + QLatin1Char('/') + kFolder).toString();
     // A folder removed or renamed since, or a value that was never one.
     if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
@@ -54,4 +54,4 @@ QString askSaveFile(QWidget* parent, const QString& title, const QString& fileNa
     return path;
 }
 
-} // namespace ui::workbench
+} // namespace ui

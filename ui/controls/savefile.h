@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
-namespace ui::workbench {
+namespace ui {
+
+// The workbench's settings file, which also keeps the folder the last file
+// dialog ended in, for the garage's dialogs as for the workbench's.
+inline constexpr QLatin1String kWorkbenchSettingsFile("workbench.ini");
 
 // Asks for a file to save to, as the workbench's exports and the garage's
 // setup sheet do. The dialog starts in the folder where the program's last
@@ -22,4 +27,4 @@ QString askSaveFile(QWidget* parent, const QString& title, const QString& fileNa
 // still a folder, else `fallbackFolder`.
 QString startFolder(const QString& fallbackFolder);
 
-} // namespace ui::workbench
+} // namespace ui

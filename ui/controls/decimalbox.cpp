@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace ui::workbench {
+namespace ui {
 
 DecimalBox::DecimalBox(int decimals, QWidget* parent)
     : QSpinBox(parent)
@@ -72,4 +72,4 @@ QValidator::State DecimalBox::validate(QString& input, int&) const
     return QValidator::Invalid;
 }
 
-} // namespace ui::workbench
+} // namespace ui

@@ -2,7 +2,7 @@
 
 #include <QSpinBox>
 
-namespace ui::workbench {
+namespace ui {
 
 // A spin box for an exact decimal: its value is a whole number of
 // 10^-decimals units (2.5 with two decimals is 250), shown and typed as the
@@ -31,4 +31,4 @@ private:
     int decimals_;
 };
 
-} // namespace ui::workbench
+} // namespace ui
