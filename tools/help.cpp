@@ -1,5 +1,7 @@
 #include "help.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 
 #include "calc/drive.h"
@@ -210,6 +212,23 @@ std::string lineProtocolFooter()
            "\n"
            "Exit status: 0 when every line was good, 1 when a line was bad or the output could not be written "
            "(a pipe whose reader has gone ends the tool quietly, by SIGPIPE), 2 for a wrong command line.\n";
+}
+
+std::string columnNames(const std::vector<calc::Column>& columns,
+                        const std::vector<std::pair<std::string_view, std::string_view>>& notes, std::string_view last)
+{
+    for (const auto& [name, note] : notes)
+        if (std::none_of(columns.begin(), columns.end(), [&](const calc::Column& c) { return c.name == name; }))
+            throw std::logic_error("a note for no column " + std::string(name));
+    std::string text;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == columns.size() ? std::string(last) : ", ";
+        text += columns[i].name;
+        for (const auto& [name, note] : notes)
+            if (name == columns[i].name)
+                text += " (" + std::string(note) + ")";
+    }
+    return text;
 }
 
 std::string commandFooter(std::string_view columns)

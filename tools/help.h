@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "calc/sheet.h"
+
 namespace tools {
 
 // Words joined by blanks into lines of at most `width` columns, each line
@@ -25,6 +27,12 @@ std::string commandHelp(const CLI::App& command);
 
 // The help after the options of the tool itself: the line protocol.
 std::string lineProtocolFooter();
+
+// "a, b (note) and c": the columns' names, each followed by its note in
+// brackets where `notes` has one, the last joined by `last`.
+std::string columnNames(const std::vector<calc::Column>& columns,
+                        const std::vector<std::pair<std::string_view, std::string_view>>& notes = {},
+                        std::string_view last = ", ");
 
 // The help after a command's options: its columns, then the terms, the
 // drive convention, the numbers and the exit status that all commands share.

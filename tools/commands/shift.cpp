@@ -58,9 +58,11 @@ Runner addShiftCommand(CLI::App& top, const std::string& separator)
     addSetupOptions(*app, a->setup, separator, true);
     addOutputOptions(*app, a->output, true);
     addHelpFlag(*app);
-    app->footer(commandFooter("Columns: shift_rpm, first_rear_final_ratio, second_rear_final_ratio, ratio_gap, "
-                              "rpm_after_shift, rpm_drop_percent, speed_at_shift_kmh (1st gear at the shift rpm), "
-                              "first_top_speed_kmh, second_top_speed_kmh (at the setup's engine speed)."));
+    app->footer(commandFooter("Columns: " +
+                              columnNames(calc::shiftColumns(calc::SpeedUnit::kmh),
+                                          {{"speed_at_shift_kmh", "1st gear at the shift rpm"},
+                                           {"second_top_speed_kmh", "at the setup's engine speed"}}) +
+                              "."));
     return [app, a, separator] { return run(*app, *a, separator); };
 }
 

@@ -144,9 +144,13 @@ Runner addSolveCommand(CLI::App& top, const std::string& separator)
     addSetupOptions(*app, a->setup, separator, false);
     addOutputOptions(*app, a->output, true);
     addHelpFlag(*app);
-    app->footer(commandFooter("Columns: the varied pulleys, then drive_ratio and drive as the window shows them, then "
-                              "first_rear_final_ratio, second_rear_final_ratio, first_top_speed_kmh and "
-                              "second_top_speed_kmh (_mph with --mph): the gearing with those pulleys."));
+    // Without varied pulleys the sheet holds the columns that follow them: the
+    // window's two, then the gearing's.
+    const std::vector<calc::Column> columns = calc::solveSheet({}, {}).columns;
+    const auto window = columns.begin() + 2;
+    app->footer(commandFooter("Columns: the varied pulleys, then " + columnNames({columns.begin(), window}, {}, " and ") +
+                              " as the window shows them, then " + columnNames({window, columns.end()}, {}, " and ") +
+                              " (_mph with --mph): the gearing with those pulleys."));
     return [app, a, separator] { return run(*app, *a, separator); };
 }
 

@@ -132,9 +132,11 @@ Runner addTableCommand(CLI::App& top, const std::string& separator)
     addSetupOptions(*app, a->setup, separator, true);
     addOutputOptions(*app, a->output, true);
     addHelpFlag(*app);
-    app->footer(commandFooter("Columns: clutch_bell, spur_gear, gearbox_ratio, rear_final_ratio, front_final_ratio, "
-                              "rear_rollout_mm, front_rollout_mm, engine_rpm, top_speed_kmh; with --gear also "
-                              "ratio_gap, rpm_after_shift."));
+    const std::vector<calc::Column> plain = calc::tableColumns(false, calc::SpeedUnit::kmh);
+    const std::vector<calc::Column> slotted = calc::tableColumns(true, calc::SpeedUnit::kmh);
+    app->footer(commandFooter("Columns: " + columnNames(plain) + "; with --gear also " +
+                              columnNames({slotted.begin() + static_cast<std::ptrdiff_t>(plain.size()), slotted.end()}) +
+                              "."));
     return [app, a, separator] { return run(*app, *a, separator); };
 }
 

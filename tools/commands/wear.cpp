@@ -141,9 +141,10 @@ Runner addWearCommand(CLI::App& top, const std::string& separator)
     addOutputOptions(*app, a->output, true);
     addHelpFlag(*app);
     app->footer(commandFooter(
-        "Columns: step, reartiresize, fronttiresize, then the seventeen results under the names of veltrane-calc "
-        "--header (with --mph, speed1_mph and speed2_mph in miles per hour). The text and JSON forms add the front "
-        "tyre to fit new so that the wanted drive (reardrive_button) holds at half wear:\n"
+        "Columns: " + columnNames(calc::wearSheet({}, calc::SpeedUnit::kmh).columns, {}, " and ") +
+        " (_mph with --mph: in miles per hour). The text form shows the teeth and the wanted drive once above the "
+        "rows. The text and JSON forms add the front tyre to fit new so that the wanted drive (reardrive_button) "
+        "holds at half wear:\n"
         "  (1 - n / 100) x (rear - rear wear / 2) x rear belt ratio\n"
         "  / front belt ratio + front wear / 2"));
     return [app, a, separator] { return run(*app, *a, separator); };
