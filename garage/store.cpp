@@ -518,13 +518,20 @@ struct Garage::Impl {
         if (!c && !writing && fs::exists(file, ec))
             openForReading();
     }
+    void openReadingConnection();
+    void readUpToDateCopy();
     void openForWriting();
+    void makeFolder();
+    void refuseIrregular(bool exists) const;
+    void checkWhole();
+    void makeLayout();
     void openConnection(const std::string& name, int flags);
     void quickCheck();
     std::optional<GarageError> whyNotWritable(bool exists) const;
-    void upgrade(Connection& to);
-    void rebuildTables(Connection& to);
-    void migrate(int from);
+    static void upgrade(Connection& to);
+    static void rebuildTables(Connection& to);
+    static void stampLayout(Connection& to);
+    void migrate();
     void migrateKeeping(fs::path& copy);
     // Copies the file to "<file>.v<version>.bak"; returns the copy's name.
     fs::path backUp(int version);
@@ -798,11 +805,7 @@ void Garage::Impl::open()
     refuseUntrustedGarage(file);
     std::error_code ec;
     const bool exists = fs::exists(file, ec);
-    // A FIFO or a device would block or be written over; a folder cannot be opened.
-    if (exists && !fs::is_regular_file(file, ec))
-        throw GarageError(K::corrupt, file,
-                          "The garage file " + quoted(file) +
-                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
+    refuseIrregular(exists);
     if (options.readOnly)
         refusal = GarageError(K::readOnly, file, "The garage file " + quoted(file) + " was opened only for reading.");
     else
@@ -881,6 +884,28 @@ void Garage::Impl::openConnection(const std::string& name, int flags)
 // system), so that none is left behind at the file's mode.
 void Garage::Impl::openForReading()
 {
+    openReadingConnection();
+    writing = false;
+    const Header h = readHeader();
+    if (h.version == 0) {
+        // Made but not yet set up, by this program or another: no setups.
+        prepared.clear();
+        c.reset();
+        return;
+    }
+    if (h.version == kSchemaVersion)
+        return;
+    // An older layout: brought up to date when this garage may be written
+    // (its first write would do it anyway, and the window reads on
+    // meanwhile); else read from an up-to-date copy in memory.
+    if (!refusal)
+        openForWriting();
+    else
+        readUpToDateCopy();
+}
+
+void Garage::Impl::openReadingConnection()
+{
     std::error_code ec;
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     const bool wal = fs::exists(file.string() + "-wal", ec), shm = fs::exists(file.string() + "-shm", ec);
@@ -897,23 +922,12 @@ void Garage::Impl::openForReading()
     } else {
         openConnection(uriOf(file, "mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
-    writing = false;
-    const Header h = readHeader();
-    if (h.version == 0) {
-        // Made but not yet set up, by this program or another: no setups.
-        prepared.clear();
-        c.reset();
-        return;
-    }
-    if (h.version == kSchemaVersion)
-        return;
-    // An older layout: brought up to date when this garage may be written
-    // (its first write would do it anyway, and the window reads on
-    // meanwhile); else read from an up-to-date copy in memory.
-    if (!refusal) {
-        openForWriting();
-        return;
-    }
+}
+
+// An older file that is not to be written, read from a copy in memory
+// brought up to date.
+void Garage::Impl::readUpToDateCopy()
+{
     auto memory = read([&] {
         auto copy = std::make_unique<Connection>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
         c->copyTo(*copy, *c);
@@ -927,29 +941,11 @@ void Garage::Impl::openForReading()
 
 void Garage::Impl::openForWriting()
 {
-    using K = GarageError::Kind;
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     refuseUntrustedGarage(file);
+    makeFolder();
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (!ec)
-            fs::permissions(folder, fs::perms::owner_all, ec);
-        if (ec) {
-            const bool noRoom = ec.value() == ENOSPC || ec.value() == EDQUOT;
-            throw GarageError(noRoom ? K::full : K::folder, file,
-                              "The folder " + quoted(folder) + " for the garage file cannot be made (" + ec.message() +
-                                  "). " + (noRoom ? "Make room on the disk" : "Make its parent writable") +
-                                  ", or set XDG_DATA_HOME to a folder you can write.");
-        }
-        // Another user may have made it first.
-        refuseUntrustedGarage(file);
-    }
     const bool exists = fs::exists(file, ec);
-    if (exists && !fs::is_regular_file(file, ec))
-        throw GarageError(K::corrupt, file,
-                          "The garage file " + quoted(file) +
-                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
+    refuseIrregular(exists);
     if (auto why = whyNotWritable(exists))
         throw *why;
     // The reading connection stays until this one is open and checked, so
@@ -964,32 +960,17 @@ void Garage::Impl::openForWriting()
         const Header h = readHeader();
         // An older file is checked whole before anything is written to it,
         // even the switch to WAL: a damaged one is left exactly as it is.
-        if (h.version != 0 && h.version < kSchemaVersion) {
-            const std::string verdict = read([&] {
-                Statement check(*c, "PRAGMA integrity_check(1)");
-                return check.step() ? check.text(0) : std::string();
-            });
-            if (verdict != "ok") {
-                refusal = error(SqliteFailure{SQLITE_CORRUPT, 0, "integrity check: " + verdict});
-                throw *refusal;
-            }
-        }
+        if (h.version != 0 && h.version < kSchemaVersion)
+            checkWhole();
         read([&] {
             c->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL");
             return 0;
         });
         if (h.version == 0) {
-            transaction([&] {
-                // Another program may have made it meanwhile.
-                if (c->integer("PRAGMA user_version") != 0)
-                    return;
-                c->exec(currentSchema());
-                c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
-                        "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
-            });
+            makeLayout();
             checked = true;
         } else if (h.version < kSchemaVersion) {
-            migrate(static_cast<int>(h.version));
+            migrate();
             checked = true;
         }
     } catch (...) {
@@ -999,6 +980,63 @@ void Garage::Impl::openForWriting()
         writing = wasWriting;
         throw;
     }
+}
+
+// The garage's folder, made for the first save, for this user alone.
+void Garage::Impl::makeFolder()
+{
+    using K = GarageError::Kind;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return;
+    fs::create_directories(folder, ec);
+    if (!ec)
+        fs::permissions(folder, fs::perms::owner_all, ec);
+    if (ec) {
+        const bool noRoom = ec.value() == ENOSPC || ec.value() == EDQUOT;
+        throw GarageError(noRoom ? K::full : K::folder, file,
+                          "The folder " + quoted(folder) + " for the garage file cannot be made (" + ec.message() +
+                              "). " + (noRoom ? "Make room on the disk" : "Make its parent writable") +
+                              ", or set XDG_DATA_HOME to a folder you can write.");
+    }
+    // Another user may have made it first.
+    refuseUntrustedGarage(file);
+}
+
+// A FIFO or a device would block or be written over; a folder cannot be opened.
+void Garage::Impl::refuseIrregular(bool exists) const
+{
+    std::error_code ec;
+    if (exists && !fs::is_regular_file(file, ec))
+        throw GarageError(GarageError::Kind::corrupt, file,
+                          "The garage file " + quoted(file) +
+                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
+}
+
+// The whole file checked, indexes against their tables too.
+void Garage::Impl::checkWhole()
+{
+    const std::string verdict = read([&] {
+        Statement check(*c, "PRAGMA integrity_check(1)");
+        return check.step() ? check.text(0) : std::string();
+    });
+    if (verdict != "ok") {
+        refusal = error(SqliteFailure{SQLITE_CORRUPT, 0, "integrity check: " + verdict});
+        throw *refusal;
+    }
+}
+
+// An empty file given the layout.
+void Garage::Impl::makeLayout()
+{
+    transaction([&] {
+        // Another program may have made it meanwhile.
+        if (c->integer("PRAGMA user_version") != 0)
+            return;
+        c->exec(currentSchema());
+        stampLayout(*c);
+    });
 }
 
 // Before the first write of a session: a damaged file is never written.
@@ -1157,11 +1195,17 @@ void Garage::Impl::upgrade(Connection& to)
     }
     rebuildTables(to);
     to.exec(kKeepRevisions);
+    stampLayout(to);
+}
+
+// The header that says a file is a garage of this layout.
+void Garage::Impl::stampLayout(Connection& to)
+{
     to.exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
             "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 
-void Garage::Impl::migrate(int from)
+void Garage::Impl::migrate()
 {
     // A copy made for a step that then fails is not left behind.
     fs::path copy;
@@ -1173,7 +1217,6 @@ void Garage::Impl::migrate(int from)
             fs::remove(copy, ec);
         throw;
     }
-    (void)from;
 }
 
 void Garage::Impl::migrateKeeping(fs::path& copy)
