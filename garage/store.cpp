@@ -28,23 +28,127 @@ using db::Statement;
 
 namespace {
 
-// The columns a revision holds beside its key, in this order: the texts,
-// the temperature, then the fourteen inputs by their control names.
-std::string inputColumns(std::string_view prefix = {})
+// An entry of a setup's history as it is written.
+struct Entry {
+    std::int64_t setupId;
+    int number;   // its place in the history
+    int revision; // the save it holds
+    bool deleted;
+    const Setup& setup;
+};
+
+// A row of revisions read into a revision, column by column. Nothing read
+// is trusted: a value of another type, or too wide for its field, is a
+// problem of that field rather than a value cut to fit.
+class RowReader {
+public:
+    RowReader(const Statement& st, Revision& r) : st_(st), r_(r) {}
+    int column = 0;
+
+    std::int64_t integer() const { return st_.integer(column); }
+    bool isNull() const { return st_.isNull(column); }
+    void note(std::string_view field, std::string message)
+    {
+        if (!r_.problem)
+            r_.problem = FieldProblem{std::string(field), std::move(message)};
+    }
+    std::string text(std::string_view field)
+    {
+        if (st_.type(column) != SQLITE_TEXT)
+            note(field, "is not a text");
+        return st_.text(column);
+    }
+    // A whole number held to 32 bits: a wider one is out of any range.
+    std::int32_t whole(std::string_view field)
+    {
+        switch (st_.type(column)) {
+        case SQLITE_INTEGER:
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(integer(), INT32_MIN, INT32_MAX));
+        case SQLITE_FLOAT: note(field, "is not a whole number"); break;
+        case SQLITE_NULL: note(field, "is missing"); break;
+        default: note(field, "is not a number"); break;
+        }
+        return 0;
+    }
+
+private:
+    const Statement& st_;
+    Revision& r_;
+};
+
+// A column of revisions: its name, type and checks, how an entry's value
+// is bound to the insert (a column without a binder takes `value`, SQL the
+// insert computes), and how the value read goes into a revision.
+struct RevisionColumn {
+    std::string name;
+    std::string type;
+    std::function<void(Statement&, int, const Entry&)> bind;
+    std::function<void(RowReader&, Revision&)> read;
+    std::string value = {};
+    bool sameLine = false; // written beside the one before it in CREATE TABLE
+};
+
+// What a text field holds: bound from and read into the setup's member.
+RevisionColumn textColumn(std::string_view name, std::string Setup::*member, bool sameLine = false)
 {
-    std::string s;
-    for (const calc::InputInfo& info : calc::kInputs)
-        s += ", " + std::string(prefix) + std::string(info.name);
-    return s;
+    return {std::string(name), "TEXT NOT NULL",
+            [member](Statement& st, int i, const Entry& e) { st.bind(i, e.setup.*member); },
+            [name, member](RowReader& row, Revision& r) { r.setup.*member = row.text(name); }, {}, sameLine};
 }
 
 // number orders a setup's history; revision is the number of the save the
-// entry holds, which a deletion or a restore repeats.
-const std::string kRevisionColumns =
-    "setup_id, number, saved_at, deleted, name, car, track, date, surface, temperature_tenths, notes" +
-    inputColumns() + ", revision";
-constexpr int kFirstInputColumn = 11;
-constexpr int kRevisionColumn = kFirstInputColumn + calc::kInputCount;
+// entry holds, which a deletion or a restore repeats. The texts, the
+// temperature, then the fourteen inputs by their control names.
+const std::vector<RevisionColumn>& revisionColumns()
+{
+    static const std::vector<RevisionColumn> columns = [] {
+        std::vector<RevisionColumn> c{
+            {"setup_id", "INTEGER NOT NULL REFERENCES setups(id)",
+             [](Statement& st, int i, const Entry& e) { st.bind(i, e.setupId); },
+             [](RowReader& row, Revision& r) { r.setupId = row.integer(); }},
+            {"number", "INTEGER NOT NULL CHECK(number >= 1)",
+             [](Statement& st, int i, const Entry& e) { st.bind(i, std::int64_t{e.number}); },
+             [](RowReader& row, Revision& r) { r.event = static_cast<int>(row.integer()); }},
+            {"saved_at", "TEXT NOT NULL", {}, [](RowReader& row, Revision& r) { r.savedAt = row.text("saved_at"); },
+             "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"},
+            {"deleted", "INTEGER NOT NULL CHECK(deleted IN (0, 1))",
+             [](Statement& st, int i, const Entry& e) { st.bind(i, std::int64_t{e.deleted}); },
+             [](RowReader& row, Revision& r) { r.deleted = row.integer() != 0; }},
+            textColumn(field::name, &Setup::name),
+            textColumn(field::car, &Setup::car, true),
+            textColumn(field::track, &Setup::track, true),
+            textColumn(field::date, &Setup::date, true),
+            textColumn(field::surface, &Setup::surface),
+            {"temperature_tenths", "INTEGER",
+             [](Statement& st, int i, const Entry& e) { st.bind(i, e.setup.temperatureTenths); },
+             [](RowReader& row, Revision& r) {
+                 if (!row.isNull())
+                     r.setup.temperatureTenths = row.whole(field::temperature);
+             },
+             {}, true},
+            textColumn(field::notes, &Setup::notes, true),
+        };
+        for (std::size_t i = 0; i < calc::kInputs.size(); ++i)
+            c.push_back({std::string(calc::kInputs[i].name), "INTEGER NOT NULL",
+                         [i](Statement& st, int at, const Entry& e) { st.bind(at, std::int64_t{e.setup.inputs[i]}); },
+                         [i](RowReader& row, Revision& r) { r.setup.inputs[i] = row.whole(calc::kInputs[i].name); }});
+        c.push_back({"revision", "INTEGER NOT NULL CHECK(revision >= 1)",
+                     [](Statement& st, int i, const Entry& e) { st.bind(i, std::int64_t{e.revision}); },
+                     [](RowReader& row, Revision& r) { r.number = static_cast<int>(row.integer()); }});
+        return c;
+    }();
+    return columns;
+}
+
+// The columns of revisions, by name, each after prefix.
+std::string revisionColumnList(std::string_view prefix = {})
+{
+    std::string list;
+    for (const RevisionColumn& column : revisionColumns())
+        list += (list.empty() ? "" : ", ") + std::string(prefix) + column.name;
+    return list;
+}
+
 // What a read takes: the columns, then whether the entry is a restore (it is
 // not a deletion and repeats a number already in the history).
 std::string restoredColumn(const std::string& table)
@@ -52,14 +156,17 @@ std::string restoredColumn(const std::string& table)
     return ", " + table + ".deleted = 0 AND EXISTS(SELECT 1 FROM revisions e WHERE e.setup_id = " + table +
            ".setup_id AND e.revision = " + table + ".revision AND e.number < " + table + ".number)";
 }
-const std::string kReadColumns = kRevisionColumns + restoredColumn("revisions");
+const std::string kReadColumns = revisionColumnList() + restoredColumn("revisions");
 
 // A table of the layout: its CREATE statement as the file keeps it (no ";"),
-// and the indexes made on it.
+// the indexes made on it, and the first layout that has it. A table a newer
+// layout adds needs only this: bringing a file up to date makes it, and a
+// file of an older layout is not expected to hold it.
 struct TableLayout {
     std::string name;
     std::string create;
     std::string indexes;
+    int since = 1;
 };
 
 // setups holds each setup's latest revision number and what the list shows
@@ -74,21 +181,10 @@ const TableLayout kSetups{"setups",
 
 TableLayout revisionLayout()
 {
-    std::string inputs;
-    for (const calc::InputInfo& info : calc::kInputs)
-        inputs += "    " + std::string(info.name) + " INTEGER NOT NULL,\n";
-    return {"revisions",
-            "CREATE TABLE revisions(\n"
-            "    setup_id INTEGER NOT NULL REFERENCES setups(id),\n"
-            "    number INTEGER NOT NULL CHECK(number >= 1),\n"
-            "    saved_at TEXT NOT NULL,\n"
-            "    deleted INTEGER NOT NULL CHECK(deleted IN (0, 1)),\n"
-            "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL,\n"
-            "    surface TEXT NOT NULL, temperature_tenths INTEGER, notes TEXT NOT NULL,\n" +
-                inputs +
-                "    revision INTEGER NOT NULL CHECK(revision >= 1),\n"
-                "    PRIMARY KEY(setup_id, number)) WITHOUT ROWID",
-            {}};
+    std::string create = "CREATE TABLE revisions(";
+    for (const RevisionColumn& column : revisionColumns())
+        create += (column.sameLine ? " " : "\n    ") + column.name + " " + column.type + ",";
+    return {"revisions", create + "\n    PRIMARY KEY(setup_id, number)) WITHOUT ROWID", {}};
 }
 
 // Every table of the layout, each before those that refer to it.
@@ -113,8 +209,11 @@ std::string currentSchema()
     return sql + std::string(kKeepRevisions);
 }
 
-// Steps from each older layout to the next. Layout 1 had neither the
-// conditions nor the list's car, track and date beside the name.
+// Steps from each older layout to the next: the columns a layout adds to a
+// table it had, with what they hold for the entries already there (the
+// tables are then remade in the order and with the checks the layout
+// gives; tables it adds are made from their description). Layout 1 had
+// neither the conditions nor the list's car, track and date beside the name.
 struct Migration {
     int from;
     std::string_view sql;
@@ -178,6 +277,9 @@ Tables layoutTables(int layout)
         return tablesOf(scratch);
     }();
     Tables tables = current;
+    for (const TableLayout& t : tableLayouts())
+        if (t.since > layout)
+            tables.erase(t.name);
     for (const Migration& m : kMigrations) {
         if (m.from < layout)
             continue;
@@ -185,7 +287,8 @@ Tables layoutTables(int layout)
         for (std::size_t at = m.sql.find(kAlter); at != std::string_view::npos; at = m.sql.find(kAlter, at + 1)) {
             const std::size_t table = at + kAlter.size(), add = m.sql.find(kAdd, table);
             const std::size_t column = add + kAdd.size(), end = m.sql.find(' ', column);
-            tables[std::string(m.sql.substr(table, add - table))].erase(std::string(m.sql.substr(column, end - column)));
+            if (const auto it = tables.find(std::string(m.sql.substr(table, add - table))); it != tables.end())
+                it->second.erase(std::string(m.sql.substr(column, end - column)));
         }
     }
     return tables;
@@ -415,64 +518,40 @@ struct Garage::Impl {
         if (!c && !writing && fs::exists(file, ec))
             openForReading();
     }
+    void openReadingConnection();
+    void readUpToDateCopy();
     void openForWriting();
+    void makeFolder();
+    void refuseIrregular(bool exists) const;
+    void checkWhole();
+    void makeLayout();
     void openConnection(const std::string& name, int flags);
     void quickCheck();
     std::optional<GarageError> whyNotWritable(bool exists) const;
-    void upgrade(Connection& to);
-    void rebuildTables(Connection& to);
-    void migrate(int from);
+    static void upgrade(Connection& to);
+    static void rebuildTables(Connection& to);
+    static void stampLayout(Connection& to);
+    void migrate();
     void migrateKeeping(fs::path& copy);
     // Copies the file to "<file>.v<version>.bak"; returns the copy's name.
     fs::path backUp(int version);
 
-    // A revision as the file holds it. Nothing read is trusted: a value of
-    // another type, or too wide for its field, is a problem of that field
-    // rather than a value cut to fit; then come the checks of an import.
+    // A revision as the file holds it, its columns read as revisionColumns
+    // says, then the checks of an import.
     Revision revisionAt(Statement& st) const
     {
-        Revision r{st.integer(0), static_cast<int>(st.integer(kRevisionColumn)), {}, st.integer(3) != 0, {}};
-        r.event = static_cast<int>(st.integer(1));
-        r.change = r.deleted ? Change::deleted : st.integer(kRevisionColumn + 1) != 0 ? Change::restored : Change::saved;
-        std::optional<FieldProblem>& problem = r.problem;
-        auto note = [&problem](std::string_view field, std::string message) {
-            if (!problem)
-                problem = FieldProblem{std::string(field), std::move(message)};
-        };
-        auto textAt = [&](int column, std::string_view field) {
-            if (st.type(column) != SQLITE_TEXT)
-                note(field, "is not a text");
-            return st.text(column);
-        };
-        // A whole number held to 32 bits: a wider one is out of any range.
-        auto wholeAt = [&](int column, std::string_view field) -> std::int32_t {
-            switch (st.type(column)) {
-            case SQLITE_INTEGER:
-                return static_cast<std::int32_t>(
-                    std::clamp<std::int64_t>(st.integer(column), INT32_MIN, INT32_MAX));
-            case SQLITE_FLOAT: note(field, "is not a whole number"); break;
-            case SQLITE_NULL: note(field, "is missing"); break;
-            default: note(field, "is not a number"); break;
-            }
-            return 0;
-        };
-        r.savedAt = textAt(2, "saved_at");
-        Setup& s = r.setup;
-        s.name = textAt(4, field::name);
-        s.car = textAt(5, field::car);
-        s.track = textAt(6, field::track);
-        s.date = textAt(7, field::date);
-        s.surface = textAt(8, field::surface);
-        if (!st.isNull(9))
-            s.temperatureTenths = wholeAt(9, field::temperature);
-        s.notes = textAt(10, field::notes);
-        for (int i = 0; i < calc::kInputCount; ++i)
-            s.inputs[static_cast<std::size_t>(i)] =
-                wholeAt(kFirstInputColumn + i, calc::kInputs[static_cast<std::size_t>(i)].name);
-        if (!problem)
-            problem = checkSetup(s);
-        if (!problem && !isSavedAt(r.savedAt))
-            note("saved_at", "is not a time written YYYY-MM-DDTHH:MM:SS.sssZ");
+        Revision r{};
+        RowReader row(st, r);
+        for (const RevisionColumn& column : revisionColumns()) {
+            column.read(row, r);
+            ++row.column;
+        }
+        const bool restored = st.integer(row.column) != 0;
+        r.change = r.deleted ? Change::deleted : restored ? Change::restored : Change::saved;
+        if (!r.problem)
+            r.problem = checkSetup(r.setup);
+        if (!r.problem && !isSavedAt(r.savedAt))
+            row.note("saved_at", "is not a time written YYYY-MM-DDTHH:MM:SS.sssZ");
         return r;
     }
 
@@ -555,23 +634,21 @@ struct Garage::Impl {
     // the setup at it.
     void append(std::int64_t id, int number, int revision, bool deleted, const Setup& s)
     {
+        // Parameters numbered in the order of the columns that take one.
         static const std::string insert = [] {
-            std::string marks;
-            for (int i = 0; i <= calc::kInputCount; ++i)
-                marks += ", ?" + std::to_string(kFirstInputColumn + 1 + i);
-            return "INSERT INTO revisions(" + kRevisionColumns +
-                   ") VALUES(?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10" + marks +
-                   ")";
+            std::string values;
+            int parameter = 0;
+            for (const RevisionColumn& column : revisionColumns())
+                values += (values.empty() ? "" : ", ") +
+                          (column.bind ? "?" + std::to_string(++parameter) : column.value);
+            return "INSERT INTO revisions(" + revisionColumnList() + ") VALUES(" + values + ")";
         }();
         const Kept ins = statement(insert);
-        // ?1 setup, ?2 number, ?3 deleted, ?4.. texts; the saved_at column
-        // takes no parameter, so the inputs start at ?12.
-        ins->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
-        ins->bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).bind(8, s.surface);
-        ins->bind(9, s.temperatureTenths).bind(10, s.notes);
-        for (int i = 0; i < calc::kInputCount; ++i)
-            ins->bind(12 + i, std::int64_t{s.inputs[static_cast<std::size_t>(i)]});
-        ins->bind(12 + calc::kInputCount, std::int64_t{revision});
+        const Entry entry{id, number, revision, deleted, s};
+        int parameter = 0;
+        for (const RevisionColumn& column : revisionColumns())
+            if (column.bind)
+                column.bind(*ins, ++parameter, entry);
         ins->run();
         const Kept up = statement("UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, "
                                   "date = ?7 WHERE id = ?1");
@@ -728,11 +805,7 @@ void Garage::Impl::open()
     refuseUntrustedGarage(file);
     std::error_code ec;
     const bool exists = fs::exists(file, ec);
-    // A FIFO or a device would block or be written over; a folder cannot be opened.
-    if (exists && !fs::is_regular_file(file, ec))
-        throw GarageError(K::corrupt, file,
-                          "The garage file " + quoted(file) +
-                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
+    refuseIrregular(exists);
     if (options.readOnly)
         refusal = GarageError(K::readOnly, file, "The garage file " + quoted(file) + " was opened only for reading.");
     else
@@ -811,6 +884,28 @@ void Garage::Impl::openConnection(const std::string& name, int flags)
 // system), so that none is left behind at the file's mode.
 void Garage::Impl::openForReading()
 {
+    openReadingConnection();
+    writing = false;
+    const Header h = readHeader();
+    if (h.version == 0) {
+        // Made but not yet set up, by this program or another: no setups.
+        prepared.clear();
+        c.reset();
+        return;
+    }
+    if (h.version == kSchemaVersion)
+        return;
+    // An older layout: brought up to date when this garage may be written
+    // (its first write would do it anyway, and the window reads on
+    // meanwhile); else read from an up-to-date copy in memory.
+    if (!refusal)
+        openForWriting();
+    else
+        readUpToDateCopy();
+}
+
+void Garage::Impl::openReadingConnection()
+{
     std::error_code ec;
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     const bool wal = fs::exists(file.string() + "-wal", ec), shm = fs::exists(file.string() + "-shm", ec);
@@ -827,23 +922,12 @@ void Garage::Impl::openForReading()
     } else {
         openConnection(uriOf(file, "mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
-    writing = false;
-    const Header h = readHeader();
-    if (h.version == 0) {
-        // Made but not yet set up, by this program or another: no setups.
-        prepared.clear();
-        c.reset();
-        return;
-    }
-    if (h.version == kSchemaVersion)
-        return;
-    // An older layout: brought up to date when this garage may be written
-    // (its first write would do it anyway, and the window reads on
-    // meanwhile); else read from an up-to-date copy in memory.
-    if (!refusal) {
-        openForWriting();
-        return;
-    }
+}
+
+// An older file that is not to be written, read from a copy in memory
+// brought up to date.
+void Garage::Impl::readUpToDateCopy()
+{
     auto memory = read([&] {
         auto copy = std::make_unique<Connection>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
         c->copyTo(*copy, *c);
@@ -857,29 +941,11 @@ void Garage::Impl::openForReading()
 
 void Garage::Impl::openForWriting()
 {
-    using K = GarageError::Kind;
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     refuseUntrustedGarage(file);
+    makeFolder();
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (!ec)
-            fs::permissions(folder, fs::perms::owner_all, ec);
-        if (ec) {
-            const bool noRoom = ec.value() == ENOSPC || ec.value() == EDQUOT;
-            throw GarageError(noRoom ? K::full : K::folder, file,
-                              "The folder " + quoted(folder) + " for the garage file cannot be made (" + ec.message() +
-                                  "). " + (noRoom ? "Make room on the disk" : "Make its parent writable") +
-                                  ", or set XDG_DATA_HOME to a folder you can write.");
-        }
-        // Another user may have made it first.
-        refuseUntrustedGarage(file);
-    }
     const bool exists = fs::exists(file, ec);
-    if (exists && !fs::is_regular_file(file, ec))
-        throw GarageError(K::corrupt, file,
-                          "The garage file " + quoted(file) +
-                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
+    refuseIrregular(exists);
     if (auto why = whyNotWritable(exists))
         throw *why;
     // The reading connection stays until this one is open and checked, so
@@ -894,32 +960,17 @@ void Garage::Impl::openForWriting()
         const Header h = readHeader();
         // An older file is checked whole before anything is written to it,
         // even the switch to WAL: a damaged one is left exactly as it is.
-        if (h.version != 0 && h.version < kSchemaVersion) {
-            const std::string verdict = read([&] {
-                Statement check(*c, "PRAGMA integrity_check(1)");
-                return check.step() ? check.text(0) : std::string();
-            });
-            if (verdict != "ok") {
-                refusal = error(SqliteFailure{SQLITE_CORRUPT, 0, "integrity check: " + verdict});
-                throw *refusal;
-            }
-        }
+        if (h.version != 0 && h.version < kSchemaVersion)
+            checkWhole();
         read([&] {
             c->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL");
             return 0;
         });
         if (h.version == 0) {
-            transaction([&] {
-                // Another program may have made it meanwhile.
-                if (c->integer("PRAGMA user_version") != 0)
-                    return;
-                c->exec(currentSchema());
-                c->exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
-                        "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
-            });
+            makeLayout();
             checked = true;
         } else if (h.version < kSchemaVersion) {
-            migrate(static_cast<int>(h.version));
+            migrate();
             checked = true;
         }
     } catch (...) {
@@ -929,6 +980,63 @@ void Garage::Impl::openForWriting()
         writing = wasWriting;
         throw;
     }
+}
+
+// The garage's folder, made for the first save, for this user alone.
+void Garage::Impl::makeFolder()
+{
+    using K = GarageError::Kind;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return;
+    fs::create_directories(folder, ec);
+    if (!ec)
+        fs::permissions(folder, fs::perms::owner_all, ec);
+    if (ec) {
+        const bool noRoom = ec.value() == ENOSPC || ec.value() == EDQUOT;
+        throw GarageError(noRoom ? K::full : K::folder, file,
+                          "The folder " + quoted(folder) + " for the garage file cannot be made (" + ec.message() +
+                              "). " + (noRoom ? "Make room on the disk" : "Make its parent writable") +
+                              ", or set XDG_DATA_HOME to a folder you can write.");
+    }
+    // Another user may have made it first.
+    refuseUntrustedGarage(file);
+}
+
+// A FIFO or a device would block or be written over; a folder cannot be opened.
+void Garage::Impl::refuseIrregular(bool exists) const
+{
+    std::error_code ec;
+    if (exists && !fs::is_regular_file(file, ec))
+        throw GarageError(GarageError::Kind::corrupt, file,
+                          "The garage file " + quoted(file) +
+                              " is not a regular file. It is left as it is: move it aside to start a new garage.");
+}
+
+// The whole file checked, indexes against their tables too.
+void Garage::Impl::checkWhole()
+{
+    const std::string verdict = read([&] {
+        Statement check(*c, "PRAGMA integrity_check(1)");
+        return check.step() ? check.text(0) : std::string();
+    });
+    if (verdict != "ok") {
+        refusal = error(SqliteFailure{SQLITE_CORRUPT, 0, "integrity check: " + verdict});
+        throw *refusal;
+    }
+}
+
+// An empty file given the layout.
+void Garage::Impl::makeLayout()
+{
+    transaction([&] {
+        // Another program may have made it meanwhile.
+        if (c->integer("PRAGMA user_version") != 0)
+            return;
+        c->exec(currentSchema());
+        stampLayout(*c);
+    });
 }
 
 // Before the first write of a session: a damaged file is never written.
@@ -1048,16 +1156,22 @@ fs::path Garage::Impl::backUp(int version)
 // The steps leave each table with the columns of the layout, but in another
 // order, without its checks, with the defaults ALTER TABLE needs: a table
 // whose CREATE statement is not the layout's is made again as the layout
-// says, so that a file brought up to date is one a fresh garage would be.
-// Foreign keys must be off (SQLite's own way to remake a table).
+// says (its rows copied, all of them), and a table the file lacks is made,
+// so that a file brought up to date is one a fresh garage would be. Foreign
+// keys must be off, as SQLite's own way to remake a table has them.
 void Garage::Impl::rebuildTables(Connection& to)
 {
     for (const TableLayout& t : tableLayouts()) {
         Statement stored(to, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1");
         stored.bind(1, t.name);
-        if (stored.step() && stored.text(0) == t.create)
+        const bool there = stored.step();
+        if (there && stored.text(0) == t.create)
             continue;
         stored.reset();
+        if (!there) {
+            to.exec(t.create + ";\n" + t.indexes);
+            continue;
+        }
         to.exec("DROP TABLE IF EXISTS temp.garage_rebuilt; CREATE TEMP TABLE garage_rebuilt AS SELECT * FROM main." +
                 t.name + "; DROP TABLE main." + t.name + "; " + t.create + ";\n" + t.indexes);
         std::string columns;
@@ -1068,11 +1182,6 @@ void Garage::Impl::rebuildTables(Connection& to)
         to.exec("INSERT INTO main." + t.name + "(" + columns + ") SELECT " + columns +
                 " FROM temp.garage_rebuilt; DROP TABLE temp.garage_rebuilt");
     }
-    Statement orphans(to, "PRAGMA foreign_key_check");
-    if (orphans.step())
-        throw SqliteFailure{SQLITE_CONSTRAINT_FOREIGNKEY, 0, "an entry of table " + calc::quoted(orphans.text(0)) +
-                                                                 " refers to no row of table " +
-                                                                 calc::quoted(orphans.text(2))};
 }
 
 // Brings the layout of `to` up to date, from the user_version it has.
@@ -1086,11 +1195,17 @@ void Garage::Impl::upgrade(Connection& to)
     }
     rebuildTables(to);
     to.exec(kKeepRevisions);
+    stampLayout(to);
+}
+
+// The header that says a file is a garage of this layout.
+void Garage::Impl::stampLayout(Connection& to)
+{
     to.exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
             "; PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 
-void Garage::Impl::migrate(int from)
+void Garage::Impl::migrate()
 {
     // A copy made for a step that then fails is not left behind.
     fs::path copy;
@@ -1102,13 +1217,12 @@ void Garage::Impl::migrate(int from)
             fs::remove(copy, ec);
         throw;
     }
-    (void)from;
 }
 
 void Garage::Impl::migrateKeeping(fs::path& copy)
 {
     // Tables are remade with foreign keys off, which holds only outside a
-    // transaction; upgrade checks the keys itself.
+    // transaction.
     const auto foreignKeys = [&](bool on) {
         read([&] {
             c->exec(on ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
@@ -1206,13 +1320,8 @@ std::vector<Revision> Garage::latestRevisions()
     if (!impl_->c)
         return {};
     return impl_->read([&] {
-        std::string columns;
-        for (std::size_t from = 0, comma = 0; comma != std::string::npos; from = comma + 2) {
-            comma = kRevisionColumns.find(", ", from);
-            columns += (columns.empty() ? "r." : ", r.") + kRevisionColumns.substr(from, comma - from);
-        }
         std::vector<Revision> out;
-        columns += restoredColumn("r");
+        const std::string columns = revisionColumnList("r.") + restoredColumn("r");
         Statement st(*impl_->c, "SELECT " + columns + " FROM setups s JOIN revisions r ON r.setup_id = s.id AND "
                                                       "r.number = s.latest WHERE s.deleted = 0 ORDER BY s.name");
         while (st.step()) {

@@ -389,6 +389,9 @@ TEST_F(GarageStore, AMigrationThatCannotBeDoneLeavesNoCopyBehind)
              sql(f, "CREATE TRIGGER no_change BEFORE UPDATE ON setups BEGIN SELECT RAISE(ABORT, 'kept'); END;");
          },
          "kept"},
+        {"an entry the layout's checks refuse",
+         [](const fs::path& f) { sql(f, "UPDATE revisions SET deleted = 7 WHERE number = 2"); },
+         "CHECK constraint failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

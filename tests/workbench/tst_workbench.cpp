@@ -30,8 +30,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QJsonDocument>
@@ -43,6 +45,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -229,6 +232,7 @@ private slots:
     void headerSortIsExact_data();
     void headerSortIsExact();
     void choicesRemembered();
+    void earlierSettingsFileRead();
     void closesWithTheMainWindow();
     void everyControlNamedAndReachable();
     void newResultsAnnouncedOnce();
@@ -1155,6 +1159,59 @@ void WorkbenchTest::choicesRemembered()
     QCOMPARE(child<QComboBox>(again.findChild<QWidget*>(QStringLiteral("Shift")), "unit")->currentIndex(), 1);
     QCOMPARE(child<QComboBox>(again.findChild<QWidget*>(QStringLiteral("TyreWear")), "unit")->currentIndex(), 0);
     (void)form;
+}
+
+// A workbench.ini as an earlier Veltrane wrote it: the gear table's speed
+// unit as mph=true, the wear per minute in tenths. Its choices come back,
+// and the next save writes the speed unit in the one form every view uses.
+void WorkbenchTest::earlierSettingsFileRead()
+{
+    session_.reset();
+    const QString path = WorkbenchWindow::settingsPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[GearTable]\nclutch=15-17\nmph=true\nslot=2\nsortBy=top_speed_mph\ndescending=true\n\n"
+                   "[PulleySolver]\nfollowWant=false\nunit=mph\nwantHundredths=-725\n\n"
+                   "[Shift]\nunit=mph\n\n"
+                   "[TyreWear]\nbyRace=true\nfrontWearPerMinuteTenths=3\nunit=kmh\n\n"
+                   "[Window]\ntab=PulleySolver\n");
+    }
+    session_.emplace();
+    QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
+    WorkbenchWindow& window = open();
+    QCOMPARE(window.tabs()->currentWidget()->objectName(), QStringLiteral("PulleySolver"));
+    GearTableView& gear = gearView();
+    QCOMPARE(child<QLineEdit>(&gear, "clutch")->text(), QStringLiteral("15-17"));
+    QCOMPARE(child<QComboBox>(&gear, "unit")->currentText(), QStringLiteral("mph"));
+    QCOMPARE(child<QComboBox>(&gear, "slot")->currentIndex(), 2);
+    QCOMPARE(gear.table()->model()->sortOrder(), Qt::DescendingOrder);
+    SolverView& solver = solverView();
+    QCOMPARE(child<QComboBox>(&solver, "unit")->currentText(), QStringLiteral("mph"));
+    QVERIFY(!child<QCheckBox>(&solver, "followWant")->isChecked());
+    QCOMPARE(child<QSpinBox>(&solver, "want")->value(), -725);
+    QWidget* shift = window.findChild<QWidget*>(QStringLiteral("Shift"));
+    QWidget* wear = window.findChild<QWidget*>(QStringLiteral("TyreWear"));
+    QCOMPARE(child<QComboBox>(shift, "unit")->currentText(), QStringLiteral("mph"));
+    QCOMPARE(child<QComboBox>(wear, "unit")->currentText(), QStringLiteral("km/h"));
+    QVERIFY(child<QRadioButton>(wear, "byRace")->isChecked());
+    QCOMPARE(child<QDoubleSpinBox>(wear, "frontPerMinute")->value(), 0.3);
+
+    // Back to km/h in the gear table: saved as the one form, the old one gone.
+    child<QComboBox>(&gear, "unit")->setCurrentIndex(0);
+    window.close();
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("GearTable/unit")).toString(), QStringLiteral("kmh"));
+        QVERIFY(!settings.contains(QStringLiteral("GearTable/mph")));
+        QCOMPARE(settings.value(QStringLiteral("PulleySolver/unit")).toString(), QStringLiteral("mph"));
+        QCOMPARE(settings.value(QStringLiteral("Shift/unit")).toString(), QStringLiteral("mph"));
+    }
+    session_.reset();
+    session_.emplace();
+    QVERIFY2(session_->isUp(), qPrintable(session_->problem()));
+    QCOMPARE(child<QComboBox>(&gearView(), "unit")->currentText(), QStringLiteral("km/h"));
 }
 
 void WorkbenchTest::closesWithTheMainWindow()

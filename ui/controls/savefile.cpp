@@ -1,5 +1,6 @@
 #include "savefile.h"
 
+#include "settingkey.h"
 #include "windowkeeper.h"
 
 #include <QDir>
@@ -11,17 +12,15 @@ namespace ui {
 
 namespace {
 
-const QString kGroup = QStringLiteral("Files");
-const QString kFolder = QStringLiteral("folder");
+// Where the last save went; none: the caller's folder.
+const SettingKey<QString> kFolder{"Files/folder"};
 
 void rememberFolder(const QString& folder)
 {
     if (folder.isEmpty())
         return;
     QSettings settings(WindowKeeper::settingsPath(kWorkbenchSettingsFile), QSettings::IniFormat);
-    settings.beginGroup(kGroup);
-    settings.setValue(kFolder, folder);
-    settings.endGroup();
+    kFolder.write(settings, folder);
     settings.sync();
 }
 
@@ -30,7 +29,7 @@ void rememberFolder(const QString& folder)
 QString startFolder(const QString& fallbackFolder)
 {
     QSettings settings(WindowKeeper::settingsPath(kWorkbenchSettingsFile), QSettings::IniFormat);
-    const QString folder = settings.value(kGroup + QLatin1Char('/') + kFolder).toString();
+    const QString folder = kFolder.read(settings);
     // A folder removed or renamed since, or a value that was never one.
     if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
         return folder;

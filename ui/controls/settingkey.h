@@ -12,18 +12,19 @@ namespace ui {
 
 // One key of a window's settings file with the value it stands for when
 // the file has none: declared once, read and written through it. The name
-// is under the settings' current group.
+// is under the settings' current group; a family of keys (one per pulley)
+// shares a name that a suffix completes.
 template <class T>
 struct SettingKey {
     const char* name;
     T fallback{};
 
-    QString key() const { return QString::fromLatin1(name); }
+    QString key(const QString& suffix = {}) const { return QString::fromLatin1(name) + suffix; }
 
     // What the file holds, when it holds a value of this kind.
-    std::optional<T> stored(const QSettings& settings) const
+    std::optional<T> stored(const QSettings& settings, const QString& suffix = {}) const
     {
-        const QVariant v = settings.value(key());
+        const QVariant v = settings.value(key(suffix));
         if (!v.isValid())
             return std::nullopt;
         if constexpr (std::is_same_v<T, int>) {
@@ -41,10 +42,16 @@ struct SettingKey {
     }
 
     // What the file holds, else the fallback.
-    T read(const QSettings& settings) const { return stored(settings).value_or(fallback); }
+    T read(const QSettings& settings, const QString& suffix = {}) const
+    {
+        return stored(settings, suffix).value_or(fallback);
+    }
 
-    void write(QSettings& settings, const T& value) const { settings.setValue(key(), value); }
-    void remove(QSettings& settings) const { settings.remove(key()); }
+    void write(QSettings& settings, const T& value, const QString& suffix = {}) const
+    {
+        settings.setValue(key(suffix), value);
+    }
+    void remove(QSettings& settings, const QString& suffix = {}) const { settings.remove(key(suffix)); }
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include "exports.h"
+#include "speedunit.h"
 #include "ui/charts/chartexport.h"
 #include "ui/charts/chartview.h"
 #include "viewparts.h"
@@ -91,14 +92,12 @@ QString ChartedView::exportPng(const QString& path) const
 
 void ChartedView::saveUnit(QSettings& settings) const
 {
-    settings.setValue(QStringLiteral("unit"), unit_->currentData());
+    saveSpeedUnit(settings, *unit_);
 }
 
 void ChartedView::restoreUnit(QSettings& settings)
 {
-    const int unit = unit_->findData(settings.value(QStringLiteral("unit")).toString());
-    if (unit >= 0)
-        unit_->setCurrentIndex(unit);
+    restoreSpeedUnit(settings, *unit_);
 }
 
 void ChartedView::showResult(const QString& said)

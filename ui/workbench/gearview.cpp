@@ -4,11 +4,13 @@
 #include "exports.h"
 #include "sheetmodel.h"
 #include "sheettable.h"
+#include "speedunit.h"
 #include "viewparts.h"
 #include "ui/controls/statusline.h"
 
 #include "calc/gearing.h"
 #include "report/commands.h"
+#include "ui/controls/settingkey.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,6 +27,12 @@
 namespace ui::workbench {
 
 namespace {
+
+// What the view keeps, under its group of the workbench's settings.
+const ui::SettingKey<QString> kClutch{"clutch"}, kSpur{"spur"}, kNear{"near"};
+const ui::SettingKey<int> kSlot{"slot", 0};
+const ui::SettingKey<int> kShiftRpm{"shiftRpm", 0}; // 0: no shift line
+const ui::SettingKey<int> kNearHundredths{"nearHundredths"};
 
 const calc::Range& clutchRange()
 {
@@ -83,7 +91,8 @@ GearTableView::GearTableView(QWidget* parent)
 
     unit_->setObjectName(QStringLiteral("unit"));
     unit_->setAccessibleName(QStringLiteral("Speed unit"));
-    unit_->addItems({QStringLiteral("km/h"), QStringLiteral("mph")});
+    unit_->addItem(QStringLiteral("km/h"), QStringLiteral("kmh"));
+    unit_->addItem(QStringLiteral("mph"), QStringLiteral("mph"));
     slot_->setObjectName(QStringLiteral("slot"));
     slot_->setAccessibleName(QStringLiteral("Gear slot"));
     slot_->addItems({QStringLiteral("None"), QStringLiteral("Each pair as 1st gear"),
@@ -295,13 +304,13 @@ void GearTableView::useFor(bool first)
 
 void GearTableView::saveState(QSettings& settings) const
 {
-    settings.setValue(QStringLiteral("clutch"), clutch_->text());
-    settings.setValue(QStringLiteral("spur"), spur_->text());
-    settings.setValue(QStringLiteral("mph"), unit_->currentIndex() == 1);
-    settings.setValue(QStringLiteral("slot"), slot_->currentIndex());
-    settings.setValue(QStringLiteral("shiftRpm"), shiftRpm_->value() == shiftRpm_->minimum() ? 0 : shiftRpm_->value());
-    settings.setValue(QStringLiteral("near"), near_->currentData().toString());
-    settings.setValue(QStringLiteral("nearHundredths"), nearValue_->value());
+    kClutch.write(settings, clutch_->text());
+    kSpur.write(settings, spur_->text());
+    saveSpeedUnit(settings, *unit_);
+    kSlot.write(settings, slot_->currentIndex());
+    kShiftRpm.write(settings, shiftRpm_->value() == shiftRpm_->minimum() ? kShiftRpm.fallback : shiftRpm_->value());
+    kNear.write(settings, near_->currentData().toString());
+    kNearHundredths.write(settings, nearValue_->value());
     table_->saveState(settings);
 }
 
@@ -311,21 +320,20 @@ void GearTableView::restoreState(QSettings& settings)
     const QSignalBlocker blocks[] = {QSignalBlocker(clutch_), QSignalBlocker(spur_), QSignalBlocker(unit_),
                                      QSignalBlocker(slot_), QSignalBlocker(shiftRpm_), QSignalBlocker(near_),
                                      QSignalBlocker(nearValue_)};
-    if (settings.contains(QStringLiteral("clutch")))
-        clutch_->setText(settings.value(QStringLiteral("clutch")).toString());
-    if (settings.contains(QStringLiteral("spur")))
-        spur_->setText(settings.value(QStringLiteral("spur")).toString());
-    unit_->setCurrentIndex(settings.value(QStringLiteral("mph"), false).toBool() ? 1 : 0);
-    const int slot = settings.value(QStringLiteral("slot"), 0).toInt();
-    slot_->setCurrentIndex(slot >= 0 && slot < slot_->count() ? slot : 0);
-    const int shift = settings.value(QStringLiteral("shiftRpm"), 0).toInt();
+    if (const auto clutch = kClutch.stored(settings))
+        clutch_->setText(*clutch);
+    if (const auto spur = kSpur.stored(settings))
+        spur_->setText(*spur);
+    restoreSpeedUnit(settings, *unit_);
+    const int slot = kSlot.read(settings);
+    slot_->setCurrentIndex(slot >= 0 && slot < slot_->count() ? slot : kSlot.fallback);
+    const int shift = kShiftRpm.read(settings);
     shiftRpm_->setValue(calc::inputInfo(calc::Input::enginerpm).range.contains(shift) ? shift : shiftRpm_->minimum());
-    const int near = near_->findData(settings.value(QStringLiteral("near")).toString());
+    const int near = near_->findData(kNear.read(settings));
     near_->setCurrentIndex(near >= 0 ? near : 0);
-    bool ok = false;
-    const int target = settings.value(QStringLiteral("nearHundredths")).toInt(&ok);
-    if (ok && target >= nearValue_->minimum() && target <= nearValue_->maximum())
-        nearValue_->setValue(target);
+    const std::optional<int> target = kNearHundredths.stored(settings);
+    if (target && *target >= nearValue_->minimum() && *target <= nearValue_->maximum())
+        nearValue_->setValue(*target);
     table_->restoreState(settings);
     refresh();
 }

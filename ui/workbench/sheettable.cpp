@@ -4,6 +4,8 @@
 #include "viewparts.h"
 #include "ui/controls/statusline.h"
 
+#include "ui/controls/settingkey.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,10 @@
 namespace ui::workbench {
 
 namespace {
+
+// The sorting, under the group of the view the table is in.
+const ui::SettingKey<QString> kSortBy{"sortBy"}; // a column's name; none: as the rows come
+const ui::SettingKey<bool> kDescending{"descending", false};
 
 // What identifies a row across recalculations: its tooth counts.
 std::vector<std::string> keyOf(const calc::Sheet& sheet, int row)
@@ -196,14 +202,14 @@ QString SheetTable::status() const
 
 void SheetTable::saveState(QSettings& settings) const
 {
-    settings.setValue(QStringLiteral("sortBy"), utf8(model_->sortName()));
-    settings.setValue(QStringLiteral("descending"), model_->sortOrder() == Qt::DescendingOrder);
+    kSortBy.write(settings, utf8(model_->sortName()));
+    kDescending.write(settings, model_->sortOrder() == Qt::DescendingOrder);
 }
 
 void SheetTable::restoreState(QSettings& settings)
 {
-    const std::string name = settings.value(QStringLiteral("sortBy")).toString().toStdString();
-    const bool descending = settings.value(QStringLiteral("descending"), false).toBool();
+    const std::string name = kSortBy.read(settings).toStdString();
+    const bool descending = kDescending.read(settings);
     model_->sortByName(name, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     fillSortChoices();
 }

@@ -13,6 +13,7 @@
 #include "chart/drivecharts.h"
 #include "report/commands.h"
 #include "ui/controls/figurelabel.h"
+#include "ui/controls/settingkey.h"
 #include "ui/charts/chartview.h"
 #include "sheetmodel.h"
 #include "viewparts.h"
@@ -23,6 +24,8 @@ namespace ui::workbench {
 namespace {
 
 const calc::Range kShiftRange = calc::inputInfo(calc::Input::enginerpm).range;
+// Kept only once chosen by hand: until then the line follows the setup.
+const ui::SettingKey<int> kShiftRpm{"shiftRpm"};
 
 } // namespace
 
@@ -91,19 +94,18 @@ void ShiftView::saveState(QSettings& settings) const
 {
     saveUnit(settings);
     if (shiftChosen_)
-        settings.setValue(QStringLiteral("shiftRpm"), shift_->value());
+        kShiftRpm.write(settings, shift_->value());
     else
-        settings.remove(QStringLiteral("shiftRpm"));
+        kShiftRpm.remove(settings);
 }
 
 void ShiftView::restoreState(QSettings& settings)
 {
     restoreUnit(settings);
-    bool ok = false;
-    const int rpm = settings.value(QStringLiteral("shiftRpm")).toInt(&ok);
-    if (ok && kShiftRange.contains(rpm)) {
+    const std::optional<int> rpm = kShiftRpm.stored(settings);
+    if (rpm && kShiftRange.contains(*rpm)) {
         shiftChosen_ = true; // as by hand
-        shift_->setValue(rpm);
+        shift_->setValue(*rpm);
         refresh();
     }
 }

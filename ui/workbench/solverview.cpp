@@ -4,12 +4,14 @@
 #include "exports.h"
 #include "sheetmodel.h"
 #include "sheettable.h"
+#include "speedunit.h"
 #include "viewparts.h"
 #include "ui/controls/statusline.h"
 
 #include "calc/gearing.h"
 #include "calc/solve.h"
 #include "report/commands.h"
+#include "ui/controls/settingkey.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +32,14 @@
 namespace ui::workbench {
 
 namespace {
+
+// What the view keeps, under its group of the workbench's settings; each
+// pulley's choice under its input's name (vary_mid_pulley_rear).
+const ui::SettingKey<bool> kVary{"vary_", false};
+const ui::SettingKey<QString> kValues{"values_"};
+const ui::SettingKey<bool> kFollowWant{"followWant", true}, kKeepGearing{"keepGearing", false};
+const ui::SettingKey<int> kWantHundredths{"wantHundredths"}, kToleranceHundredths{"toleranceHundredths"},
+    kLimit{"limit"};
 
 QString hundredths(int v)
 {
@@ -279,15 +289,15 @@ void SolverView::saveState(QSettings& settings) const
 {
     for (const PulleyRow& row : pulleys_) {
         const QString name = utf8(calc::inputInfo(row.pulley).name);
-        settings.setValue(QStringLiteral("vary_") + name, row.vary->isChecked());
-        settings.setValue(QStringLiteral("values_") + name, row.values->text());
+        kVary.write(settings, row.vary->isChecked(), name);
+        kValues.write(settings, row.values->text(), name);
     }
-    settings.setValue(QStringLiteral("followWant"), followWant_->isChecked());
-    settings.setValue(QStringLiteral("keepGearing"), keepGearing_->isChecked());
-    settings.setValue(QStringLiteral("unit"), unit_->currentData());
-    settings.setValue(QStringLiteral("wantHundredths"), want_->value());
-    settings.setValue(QStringLiteral("toleranceHundredths"), tolerance_->value());
-    settings.setValue(QStringLiteral("limit"), limit_->value());
+    kFollowWant.write(settings, followWant_->isChecked());
+    kKeepGearing.write(settings, keepGearing_->isChecked());
+    saveSpeedUnit(settings, *unit_);
+    kWantHundredths.write(settings, want_->value());
+    kToleranceHundredths.write(settings, tolerance_->value());
+    kLimit.write(settings, limit_->value());
     table_->saveState(settings);
 }
 
@@ -302,25 +312,20 @@ void SolverView::restoreState(QSettings& settings)
             blocks.push_back(std::make_unique<QSignalBlocker>(row.vary));
             blocks.push_back(std::make_unique<QSignalBlocker>(row.values));
             const QString name = utf8(calc::inputInfo(row.pulley).name);
-            const bool vary = settings.value(QStringLiteral("vary_") + name, false).toBool() &&
-                              chosen < static_cast<int>(calc::kMaxVaried);
+            const bool vary = kVary.read(settings, name) && chosen < static_cast<int>(calc::kMaxVaried);
             chosen += vary ? 1 : 0;
             row.vary->setChecked(vary);
-            row.values->setText(settings.value(QStringLiteral("values_") + name).toString());
+            row.values->setText(kValues.read(settings, name));
         }
-        followWant_->setChecked(settings.value(QStringLiteral("followWant"), true).toBool());
-        keepGearing_->setChecked(settings.value(QStringLiteral("keepGearing"), false).toBool());
-        const int unit = unit_->findData(settings.value(QStringLiteral("unit")).toString());
-        if (unit >= 0)
-            unit_->setCurrentIndex(unit);
+        followWant_->setChecked(kFollowWant.read(settings));
+        keepGearing_->setChecked(kKeepGearing.read(settings));
+        restoreSpeedUnit(settings, *unit_);
         // Values out of a box's range are clamped by the box.
-        for (auto [box, key] : {std::pair{static_cast<QSpinBox*>(want_), "wantHundredths"},
-                                std::pair{static_cast<QSpinBox*>(tolerance_), "toleranceHundredths"},
-                                std::pair{limit_, "limit"}}) {
-            bool ok = false;
-            const int v = settings.value(QLatin1String(key)).toInt(&ok);
-            if (ok)
-                box->setValue(v);
+        for (auto [box, key] : {std::pair{static_cast<QSpinBox*>(want_), &kWantHundredths},
+                                std::pair{static_cast<QSpinBox*>(tolerance_), &kToleranceHundredths},
+                                std::pair{limit_, &kLimit}}) {
+            if (const std::optional<int> v = key->stored(settings))
+                box->setValue(*v);
         }
     }
     table_->restoreState(settings);

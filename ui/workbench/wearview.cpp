@@ -24,12 +24,22 @@
 #include "report/commands.h"
 #include "sheetmodel.h"
 #include "ui/charts/chartview.h"
+#include "ui/controls/settingkey.h"
 #include "viewparts.h"
 #include "ui/controls/statusline.h"
 
 namespace ui::workbench {
 
 namespace {
+
+// What the view keeps, under its group of the workbench's settings: whole
+// tenths and thousandths, as the boxes show them. The wear per minute was
+// kept in tenths by an earlier Veltrane; those keys are still read.
+const ui::SettingKey<bool> kByRace{"byRace"};
+const ui::SettingKey<int> kFrontWearTenths{"frontWearTenths"}, kRearWearTenths{"rearWearTenths"}, kSteps{"steps"},
+    kMinutes{"minutes"}, kFrontPerMinuteThousandths{"frontWearPerMinuteThousandths"},
+    kRearPerMinuteThousandths{"rearWearPerMinuteThousandths"}, kOldFrontPerMinuteTenths{"frontWearPerMinuteTenths"},
+    kOldRearPerMinuteTenths{"rearWearPerMinuteTenths"};
 
 // A box for one of the run's decimal settings, its range, steps and
 // default from the setting's description.
@@ -214,36 +224,33 @@ const calc::Sheet& WearView::sheet() const
 void WearView::saveState(QSettings& settings) const
 {
     saveUnit(settings);
-    settings.setValue(QStringLiteral("byRace"), byRace_->isChecked());
-    settings.setValue(QStringLiteral("frontWearTenths"), scaledOf(frontWear_));
-    settings.setValue(QStringLiteral("rearWearTenths"), scaledOf(rearWear_));
-    settings.setValue(QStringLiteral("steps"), steps_->value());
-    settings.setValue(QStringLiteral("minutes"), minutes_->value());
-    // Thousandths now; the tenths an earlier Veltrane kept are still read.
-    settings.setValue(QStringLiteral("frontWearPerMinuteThousandths"), scaledOf(frontPerMinute_));
-    settings.setValue(QStringLiteral("rearWearPerMinuteThousandths"), scaledOf(rearPerMinute_));
+    kByRace.write(settings, byRace_->isChecked());
+    kFrontWearTenths.write(settings, scaledOf(frontWear_));
+    kRearWearTenths.write(settings, scaledOf(rearWear_));
+    kSteps.write(settings, steps_->value());
+    kMinutes.write(settings, minutes_->value());
+    kFrontPerMinuteThousandths.write(settings, scaledOf(frontPerMinute_));
+    kRearPerMinuteThousandths.write(settings, scaledOf(rearPerMinute_));
 }
 
 void WearView::restoreState(QSettings& settings)
 {
     restoreUnit(settings);
-    const auto whole = [&](const char* key, auto apply) {
-        bool ok = false;
-        const int v = settings.value(QLatin1String(key)).toInt(&ok);
-        if (ok)
-            apply(v);
+    const auto whole = [&](const ui::SettingKey<int>& key, auto apply) {
+        if (const std::optional<int> v = key.stored(settings))
+            apply(*v);
     };
     // Out-of-range values are clamped by the boxes, as typing them would be.
-    whole("frontWearTenths", [&](int v) { frontWear_->setValue(v / 10.0); });
-    whole("rearWearTenths", [&](int v) { rearWear_->setValue(v / 10.0); });
-    whole("steps", [&](int v) { steps_->setValue(v); });
-    whole("minutes", [&](int v) { minutes_->setValue(v); });
-    whole("frontWearPerMinuteTenths", [&](int v) { frontPerMinute_->setValue(v / 10.0); });
-    whole("rearWearPerMinuteTenths", [&](int v) { rearPerMinute_->setValue(v / 10.0); });
-    whole("frontWearPerMinuteThousandths", [&](int v) { frontPerMinute_->setValue(v / 1000.0); });
-    whole("rearWearPerMinuteThousandths", [&](int v) { rearPerMinute_->setValue(v / 1000.0); });
-    if (settings.contains(QStringLiteral("byRace")))
-        (settings.value(QStringLiteral("byRace")).toBool() ? byRace_ : byRun_)->setChecked(true);
+    whole(kFrontWearTenths, [&](int v) { frontWear_->setValue(v / 10.0); });
+    whole(kRearWearTenths, [&](int v) { rearWear_->setValue(v / 10.0); });
+    whole(kSteps, [&](int v) { steps_->setValue(v); });
+    whole(kMinutes, [&](int v) { minutes_->setValue(v); });
+    whole(kOldFrontPerMinuteTenths, [&](int v) { frontPerMinute_->setValue(v / 10.0); });
+    whole(kOldRearPerMinuteTenths, [&](int v) { rearPerMinute_->setValue(v / 10.0); });
+    whole(kFrontPerMinuteThousandths, [&](int v) { frontPerMinute_->setValue(v / 1000.0); });
+    whole(kRearPerMinuteThousandths, [&](int v) { rearPerMinute_->setValue(v / 1000.0); });
+    if (const std::optional<bool> byRace = kByRace.stored(settings))
+        (*byRace ? byRace_ : byRun_)->setChecked(true);
 }
 
 QString WearView::copyText() const
