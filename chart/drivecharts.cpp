@@ -20,6 +20,16 @@ std::string speedLabel(calc::SpeedUnit unit)
 
 } // namespace
 
+std::string shiftTitle(std::int32_t shiftRpm, const std::string& setup)
+{
+    return "Shift at " + std::to_string(shiftRpm) + " rpm: " + setup;
+}
+
+std::string wearTitle(const calc::WearRequest& request)
+{
+    return "Tyre wear: " + calc::wearRunText(request);
+}
+
 Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::SpeedUnit unit, const std::string& setup)
 {
     const calc::ShiftTerms t = calc::shiftTerms(in, shiftRpm);
@@ -30,7 +40,7 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
     const double after = static_cast<double>(t.rpmAfterShift);
 
     Chart c;
-    c.title = "Shift at " + std::to_string(shiftRpm) + " rpm: " + setup;
+    c.title = shiftTitle(shiftRpm, setup);
     // Every point in view, also a shift above the engine speed.
     c.x = {speedLabel(unit), 0, std::max({first, second, atShift}) * 1.05};
     c.left = {"Engine speed (rpm)", 0, std::max({rpm, static_cast<double>(shiftRpm), after}) * 1.05};
@@ -68,7 +78,7 @@ Chart shiftChart(const calc::DriveInputs& in, std::int32_t shiftRpm, calc::Speed
 Chart wearChart(const std::vector<calc::WearRow>& rows, const calc::WearRequest& request, calc::SpeedUnit unit)
 {
     Chart c;
-    c.title = "Tyre wear: " + calc::wearRunText(request);
+    c.title = wearTitle(request);
     ChartSeries first{"1st gear top speed", kFirst, 2, false, false, true, {}};
     ChartSeries second{"2nd gear top speed", kSecond, 2, false, false, true, {}};
     ChartSeries drive{"drive difference (right axis)", kDrive, 2, true, true, true, {}};

@@ -170,7 +170,7 @@ calc::StoredInputs defaultInputs()
     const calc::PresetRow& row = *calc::presetRow(0);
     for (std::size_t i = 0; i < row.size(); ++i)
         in[calc::indexOf(calc::kPresetColumns[i])] = row[i];
-    in[calc::indexOf(calc::Input::enginerpm)] = 40000;
+    in[calc::indexOf(calc::Input::enginerpm)] = calc::kDefaultEngineRpm;
     in[calc::indexOf(calc::Input::reardrive_button)] = 0;
     return in;
 }

@@ -78,7 +78,7 @@ std::size_t characterCount(std::string_view utf8);
 std::string escapedLine(std::string_view text);
 
 // The inputs of a setup in the main window's default: the first preset with
-// 40000 rpm and equal drive wanted.
+// the default engine speed (calc::kDefaultEngineRpm) and equal drive wanted.
 calc::StoredInputs defaultInputs();
 
 } // namespace garage

@@ -170,7 +170,7 @@ void ShiftView::refresh()
             sheet_.rows.clear();
             document_.reset();
             chart_ = {};
-            chart_.title = "Shift at " + std::to_string(shiftRpm) + " rpm: " + name;
+            chart_.title = chart::shiftTitle(shiftRpm, name);
             said = tr("Cannot work out the shift: %1").arg(sentence(e.what()));
         }
     }

@@ -284,7 +284,7 @@ void WearView::refresh()
             } catch (const report::Refused& refused) {
                 for (const std::string& message : refused.messages)
                     said += (said.isEmpty() ? tr("Refused: ") : QStringLiteral(" ")) + sentence(message);
-                chart_.title = "Tyre wear: " + calc::wearRunText(r);
+                chart_.title = chart::wearTitle(r);
             }
             if (document_) {
                 sheet = document_->sheet;
