@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "decimaltext.h"
 #include "inputs.h"
 #include "numfmt.h"
 

@@ -28,8 +28,8 @@ inline constexpr std::size_t kDefaultSolveLimit = 20;
 
 // The request's choices as typed. The wanted drive in hundredths of a
 // percent; the tolerance spans as far. The row limit is the command's and
-// the window's alike: the table reads its rows lazily, so a long one stays
-// quick to show.
+// the window's alike; the window makes its rows anew on every change, so a
+// long limit costs each click there (bench_workbench RUNS ROWS measures it).
 inline constexpr RequestOption kSolveWant{"want", "the wanted drive", "", 2, kWantedDriveRange.minimum * 100,
                                           kWantedDriveRange.maximum * 100, 0, 10, ", positive for more rear drive"};
 inline constexpr RequestOption kSolveTolerance{"tolerance", "percentage points either side, inclusive",

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "decimaltext.h"
 #include "drivemath.h"
 
 namespace calc {
@@ -24,23 +25,6 @@ __int128 roundedQuotient(__int128 num, __int128 den)
 {
     const __int128 magnitude = (2 * (num < 0 ? -num : num) + den) / (2 * den);
     return num < 0 ? -magnitude : magnitude;
-}
-
-// scaled / 10^decimals with every decimal: "-0.05" from -5 with two.
-std::string decimalText(__int128 scaled, int decimals)
-{
-    const bool negative = scaled < 0;
-    unsigned __int128 m = negative ? -static_cast<unsigned __int128>(scaled) : scaled;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
-        m /= 10;
-    } while (m != 0);
-    const std::size_t least = static_cast<std::size_t>(decimals) + 1;
-    if (digits.size() < least)
-        digits.insert(0, least - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-    return negative ? "-" + digits : digits;
 }
 
 std::string hundredthsText(__int128 hundredths)
@@ -160,12 +144,6 @@ FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& reque
                          tenthsNum <= kTyreTenthsRange.maximum * positiveDen;
     return {fromInt128(num) / fromInt128(den), Rational(num, den),
             hundredthsText(roundedQuotient(sign * num * 100, sign * den)), inRange};
-}
-
-std::string tenthsText(std::int32_t tenths)
-{
-    const std::string digits = hundredthsText(std::int64_t{tenths} * 10);
-    return digits.substr(0, digits.size() - 1);
 }
 
 Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)

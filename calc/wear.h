@@ -92,9 +92,6 @@ struct FrontTyreToFit {
 // as exact tooth ratios.
 FrontTyreToFit frontTyreToFitNew(const DriveInputs& in, const WearRequest& request);
 
-// "12.3" from 123, "-0.5" from -5.
-std::string tenthsText(std::int32_t tenths);
-
 // What changes over the run, one row per step: columns step, rear_tyre_mm,
 // front_tyre_mm, then the window's results for those tyres: drive_ratio,
 // drive, split, front_tyre_needed, first_top_speed_kmh and

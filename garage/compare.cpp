@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "calc/decimaltext.h"
 #include "calc/drivemath.h"
 #include "calc/gearing.h"
 #include "calc/sheet.h"
@@ -32,10 +33,10 @@ std::string deltaText(const std::optional<calc::Rational>& left, const std::opti
     }
 }
 
+// Tenths without their sign: the signed texts put it before the sign word.
 std::string tenths(std::int64_t v)
 {
-    const std::int64_t a = std::llabs(v);
-    return std::to_string(a / 10) + "." + std::to_string(a % 10);
+    return calc::tenthsText(std::llabs(v));
 }
 
 // A difference of drive percentages, positive for more rear drive.

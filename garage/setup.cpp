@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calc/decimaltext.h"
 #include "calc/quote.h"
 #include "calc/utf8.h"
 
@@ -51,8 +52,7 @@ std::string allowedRange(const calc::InputInfo& info)
 {
     const calc::Range r = info.range;
     auto value = [&](std::int32_t v) {
-        return info.kind == calc::InputKind::tyreTenths ? std::to_string(v / 10) + "." + std::to_string(v % 10)
-                                                        : std::to_string(v);
+        return info.kind == calc::InputKind::tyreTenths ? calc::tenthsText(v) : std::to_string(v);
     };
     std::string text = value(r.minimum) + " to " + value(r.maximum);
     if (info.kind == calc::InputKind::tyreTenths)

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "calc/decimaltext.h"
 #include "calc/checks.h"
 #include "calc/numfmt.h"
 #include "calc/valuelists.h"

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/decimaltext.h"
 #include "calc/numfmt.h"
 #include "calc/wear.h"
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/decimaltext.h"
 #include "calc/drive.h"
 #include "linereader.h"
 #include "output.h"
@@ -138,7 +139,7 @@ int runPreset(int index, std::int32_t rpm, std::int32_t wanted)
     for (const auto& row : teeth)
         labelled(row.input, t[row.result]);
     for (const I tyre : {I::reartiresize, I::fronttiresize})
-        labelled(tyre, tenthsText(setup[calc::indexOf(tyre)], sep));
+        labelled(tyre, calc::tenthsText(setup[calc::indexOf(tyre)], sep));
     line("Drive Ratio: ", t[R::finalratio]);
     line("", t[R::drive]);
     line("Minimum Tire Split: ", t[R::split]);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <clocale>
 
+#include "calc/decimaltext.h"
 #include "calc/presets.h"
 #include "calc/quote.h"
 #include "calc/valuelists.h"
@@ -39,16 +40,6 @@ std::string parseTyre(std::string_view s, std::string_view localeSeparator, std:
 
 } // namespace
 
-std::string tenthsText(std::int64_t tenths, std::string_view separator)
-{
-    std::string s = tenths < 0 ? "-" : "";
-    const std::int64_t magnitude = tenths < 0 ? -tenths : tenths;
-    s += std::to_string(magnitude / 10);
-    s += separator;
-    s += static_cast<char>('0' + magnitude % 10);
-    return s;
-}
-
 std::string allowedValues(const calc::InputInfo& info, std::string_view localeSeparator)
 {
     const calc::Range& r = info.range;
@@ -56,7 +47,7 @@ std::string allowedValues(const calc::InputInfo& info, std::string_view localeSe
     case calc::InputKind::teeth:
         return "whole numbers of teeth from " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum);
     case calc::InputKind::tyreTenths:
-        return "millimetres from " + tenthsText(r.minimum, ".") + " to " + tenthsText(r.maximum, ".") +
+        return "millimetres from " + calc::tenthsText(r.minimum) + " to " + calc::tenthsText(r.maximum) +
                ", at most one decimal after a full stop" +
                (localeSeparator == "." ? std::string() : " or " + calc::quoted(localeSeparator));
     case calc::InputKind::engineRpm:

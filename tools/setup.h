@@ -25,9 +25,6 @@ std::string parseValue(const calc::InputInfo& info, std::string_view text, std::
 // locale's separator too.
 std::string allowedValues(const calc::InputInfo& info, std::string_view localeSeparator = ".");
 
-// 610 -> "61.0" with the given separator.
-std::string tenthsText(std::int64_t tenths, std::string_view separator);
-
 // What separates the values of a line.
 inline constexpr std::string_view kBlanks = " \t\r\n\v\f";
 

@@ -11,7 +11,7 @@
 // repaints and changed views counted per change so a figure cannot come
 // from a change that did nothing. On a machine others load, the processor
 // time the interface thread spends on a change is printed beside the clock
-// time. Runs offscreen unless QT_QPA_PLATFORM
+// time. A second argument sets the solver's row limit. Runs offscreen unless QT_QPA_PLATFORM
 // says otherwise (xcb on Xvfb puts the X server's work in the figures).
 #include "app/startup.h"
 
@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -158,6 +159,10 @@ int main(int argc, char* argv[])
     // The solver over four whole ranges, the gear table with all 416 pairs.
     for (const char* name : {"vary_frontpulley", "vary_innercrossover", "vary_mid_pulley_rear", "vary_pulley_rear"})
         workbench.findChild<QCheckBox*>(QLatin1String(name))->setChecked(true);
+    // bench_workbench [runs [rows]]: the solver's row limit, its default unless given.
+    if (argc > 2)
+        workbench.findChild<QSpinBox*>(QStringLiteral("limit"))->setValue(std::atoi(argv[2]));
+    std::printf("solver rows at most: %d\n", workbench.findChild<QSpinBox*>(QStringLiteral("limit"))->value());
     std::printf("platform %s, %d runs per tab after %d to warm up\n", qPrintable(QGuiApplication::platformName()),
                 runs, warmUp);
     printLoad("at start");

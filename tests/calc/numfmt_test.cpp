@@ -1,3 +1,4 @@
+#include "calc/decimaltext.h"
 #include "calc/numfmt.h"
 
 #include <gtest/gtest.h>
@@ -140,3 +141,28 @@ TEST(FixedTwoText, LargestExtendedHasAllItsDigits)
 }
 
 } // namespace
+
+// The one writer of whole units as decimals: the tyres, wears and
+// temperatures of the command line, the garage and the windows' boxes.
+TEST(DecimalText, EveryDecimalWithTheCallersPointAndMinus)
+{
+    const struct {
+        __int128 units;
+        int decimals;
+        const char* point;
+        const char* minus;
+        const char* text;
+    } cases[] = {
+        {619, 1, ".", "-", "61.9"},
+        {-5, 2, ".", "-", "-0.05"},
+        {0, 3, ".", "-", "0.000"},
+        {7, 0, ".", "-", "7"},
+        {-7, 0, ".", "-", "-7"},
+        {-123, 1, ",", "-", "-12,3"},
+        {-123, 1, "\u066b", "\u2212", "\u221212\u066b3"},
+        {INT64_MAX, 2, ".", "-", "92233720368547758.07"},
+        {INT64_MIN, 2, ".", "-", "-92233720368547758.08"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(calc::decimalText(c.units, c.decimals, c.point, c.minus), c.text);
+}

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "calc/decimaltext.h"
 #include "calc/drive.h"
 #include "drive_case.h"
 #include "calc/gearing.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/decimaltext.h"
 #include "calc/gearing.h"
 #include "calc/inputs.h"
 #include "calc/presets.h"

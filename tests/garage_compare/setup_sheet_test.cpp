@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "fixture.h"
+#include "calc/decimaltext.h"
 #include "calc/wear.h"
 #include "garage/compare.h"
 #include "ui/garage/setupsheet.h"

@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "calc/decimaltext.h"
 #include "calc/drive.h"
 #include "calc_runner_qt.h"
 #include "calc/inputs.h"

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/decimaltext.h"
 #include "calc/drive.h"
 #include "calc/presets.h"
 #include "calc/quote.h"
@@ -206,7 +207,7 @@ struct ResultTexts final : calc::TextSink {
 
 std::string inputText(const calc::InputInfo& info, std::int32_t v)
 {
-    return info.kind == calc::InputKind::tyreTenths ? tenthsText(v, ".") : std::to_string(v);
+    return info.kind == calc::InputKind::tyreTenths ? calc::tenthsText(v) : std::to_string(v);
 }
 
 int runShow(ShowArgs& a)
@@ -231,7 +232,7 @@ int runShow(ShowArgs& a)
             const auto i = static_cast<std::size_t>(which);
             results.text[i] = calc::numberText(calc::speedIn(unit, calc::topSpeedKmh(in, gear, in.enginerpm)));
         }
-    const std::string temperature = s.temperatureTenths ? tenthsText(*s.temperatureTenths, ".") : "";
+    const std::string temperature = s.temperatureTenths ? calc::tenthsText(*s.temperatureTenths) : "";
 
     if (a.common.output.format == Format::json) {
         Json doc{{"command", "garage show"},
@@ -751,8 +752,8 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     field("--track", save->track, "the track");
     field("--date", save->date, "the date, written YYYY-MM-DD")->option_text("DATE");
     field("--surface", save->surface, "the surface: carpet, asphalt or another word");
-    const std::string degrees = tenthsText(garage::kMinTemperatureTenths, ".") + " to " +
-                                tenthsText(garage::kMaxTemperatureTenths, ".") +
+    const std::string degrees = calc::tenthsText(garage::kMinTemperatureTenths) + " to " +
+                                calc::tenthsText(garage::kMaxTemperatureTenths) +
                                 " degrees Celsius with at most one decimal";
     save->temperatureOption =
         saveApp->add_option("--temperature", save->temperatureTenths, "the temperature: " + degrees + " (default not given)")

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "calc/decimaltext.h"
 #include "calc/wear.h"
 #include "chart/drivecharts.h"
 #include "chart/svg.h"
@@ -45,9 +46,9 @@ std::string wearAllowed(const calc::WearSetting& w, std::string_view tyre)
     const bool perMinute = w.unit == "mm/min";
     return std::string(perMinute ? "millimetres a minute" : "millimetres") + " with at most " + amount + ", " +
            settingText(w, 0) + " up to " + (perMinute ? "the " + std::string(tyre) + " tyre less " +
-                                                            tenthsText(kLeastTyre, ".") + " over the race"
+                                                            calc::tenthsText(kLeastTyre) + " over the race"
                                                       : "the " + std::string(tyre) + " tyre less " +
-                                                            tenthsText(kLeastTyre, "."));
+                                                            calc::tenthsText(kLeastTyre));
 }
 
 std::string wholeAllowed(const calc::WearSetting& w)

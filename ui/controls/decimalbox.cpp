@@ -1,5 +1,6 @@
 #include "decimalbox.h"
 
+#include "calc/decimaltext.h"
 #include "calc/valuelists.h"
 
 #include <QLocale>
@@ -16,15 +17,7 @@ DecimalBox::DecimalBox(int decimals, QWidget* parent)
 
 QString DecimalBox::unitsText(qint64 units, int decimals)
 {
-    qint64 unit = 1;
-    for (int i = 0; i < decimals; ++i)
-        unit *= 10;
-    const qint64 magnitude = units < 0 ? -units : units;
-    QString text = units < 0 ? QStringLiteral("-") : QString();
-    text += QString::number(magnitude / unit);
-    if (decimals > 0)
-        text += QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % unit, decimals, 10, QLatin1Char('0'));
-    return text;
+    return QString::fromStdString(calc::decimalText(units, decimals));
 }
 
 QString DecimalBox::textFromValue(int value) const

@@ -1,5 +1,7 @@
 #include "spinedit.h"
 
+#include "calc/decimaltext.h"
+
 #include "arrowbutton.h"
 #include "arrowpair.h"
 
@@ -45,16 +47,8 @@ bool typesText(const QKeyEvent* event)
 QString formatUnits(int units, int decimals)
 {
     const QLocale locale;
-    const long long magnitude = units < 0 ? -static_cast<long long>(units) : units;
-    QString text = QString::number(magnitude);
-    if (decimals > 0) {
-        if (text.size() <= decimals)
-            text.prepend(QString(decimals + 1 - text.size(), QLatin1Char('0')));
-        text.insert(text.size() - decimals, locale.decimalPoint());
-    }
-    if (units < 0)
-        text.prepend(locale.negativeSign());
-    return text;
+    return QString::fromStdString(calc::decimalText(units, decimals, locale.decimalPoint().toStdString(),
+                                                    locale.negativeSign().toStdString()));
 }
 
 } // namespace

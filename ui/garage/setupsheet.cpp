@@ -15,6 +15,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "calc/decimaltext.h"
 #include "calc/gearing.h"
 #include "calc/wear.h"
 #include "chart/drivecharts.h"
