@@ -151,6 +151,19 @@ std::string setupDescription(std::string_view name, std::optional<int> revision)
     return "setup " + calc::quoted(name, kMaxLineChars) + (revision ? ", revision " + std::to_string(*revision) : "");
 }
 
+std::string temperatureText(std::optional<std::int32_t> tenths)
+{
+    return tenths ? calc::tenthsText(*tenths) + " \u00b0C" : std::string();
+}
+
+std::string conditionsText(const Setup& s)
+{
+    const std::string temperature = temperatureText(s.temperatureTenths);
+    if (s.surface.empty() || temperature.empty())
+        return s.surface + temperature;
+    return s.surface + ", " + temperature;
+}
+
 calc::StoredInputs defaultInputs()
 {
     calc::StoredInputs in{};

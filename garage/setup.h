@@ -60,6 +60,14 @@ std::string allowedRange(const calc::InputInfo& info);
 // setup "Hall 4", revision 2 (no revision: its latest).
 std::string setupDescription(std::string_view name, std::optional<int> revision);
 
+// A temperature as people read it, "21.5 °C"; empty when not given.
+std::string temperatureText(std::optional<std::int32_t> tenths);
+
+// The conditions in one line, as the garage window and the setup sheet say
+// them: "carpet, 21.5 °C", "carpet" or "21.5 °C"; empty when neither the
+// surface nor the temperature was noted.
+std::string conditionsText(const Setup& s);
+
 // A valid YYYY-MM-DD date of the Gregorian calendar.
 bool isDate(std::string_view text);
 bool isUtf8(std::string_view text);

@@ -12,6 +12,7 @@
 #include "calc_runner.h"
 #include "worked_example.h"
 #include "garage/compare.h"
+#include "garage/setup.h"
 
 namespace garagetest {
 namespace {
@@ -177,3 +178,27 @@ TEST(GarageCompare, DeltasOfResultsAndFiguresAreSignedInTheirUnits)
 
 } // namespace
 } // namespace garagetest
+
+// The conditions as the garage window and the setup sheet say them.
+TEST(GarageTexts, ConditionsSayWhatWasNotedAndNothingElse)
+{
+    const struct {
+        const char* surface;
+        std::optional<std::int32_t> tenths;
+        const char* text;
+    } cases[] = {
+        {"carpet", 215, "carpet, 21.5 \u00b0C"},
+        {"carpet", std::nullopt, "carpet"},
+        {"", -32, "-3.2 \u00b0C"},
+        {"", 0, "0.0 \u00b0C"},
+        {"", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        garage::Setup s;
+        s.surface = c.surface;
+        s.temperatureTenths = c.tenths;
+        EXPECT_EQ(garage::conditionsText(s), c.text) << c.surface;
+    }
+    EXPECT_EQ(garage::temperatureText(700), "70.0 \u00b0C");
+    EXPECT_EQ(garage::temperatureText(std::nullopt), "");
+}

@@ -591,13 +591,8 @@ void GarageWindow::showChosen()
         const store::Revision r = garage_->load(*id);
         const store::Setup& s = r.setup;
         QStringList lines;
-        QStringList conditions;
-        if (!s.surface.empty())
-            conditions << qtext(s.surface);
-        if (s.temperatureTenths)
-            conditions << temperatureText(s.temperatureTenths);
-        if (!conditions.isEmpty())
-            lines << QStringLiteral("Conditions: ") + conditions.join(QStringLiteral(", "));
+        if (const std::string conditions = ::garage::conditionsText(s); !conditions.empty())
+            lines << QStringLiteral("Conditions: ") + qtext(conditions);
         lines << (r.change == store::Change::restored ? QStringLiteral("Revision %1, brought back %2")
                                                       : QStringLiteral("Revision %1, saved %2"))
                      .arg(r.number)

@@ -15,12 +15,12 @@
 #include <functional>
 #include <stdexcept>
 
-#include "calc/decimaltext.h"
 #include "calc/gearing.h"
 #include "calc/wear.h"
 #include "chart/drivecharts.h"
 #include "chart/layout.h"
 #include "garage/compare.h"
+#include "garage/setup.h"
 #include "ui/charts/chartpainter.h"
 
 namespace ui::garage {
@@ -163,12 +163,8 @@ private:
 
 QString conditions(const ::garage::Setup& s)
 {
-    QStringList parts;
-    if (!s.surface.empty())
-        parts << qs(s.surface);
-    if (s.temperatureTenths)
-        parts << QObject::tr("%1 \u00b0C").arg(qs(calc::tenthsText(*s.temperatureTenths)));
-    return parts.isEmpty() ? QObject::tr("not noted") : parts.join(QStringLiteral(", "));
+    const std::string text = ::garage::conditionsText(s);
+    return text.empty() ? QObject::tr("not noted") : qs(text);
 }
 
 QString valueWithUnit(const ::garage::CompareRow& r)

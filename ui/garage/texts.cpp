@@ -1,8 +1,7 @@
 #include "texts.h"
 
-#include "ui/controls/decimalbox.h"
-
 #include "garage/clock.h"
+#include "garage/setup.h"
 
 namespace ui::garage {
 
@@ -18,9 +17,7 @@ QString errorText(const std::exception& e)
 
 QString temperatureText(std::optional<std::int32_t> tenths)
 {
-    if (!tenths)
-        return {};
-    return ui::DecimalBox::unitsText(*tenths, 1) + QStringLiteral(" \u00b0C");
+    return qtext(::garage::temperatureText(tenths));
 }
 
 QString savedAtText(const std::string& savedAtUtc)
