@@ -200,6 +200,10 @@ constexpr std::string_view kKeepRevisions =
     "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;\n"
     "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions\n"
     "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;\n";
+// Taken off while a file is brought up to date, and made again after.
+constexpr std::string_view kForgetKeepRevisions =
+    "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
+    "DROP TRIGGER IF EXISTS revisions_never_dropped;\n";
 
 std::string currentSchema()
 {
@@ -227,16 +231,12 @@ constexpr Migration kMigrations[] = {
         "UPDATE setups SET (car, track, date) = (SELECT car, track, date FROM revisions\n"
         "    WHERE setup_id = setups.id AND number = setups.latest);\n"
         "DROP INDEX IF EXISTS setups_live_name;\n"
-        "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n"
-        "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
-        "DROP TRIGGER IF EXISTS revisions_never_dropped;\n"},
+        "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n"},
     // Layout 2 numbered every entry; layout 3 numbers only saves. Files of
     // layout 2 only ever restored the revision before a deletion, so an
     // entry right after a deletion is a restore and each other one that is
     // not a deletion a save.
-    {2, "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
-        "DROP TRIGGER IF EXISTS revisions_never_dropped;\n"
-        "ALTER TABLE revisions ADD COLUMN revision INTEGER NOT NULL DEFAULT 0;\n"
+    {2, "ALTER TABLE revisions ADD COLUMN revision INTEGER NOT NULL DEFAULT 0;\n"
         "UPDATE revisions SET revision = (SELECT count(*) FROM revisions s\n"
         "    WHERE s.setup_id = revisions.setup_id AND s.number <= revisions.number AND s.deleted = 0\n"
         "    AND NOT EXISTS(SELECT 1 FROM revisions p\n"
@@ -1188,6 +1188,7 @@ void Garage::Impl::rebuildTables(Connection& to)
 void Garage::Impl::upgrade(Connection& to)
 {
     const int version = static_cast<int>(to.integer("PRAGMA user_version"));
+    to.exec(kForgetKeepRevisions);
     for (int v = version; v < kSchemaVersion; ++v) {
         for (const Migration& m : kMigrations)
             if (m.from == v)
