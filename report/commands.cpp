@@ -124,9 +124,15 @@ std::vector<std::string> notesOf(const std::vector<calc::Finding>& findings)
     return notes;
 }
 
-std::string pairsText(std::size_t count)
+std::string tableSentence(const calc::TableRequest& r)
 {
-    return std::to_string(count) + (count == 1 ? " clutch bell and spur gear pair" : " clutch bell and spur gear pairs");
+    const std::size_t count = r.clutchBells.size() * r.spurGears.size();
+    std::string text = std::to_string(count) +
+                       (count == 1 ? " clutch bell and spur gear pair" : " clutch bell and spur gear pairs") + " at " +
+                       std::to_string(r.rpm) + " rpm";
+    if (r.slot)
+        text += ", each as " + gearName(*r.slot) + " gear, shift at " + std::to_string(r.shiftRpm) + " rpm";
+    return text;
 }
 
 calc::TableRequest tableRequest(const calc::StoredInputs& setup, const TableChoices& c)
@@ -171,10 +177,7 @@ Document tableDocument(const calc::StoredInputs& setup, const std::string& descr
 
     doc.command = "table";
     doc.setup = setup;
-    doc.title = "Gear table of " + described + ": " + pairsText(r.clutchBells.size() * r.spurGears.size()) + " at " +
-                std::to_string(r.rpm) + " rpm";
-    if (r.slot)
-        doc.title += ", each as " + gearName(*r.slot) + " gear, shift at " + std::to_string(r.shiftRpm) + " rpm";
+    doc.title = "Gear table of " + described + ": " + tableSentence(r);
 
     nlohmann::ordered_json request;
     request["clutch"] = r.clutchBells;

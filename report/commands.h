@@ -69,8 +69,10 @@ struct TableChoices {
     std::optional<Near> near;             // not with sort
     std::optional<std::size_t> limit;
 };
-// "1 clutch bell and spur gear pair", "416 clutch bell and spur gear pairs".
-std::string pairsText(std::size_t count);
+// What a gear table holds, as its title and the gear view's status say it:
+// "416 clutch bell and spur gear pairs at 40000 rpm", with ", each as 1st
+// gear, shift at 38000 rpm" for a gear slot.
+std::string tableSentence(const calc::TableRequest& r);
 
 // The request the choices make for that setup (lists filled, engine speed
 // and shift resolved).

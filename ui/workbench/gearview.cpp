@@ -226,13 +226,7 @@ void GearTableView::refresh()
     try {
         const calc::TableRequest r = report::tableRequest(*setup_, c);
         report::Document doc = report::tableDocument(*setup_, shownName(), c);
-        QString status = QStringLiteral("%1 at %2 rpm")
-                             .arg(utf8(report::pairsText(r.clutchBells.size() * r.spurGears.size())))
-                             .arg(r.rpm);
-        if (r.slot)
-            status += QStringLiteral(", each as %1 gear, shift at %2 rpm")
-                          .arg(*r.slot == calc::GearSlot::first ? QStringLiteral("1st") : QStringLiteral("2nd"))
-                          .arg(r.shiftRpm);
+        QString status = utf8(report::tableSentence(r));
         if (c.near)
             status += QStringLiteral("; nearest to %1 %2 first").arg(nearValue_->text(), near_->currentText().toLower());
         status += QLatin1Char('.');
