@@ -42,6 +42,28 @@ inline constexpr Result kResultReadingOrder[kResultCount] = {
     Result::drive, Result::finalratio, Result::split, Result::Label6, Result::needtire_front,
     Result::speed2, Result::speed1};
 
+// The captions the main window writes beside the results that are bare
+// numbers, which the line protocol prints before them too; the other results
+// say in their text what they are.
+struct ResultCaption {
+    Result result;
+    const char* text;
+};
+inline constexpr ResultCaption kResultCaptions[] = {
+    {Result::finalratio, "Drive Ratio"},
+    {Result::split, "Minimum Tire Split"},
+    {Result::speed2, "Max. Speed 1st Gear (Km/h)"},
+    {Result::speed1, "Max. Speed 2nd Gear (Km/h)"},
+};
+// The caption of a result, "" for one that has none.
+constexpr const char* resultCaption(Result r)
+{
+    for (const ResultCaption& c : kResultCaptions)
+        if (c.result == r)
+            return c.text;
+    return "";
+}
+
 // The window (or a test, or the command-line tool) receives the texts through this.
 // A text is only valid during the call.
 class TextSink {

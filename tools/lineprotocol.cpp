@@ -116,6 +116,9 @@ int runPreset(int index, std::int32_t rpm, std::int32_t wanted)
         out.write(value);
         out.put('\n');
     };
+    auto captioned = [&line](calc::Result r, std::string_view value) {
+        line(std::string(calc::resultCaption(r)) + ": ", value);
+    };
     line("Preset Model: ", calc::presetName(index));
     auto labelled = [&line](I input, std::string_view value) {
         line(std::string(calc::inputInfo(input).label) + ": ", value);
@@ -140,15 +143,15 @@ int runPreset(int index, std::int32_t rpm, std::int32_t wanted)
         labelled(row.input, t[row.result]);
     for (const I tyre : {I::reartiresize, I::fronttiresize})
         labelled(tyre, calc::tenthsText(setup[calc::indexOf(tyre)], sep));
-    line("Drive Ratio: ", t[R::finalratio]);
+    captioned(R::finalratio, t[R::finalratio]);
     line("", t[R::drive]);
-    line("Minimum Tire Split: ", t[R::split]);
+    captioned(R::split, t[R::split]);
     line("", t[R::Label6]);
     line("", t[R::needtire_front]);
     labelled(I::enginerpm, std::to_string(rpm));
     // Gear pair 2 is the gearbox's first gear, gear pair 1 its second.
-    line("Max. Speed 1st Gear (Km/h): ", t[R::speed2]);
-    line("Max. Speed 2nd Gear (Km/h): ", t[R::speed1]);
+    captioned(R::speed2, t[R::speed2]);
+    captioned(R::speed1, t[R::speed1]);
     return finishStandardOutput(0);
 }
 

@@ -240,12 +240,12 @@ constexpr ControlRow kTires[] = {
 };
 
 constexpr ControlRow kDriveInformation[] = {
-    {.field = &TForm1::Label3, .name = "Label3", .at = {12, 22}, .font = FontKey::R, .text = "Drive Ratio"},
+    {.field = &TForm1::Label3, .name = "Label3", .at = {12, 22}, .font = FontKey::R, .text = calc::resultCaption(calc::Result::finalratio)},
     {.field = &TForm1::finalratio, .name = "finalratio", .at = {223, 22, 46, 19}, .font = FontKey::R, .text = "0",
      .black = true},
     {.field = &TForm1::drive, .name = "drive", .at = {12, 47, 257, 26}, .font = FontKey::R, .text = "This results",
      .accessibleName = "Drive difference"},
-    {.field = &TForm1::Label4, .name = "Label4", .at = {12, 70}, .font = FontKey::R, .text = "Minimum Tire Split"},
+    {.field = &TForm1::Label4, .name = "Label4", .at = {12, 70}, .font = FontKey::R, .text = calc::resultCaption(calc::Result::split)},
     {.field = &TForm1::split, .name = "split", .at = {222, 70, 70, 19}, .font = FontKey::R, .text = "0",
      .black = true},
 };
@@ -265,11 +265,11 @@ constexpr ControlRow kTheoreticallySpeed[] = {
     {.field = &TForm1::enginerpm, .name = "enginerpm", .at = {222, 15, 65, 24}, .font = FontKey::E,
      .hint = "Set the engine RPM", .initial = calc::kDefaultEngineRpm},
     {.field = &TForm1::Label7, .name = "Label7", .at = {12, 42}, .font = FontKey::R,
-     .text = "Max. Speed 1st Gear (Km/h)"},
+     .text = calc::resultCaption(calc::Result::speed2)},
     {.field = &TForm1::speed2, .name = "speed2", .at = {220, 43, 46, 19}, .font = FontKey::R, .text = "0",
      .black = true},
     {.field = &TForm1::Label8, .name = "Label8", .at = {12, 66}, .font = FontKey::R,
-     .text = "Max. Speed 2nd Gear (Km/h)"},
+     .text = calc::resultCaption(calc::Result::speed1)},
     {.field = &TForm1::speed1, .name = "speed1", .at = {220, 66, 46, 19}, .font = FontKey::R, .text = "0",
      .black = true},
 };
