@@ -10,9 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -155,28 +152,16 @@ void BM_CompareTwo(benchmark::State& state)
 // One run of veltrane-calc with these arguments, start to exit.
 void BM_CalcCommand(benchmark::State& state, std::vector<std::string> args)
 {
-    const std::string file = fixture().file.string();
     args.insert(args.begin(), VELTRANE_CALC_BINARY);
-    args.insert(args.end(), {"--garage", file});
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    args.insert(args.end(), {"--garage", fixture().file.string()});
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const double seconds = bench::timedRun(args);
+        if (seconds < 0) {
             state.SkipWithError("veltrane-calc failed");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(seconds);
     }
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);

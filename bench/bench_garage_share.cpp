@@ -6,10 +6,6 @@
 // ratio to the shell; the goal is within 2x. Without a sqlite3 shell on PATH
 // only the veltrane-calc figures are printed.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,26 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRuns = 7;
 
-// Runs argv (argv[0] looked up on PATH) with standard output to /dev/null;
-// seconds taken, or a negative number when it failed.
-double timed(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    const bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                    waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return ok ? seconds : -1;
-}
+using bench::timedRun;
 
 // The median of kRuns runs, each after prepare(); negative when a run failed.
 template <class Prepare, class Run>
@@ -131,9 +108,9 @@ int main()
         g.importSetups(setups);
     }
     std::ofstream(script) << importScript(bench::kGarageSetups);
-    const bool shell = timed({"sqlite3", "-version"}) >= 0;
+    const bool shell = timedRun({"sqlite3", "-version"}) >= 0;
     const std::string calcBinary = VELTRANE_CALC_BINARY;
-    if (timed({calcBinary, "garage", "export", "--garage", full.string(), "-o", document.string()}) < 0)
+    if (timedRun({calcBinary, "garage", "export", "--garage", full.string(), "-o", document.string()}) < 0)
         return 1;
     std::printf("%d setups, load average %s\n", bench::kGarageSetups, [] {
         std::string s;
@@ -143,11 +120,11 @@ int main()
 
     const auto nothing = [] {};
     const double exportCalc =
-        median(nothing, [&] { return timed({calcBinary, "garage", "export", "--garage", full.string()}); });
+        median(nothing, [&] { return timedRun({calcBinary, "garage", "export", "--garage", full.string()}); });
     const std::string query = "SELECT r.* FROM setups s JOIN revisions r ON r.setup_id = s.id AND r.number = "
                               "s.latest WHERE s.deleted = 0 ORDER BY s.name";
     const double exportShell =
-        shell ? median(nothing, [&] { return timed({"sqlite3", "-readonly", "-json", full.string(), query}); }) : -1;
+        shell ? median(nothing, [&] { return timedRun({"sqlite3", "-readonly", "-json", full.string(), query}); }) : -1;
     print("export", exportCalc, exportShell, shell);
 
     // Each import into a new garage made by the library, so that both
@@ -161,10 +138,10 @@ int main()
         g.importSetups({});
     };
     const double importCalc = median(newGarage, [&] {
-        return timed({calcBinary, "garage", "import", document.string(), "--garage", fresh.string()});
+        return timedRun({calcBinary, "garage", "import", document.string(), "--garage", fresh.string()});
     });
     const double importShell =
-        shell ? median(newGarage, [&] { return timed({"sqlite3", fresh.string(), ".read " + script.string()}); })
+        shell ? median(newGarage, [&] { return timedRun({"sqlite3", fresh.string(), ".read " + script.string()}); })
               : -1;
     print("import", importCalc, importShell, shell);
     fs::remove_all(dir);
