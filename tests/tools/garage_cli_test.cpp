@@ -167,6 +167,16 @@ protected:
         EXPECT_EQ(r.status, 0) << join(a) << ": " << r.err;
         return r.status == 0 ? Json::parse(r.out) : Json();
     }
+
+    // The names `garage list --filter` keeps, in their order.
+    std::vector<std::string> listed(const std::string& filter) const
+    {
+        const Json list = json({"garage", "list", "--filter", filter});
+        std::vector<std::string> names;
+        for (const Json& row : list["rows"])
+            names.push_back(row["name"]);
+        return names;
+    }
 };
 
 TEST_F(Garage, ListsShowsAndFilters)
@@ -194,14 +204,8 @@ TEST_F(Garage, ListsShowsAndFilters)
         std::string filter;
         std::vector<std::string> names;
     } filters[] = {{"t4", {"B"}}, {"CLUB", {"Hall, final"}}, {"hall", {"A", "B", "Hall, final"}}, {"%", {}}, {"_", {}}};
-    for (const auto& f : filters) {
-        SCOPED_TRACE(f.filter);
-        std::vector<std::string> names;
-        const Json list = json({"garage", "list", "--filter", f.filter});
-        for (const Json& row : list["rows"])
-            names.push_back(row["name"]);
-        EXPECT_EQ(names, f.names);
-    }
+    for (const auto& f : filters)
+        EXPECT_EQ(listed(f.filter), f.names) << f.filter;
 
     // show: every field, both revisions, and the window's results for its inputs.
     const Json latest = json({"garage", "show", "A"});
@@ -328,14 +332,8 @@ TEST_F(Garage, FiltersInAnyCaseBeyondAscii)
         {"\xC3\xA9", {"Plain"}},
         {"e ring", {}},                                                   // é is not e
     };
-    for (const auto& f : filters) {
-        SCOPED_TRACE(f.filter);
-        std::vector<std::string> names;
-        const Json list = json({"garage", "list", "--filter", f.filter});
-        for (const Json& row : list["rows"])
-            names.push_back(row["name"]);
-        EXPECT_EQ(names, f.names);
-    }
+    for (const auto& f : filters)
+        EXPECT_EQ(listed(f.filter), f.names) << f.filter;
 }
 
 // --mph on show and compare: the top speeds in miles per hour, named _mph,
