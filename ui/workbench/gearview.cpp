@@ -288,11 +288,14 @@ void GearTableView::useFor(bool first)
                          direction < 0 ? QStringLiteral("rises") : QStringLiteral("stays the same"));
     }
     used_ = said;
+    const auto before = setup_;
     // 1st gear is clutch bell 2 with spur gear 2, as in the window's speed rows.
     emit applyRequested({{first ? calc::Input::klokgear2 : calc::Input::klokgear1, bell},
                          {first ? calc::Input::bakgear2 : calc::Input::bakgear1, spur}});
-    // Said also when the row is the gear the setup has (no recalculation).
-    refresh();
+    // A recalculation has refreshed the view already; the gear the setup has
+    // changes nothing, so it is said here.
+    if (setup_ == before)
+        refresh();
     used_.clear();
 }
 

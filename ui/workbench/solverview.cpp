@@ -279,9 +279,12 @@ void SolverView::apply()
         said += QStringLiteral(", the current one of the %1 selected").arg(selected);
     said += same ? QStringLiteral(": the gearing stays.") : QStringLiteral(": ") + changed.join(QStringLiteral("; ")) + '.';
     applied_ = said;
+    const auto before = setup_;
     emit applyRequested(changes);
-    // Said also when the row is what the setup has (no recalculation).
-    refresh();
+    // A recalculation has refreshed the view already; the row that is what
+    // the setup has changes nothing, so it is said here.
+    if (setup_ == before)
+        refresh();
     applied_.clear();
 }
 
