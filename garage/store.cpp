@@ -953,8 +953,6 @@ void Garage::Impl::openForWriting()
     std::unique_ptr<Connection> reading = std::move(c);
     const bool wasWriting = writing;
     try {
-        prepared.clear();
-        live.reset();
         openConnection(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         writing = true;
         const Header h = readHeader();
@@ -1381,6 +1379,7 @@ std::int64_t Garage::dataVersion()
 
 int Garage::lastRevision(std::int64_t id)
 {
+    impl_->openIfMade();
     if (!impl_->c)
         return 0;
     return impl_->read([&] { return impl_->lastSave(id); });
