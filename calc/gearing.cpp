@@ -13,8 +13,10 @@ namespace calc {
 namespace {
 
 constexpr ext kPi = kExtPi;
-// The extended value nearest to the kilometres in a mile.
-const ext kKmPerMile = ext(1609344) / 1000000;
+// A mile is 1609344 mm exactly; the kilometres in it, and the extended
+// value nearest to them.
+constexpr std::int64_t kMillimetresPerMile = 1609344, kMillimetresPerKm = 1000000;
+const ext kKmPerMile = ext(kMillimetresPerMile) / kMillimetresPerKm;
 
 // Tooth products of in-range counts stay far below 2^63; extended holds any
 // integer below 2^64 exactly, so a quotient of two of them is one rounding.
@@ -340,7 +342,7 @@ Rational exactRpmDropPercent(Gear first, Gear second)
 Rational exactSpeedIn(SpeedUnit unit, double kmh)
 {
     const Rational exact = Rational::ofBinary(kmh);
-    return unit == SpeedUnit::mph ? exact * Rational(1000000, 1609344) : exact;
+    return unit == SpeedUnit::mph ? exact * Rational(kMillimetresPerKm, kMillimetresPerMile) : exact;
 }
 
 GearTerms gearTerms(const DriveInputs& in, Gear g, std::int32_t rpm)
