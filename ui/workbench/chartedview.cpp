@@ -26,10 +26,7 @@ ChartedView::ChartedView(const QString& copyText, const QString& baseName, QWidg
 void ChartedView::addUnitAndButtons(QHBoxLayout* row)
 {
     unit_ = new QComboBox(this);
-    unit_->setObjectName(QStringLiteral("unit"));
-    unit_->addItem(tr("km/h"), QStringLiteral("kmh"));
-    unit_->addItem(tr("mph"), QStringLiteral("mph"));
-    unit_->setAccessibleName(tr("Speed unit"));
+    fillSpeedUnits(*unit_);
     connect(unit_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     copyButton_ = new QPushButton(copyText_, this);
     copyButton_->setObjectName(QStringLiteral("copy"));
@@ -61,7 +58,7 @@ void ChartedView::makeStatusAndChart(const QString& statusName)
 
 calc::SpeedUnit ChartedView::unit() const
 {
-    return unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
+    return speedUnitOf(*unit_);
 }
 
 QString ChartedView::status() const

@@ -59,7 +59,7 @@ constexpr NearChoice kNearChoices[] = {
 
 calc::SpeedUnit unitOf(const QComboBox* unit)
 {
-    return unit->currentIndex() == 1 ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
+    return speedUnitOf(*unit);
 }
 
 } // namespace
@@ -89,10 +89,7 @@ GearTableView::GearTableView(QWidget* parent)
     clutch_->setAccessibleName(QStringLiteral("Clutch bells"));
     spur_->setAccessibleName(QStringLiteral("Spur gears"));
 
-    unit_->setObjectName(QStringLiteral("unit"));
-    unit_->setAccessibleName(QStringLiteral("Speed unit"));
-    unit_->addItem(QStringLiteral("km/h"), QStringLiteral("kmh"));
-    unit_->addItem(QStringLiteral("mph"), QStringLiteral("mph"));
+    fillSpeedUnits(*unit_);
     slot_->setObjectName(QStringLiteral("slot"));
     slot_->setAccessibleName(QStringLiteral("Gear slot"));
     slot_->addItems({QStringLiteral("None"), QStringLiteral("Each pair as 1st gear"),

@@ -152,7 +152,7 @@ void ShiftView::refresh()
                     const int i = readable.column(stem);
                     return readableText(readable.columns[static_cast<std::size_t>(i)], row[static_cast<std::size_t>(i)]);
                 };
-                const QString speedName = u == calc::SpeedUnit::mph ? tr("mph") : tr("km/h");
+                const QString speedName = QString::fromUtf8(calc::unitName(u).data());
                 const std::string suffix = "_" + std::string(calc::unitSuffix(u));
                 const calc::DriveInputs in = calc::driveInputs(*setup_);
                 const int direction = calc::shiftDirection(calc::firstGear(in), calc::secondGear(in));

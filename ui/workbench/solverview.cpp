@@ -100,10 +100,7 @@ SolverView::SolverView(QWidget* parent)
     keepGearing_->setObjectName(QStringLiteral("keepGearing"));
     keepGearing_->setToolTip(QStringLiteral("Of the combinations within the tolerance, those that change the rear "
                                             "final ratio (and so the top speeds) least come first"));
-    unit_->setObjectName(QStringLiteral("unit"));
-    unit_->setAccessibleName(QStringLiteral("Speed unit"));
-    unit_->addItem(QStringLiteral("km/h"), QStringLiteral("kmh"));
-    unit_->addItem(QStringLiteral("mph"), QStringLiteral("mph"));
+    fillSpeedUnits(*unit_);
     connect(followWant_, &QCheckBox::toggled, this, &SolverView::refresh);
     connect(keepGearing_, &QCheckBox::toggled, this, &SolverView::refresh);
     connect(unit_, &QComboBox::currentIndexChanged, this, &SolverView::refresh);
@@ -234,7 +231,7 @@ void SolverView::refresh()
 
 calc::SpeedUnit SolverView::unit() const
 {
-    return unit_->currentData().toString() == QLatin1String("mph") ? calc::SpeedUnit::mph : calc::SpeedUnit::kmh;
+    return speedUnitOf(*unit_);
 }
 
 void SolverView::apply()

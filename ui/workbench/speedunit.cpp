@@ -12,7 +12,31 @@ namespace {
 const ui::SettingKey<QString> kUnit{"unit", QStringLiteral("kmh")};
 const ui::SettingKey<bool> kOldMph{"mph", false};
 
+QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+constexpr calc::SpeedUnit kUnits[] = {calc::SpeedUnit::kmh, calc::SpeedUnit::mph};
+
 } // namespace
+
+void fillSpeedUnits(QComboBox& box)
+{
+    box.setObjectName(QStringLiteral("unit"));
+    box.setAccessibleName(QStringLiteral("Speed unit"));
+    for (const calc::SpeedUnit u : kUnits)
+        box.addItem(text(calc::unitName(u)), text(calc::unitSuffix(u)));
+}
+
+calc::SpeedUnit speedUnitOf(const QComboBox& box)
+{
+    const QString data = box.currentData().toString();
+    for (const calc::SpeedUnit u : kUnits)
+        if (data == text(calc::unitSuffix(u)))
+            return u;
+    return calc::SpeedUnit::kmh;
+}
 
 void saveSpeedUnit(QSettings& settings, const QComboBox& box)
 {
