@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
 
 #include "chart/enginecharts.h"
 #include "engine/csvimport.h"
@@ -59,13 +60,31 @@ QString peakText(const engine::Peak& peak, engine::Unit u, int decimals)
              utf8(calc::roundedText(peak.rpm, 0)));
 }
 
+// Lists the garage's engines as it opens: another window may have saved
+// one since.
+class EngineChooser final : public QComboBox {
+public:
+    EngineChooser(std::function<void()> beforePopup, QWidget* parent)
+        : QComboBox(parent), beforePopup_(std::move(beforePopup))
+    {
+    }
+    void showPopup() override
+    {
+        beforePopup_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> beforePopup_;
+};
+
 } // namespace
 
 EngineView::EngineView(EngineChoice* choice, EngineGarage* garage, QWidget* parent)
     : View(parent)
     , choice_(choice)
     , garage_(garage)
-    , chooser_(new QComboBox(this))
+    , chooser_(new EngineChooser([this] { reloadChoices(); }, this))
     , import_(new QPushButton(tr("I&mport..."), this))
     , save_(new QPushButton(tr("Sa&ve to garage..."), this))
     , unit_(new QComboBox(this))
@@ -170,7 +189,8 @@ EngineView::EngineView(EngineChoice* choice, EngineGarage* garage, QWidget* pare
     connect(addRow_, &QPushButton::clicked, this, &EngineView::addRow);
     connect(removeRow_, &QPushButton::clicked, this, &EngineView::removeRow);
 
-    reloadChoices();
+    // The garage is opened when its engines are first asked for.
+    reloadChoices(false);
     chooseIndex(0);
 }
 
@@ -196,7 +216,7 @@ QString EngineView::status() const
     return status_->text();
 }
 
-void EngineView::reloadChoices()
+void EngineView::reloadChoices(bool withGarage)
 {
     const QString shown = chooser_->currentText();
     const QSignalBlocker block(chooser_);
@@ -206,11 +226,13 @@ void EngineView::reloadChoices()
     chooser_->addItem(tr("None"), kNone);
     for (const engine::Engine& e : engine::exampleEngines())
         chooser_->addItem(utf8(e.name()), kExample);
-    try {
-        for (const std::string& name : garage_->names())
-            chooser_->addItem(utf8(name), kGarage);
-    } catch (const std::exception& e) {
-        status_->note(tr("The garage's engines cannot be read: %1").arg(sentence(e.what())));
+    if (withGarage) {
+        try {
+            for (const std::string& name : garage_->names())
+                chooser_->addItem(utf8(name), kGarage);
+        } catch (const std::exception& e) {
+            status_->note(tr("The garage's engines cannot be read: %1").arg(sentence(e.what())));
+        }
     }
     const int again = chooser_->findText(shown);
     if (again >= 0)

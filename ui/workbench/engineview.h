@@ -72,8 +72,9 @@ public:
     QString status() const;
     charts::ChartView* chartView() const { return chartView_; }
 
-    // Fills the chooser again: the examples, then the garage's engines.
-    void reloadChoices();
+    // Fills the chooser again: none, the examples, then the garage's engines
+    // (read again from the file).
+    void reloadChoices(bool withGarage = true);
 
 private:
     void refresh() override;
