@@ -19,10 +19,10 @@
 #include <exception>
 #include <functional>
 
-#include "chart/enginecharts.h"
 #include "engine/csvimport.h"
 #include "engine/examples.h"
 #include "enginechoice.h"
+#include "enginecurves.h"
 #include "enginedialogs.h"
 #include "enginegarage.h"
 #include "enginetable.h"
@@ -436,7 +436,7 @@ void EngineView::refresh()
             const engine::Unit powerUnit = engine::quantityOf(u) == engine::Quantity::power ? u : engine::Unit::W;
             peakTorque_->setFigure(peakText(pt, torqueUnit, 4), peakText(pt, torqueUnit, 9));
             peakPower_->setFigure(peakText(pp, powerUnit, 2), peakText(pp, powerUnit, 9));
-            chart_ = chart::engineChart(*taken);
+            chart_ = engineCurvesChart(*taken);
             said = tr("%1 (from %2): peak torque %3, peak power %4.")
                        .arg(name_, origin_, peakTorque_->text(), peakPower_->text());
         } catch (const std::exception& e) {

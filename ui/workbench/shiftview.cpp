@@ -15,9 +15,9 @@
 #include <exception>
 
 #include "chart/drivecharts.h"
-#include "chart/enginecharts.h"
 #include "engine/bestshift.h"
 #include "enginechoice.h"
+#include "enginecurves.h"
 #include "report/commands.h"
 #include "ui/controls/figurelabel.h"
 #include "ui/controls/settingkey.h"
@@ -336,7 +336,10 @@ void ShiftView::refreshBest(const QString& name)
 
     const calc::SpeedUnit u = unit();
     const QString speedName = QString::fromUtf8(calc::unitName(u).data());
-    best_.at(QStringLiteral("bestShiftSpeed"))->setAccessibleName(tr("Speed there (%1)").arg(speedName));
+    // Set only when they change: each change is said again by a screen reader.
+    const QString speedFigure = tr("Speed there (%1)").arg(speedName);
+    if (best_.at(QStringLiteral("bestShiftSpeed"))->accessibleName() != speedFigure)
+        best_.at(QStringLiteral("bestShiftSpeed"))->setAccessibleName(speedFigure);
     bestRpm_.reset();
     forceChart_ = {};
     QString said, preload, regear;
@@ -361,7 +364,7 @@ void ShiftView::refreshBest(const QString& name)
             if (a.shift) {
                 const engine::BestShift& b = *a.shift;
                 bestRpm_ = b.rpm;
-                const engine::PiMultiple speed = u == calc::SpeedUnit::kmh ? b.speedKmh : engine::inMph(b.speedKmh);
+                const engine::PiMultiple speed = u == calc::SpeedUnit::kmh ? b.speedKmh : speedIn(u, b.speedKmh);
                 shown[QStringLiteral("bestShiftRpm")] = {utf8Text(calc::roundedText(b.rpm, 0)),
                                                          utf8Text(calc::roundedText(b.rpm, 9))};
                 shown[QStringLiteral("bestShiftSpeed")] = {utf8Text(engine::roundedText(speed, 2)),
@@ -399,7 +402,7 @@ void ShiftView::refreshBest(const QString& name)
                              .arg(shiftBefore_)
                              .arg(utf8Text(calc::roundedText(now, 0)));
             }
-            forceChart_ = chart::forceChart(*e, in, u, best, shiftRpm, name.toStdString());
+            forceChart_ = forceChart(*e, in, u, best, shiftRpm, name.toStdString());
         } catch (const std::exception& ex) {
             bestRpm_.reset();
             shown.clear();
@@ -415,10 +418,9 @@ void ShiftView::refreshBest(const QString& name)
         else
             figure->setFigure(it->second.first, it->second.second);
     }
-    preload_->setText(preload);
-    preload_->setAccessibleDescription(preload);
+    preload_->setFigure(preload, preload);
     preload_->setVisible(!preload.isEmpty());
-    regear_->setText(regear);
+    regear_->setFigure(regear, regear);
     regear_->setVisible(!regear.isEmpty());
     useBest_->setEnabled(bestRpm_ && calc::roundedText(*bestRpm_, 0) != std::to_string(shift_->value()));
     forceView_->setChart(forceChart_);

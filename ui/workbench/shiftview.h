@@ -81,8 +81,8 @@ private:
 
     EngineChoice* engines_ = nullptr;
     std::map<QString, FigureLabel*> best_;
-    QLabel* preload_;
-    QLabel* regear_;
+    FigureLabel* preload_;
+    FigureLabel* regear_;
     QLabel* assumption_;
     QRadioButton* onLayshaft_;
     QRadioButton* onClutch_;
