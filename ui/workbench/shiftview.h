@@ -8,15 +8,12 @@
 #include "calc/rational.h"
 #include "calc/sheet.h"
 #include "chartedview.h"
+#include "ui/controls/figurelabel.h"
 
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-
-namespace ui {
-class FigureLabel;
-}
 
 namespace ui::charts {
 class ChartView;
