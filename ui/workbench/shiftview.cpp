@@ -402,7 +402,7 @@ void ShiftView::refreshBest(const QString& name)
                              .arg(shiftBefore_)
                              .arg(utf8Text(calc::roundedText(now, 0)));
             }
-            forceChart_ = forceChart(*e, in, u, best, shiftRpm, name.toStdString());
+            forceChart_ = workbench::forceChart(*e, in, u, best, shiftRpm, name.toStdString());
         } catch (const std::exception& ex) {
             bestRpm_.reset();
             shown.clear();
