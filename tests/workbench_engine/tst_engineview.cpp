@@ -7,6 +7,7 @@
 #include "calc/inputs.h"
 #include "calc/presets.h"
 #include "engine/bestshift.h"
+#include "engine/csvimport.h"
 #include "engine/examples.h"
 #include "garage/store.h"
 #include "ui/charts/chartview.h"

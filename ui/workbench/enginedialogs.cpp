@@ -165,8 +165,11 @@ void EngineImportDialog::readAgain(bool columnsToo)
         }
     }
     preview_->setVerticalHeaderLabels(lines);
-    count_->setText(p.rowCount > p.rows.size() ? tr("The first %1 of %2 rows.").arg(p.rows.size()).arg(p.rowCount)
-                                               : tr("%n row(s).", nullptr, static_cast<int>(p.rowCount)));
+    QString count = p.rowCount > p.rows.size() ? tr("The first %1 of %2 rows.").arg(p.rows.size()).arg(p.rowCount)
+                                               : tr("%n row(s).", nullptr, static_cast<int>(p.rowCount));
+    if (!p.note.empty())
+        count += QLatin1Char(' ') + sentence(p.note);
+    count_->setText(count);
     engine_ = problem.isEmpty() ? std::move(taken.parsed.engine) : std::nullopt;
     showProblem(problem_, problem.isEmpty() ? QString() : tr("Refused: %1").arg(sentence(problem.toStdString())));
     importButton()->setEnabled(engine_.has_value());
