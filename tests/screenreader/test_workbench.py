@@ -362,7 +362,7 @@ class WorkbenchOverTheBus(unittest.TestCase):
         self.assertEqual(grid().getAccessibleAt(peak_row + 1, 0).description, refused())
         self.assertEqual([r for r in range(grid().nRows) if grid().getAccessibleAt(r, 2).name], [peak_row + 1])
         status = [n for n in busclient.walk(self.workbench, into_tables=False)
-                  if n.getRoleName() == "label" and n.name.startswith("Refused: point %d" % (peak_row + 2))]
+                  if n.getRoleName() == "label" and n.name.startswith("Refused: Point %d: " % (peak_row + 2))]
         self.assertEqual(len(status), 1)
 
     def test_9_the_garage_is_a_window_too(self):

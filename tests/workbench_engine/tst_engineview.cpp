@@ -86,6 +86,8 @@ void typeInto(EngineView& view, int row, int column, const QString& text)
     editor->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits after the key's event, as a posted call.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!openEditor(table));
 }
 
@@ -216,7 +218,7 @@ private slots:
         // A screen reader hears it with the cell.
         QCOMPARE(view.model()->data(view.model()->index(row, column), Qt::AccessibleDescriptionRole).toString(),
                  problem);
-        QVERIFY2(view.status().startsWith(QStringLiteral("Refused: point %1").arg(row + 1)), qPrintable(view.status()));
+        QVERIFY2(view.status().startsWith(QStringLiteral("Refused: Point %1: ").arg(row + 1)), qPrintable(view.status()));
         QVERIFY(!tab.choice.engine());
         QVERIFY(view.chart().series.empty());
         // The Shift tab has no best shift while the table is refused.
@@ -244,10 +246,11 @@ private slots:
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("20000"));
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(view.status().startsWith(QLatin1String("Refused: ")));
         typeInto(view, 0, 1, QStringLiteral("0.3"));
         QVERIFY(!tab.choice.engine());
-        QVERIFY2(view.status().contains(QLatin1String("two")), qPrintable(view.status()));
+        QVERIFY2(view.status().contains(QLatin1String("at least 2")), qPrintable(view.status()));
         view.table()->setCurrentIndex(view.model()->index(0, 0));
         QTest::mouseClick(view.addRowButton(), Qt::LeftButton);
         QCOMPARE(view.model()->rowCount(), 2);
@@ -338,7 +341,7 @@ private slots:
             dialog->reject();
         });
         QCOMPARE(view.importPath(path), QStringLiteral("Not imported."));
-        QVERIFY2(problem.contains(QLatin1String("line 4")), qPrintable(problem));
+        QVERIFY2(problem.startsWith(QLatin1String("Refused: Line 4: ")), qPrintable(problem));
         QVERIFY(!enabled);
         QCOMPARE(view.model()->rowCount(), 0);
         // Too large a file is refused before any dialog; so is a folder.
