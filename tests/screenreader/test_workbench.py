@@ -357,7 +357,7 @@ class WorkbenchOverTheBus(unittest.TestCase):
         xdotool("type", "1000")
         xdotool("key", "Return")
         refused = lambda: grid().getAccessibleAt(peak_row + 1, 2).name
-        self.assertTrue(busclient.wait(lambda: "above" in refused()), refused())
+        self.assertTrue(busclient.wait(lambda: "below" in refused()), refused())
         self.assertEqual(grid().getAccessibleAt(peak_row + 1, 0).name, "1000")
         self.assertEqual(grid().getAccessibleAt(peak_row + 1, 0).description, refused())
         self.assertEqual([r for r in range(grid().nRows) if grid().getAccessibleAt(r, 2).name], [peak_row + 1])

@@ -168,7 +168,7 @@ private slots:
         EngineView& view = *tab.view;
         QVERIFY(view.choose(QStringLiteral(".21 example")));
         const engine::Engine before = *tab.choice.engine();
-        const QString beforeStatus = view.status();
+        const std::vector<std::pair<double, double>> curve = view.chart().series.front().points;
         const int row = 5;
         typeInto(view, row, EngineTableModel::valueColumn, QStringLiteral("0.4321"));
         QCOMPARE(cell(view, row, 1), QStringLiteral("0.4321"));
@@ -176,7 +176,9 @@ private slots:
         QVERIFY(!(*tab.choice.engine() == before));
         QCOMPARE(QString::fromStdString(tab.choice.engine()->points()[row].value.text), QStringLiteral("0.4321"));
         QCOMPARE(tab.choice.engine()->points()[row].value.value, calc::Rational(4321, 10000));
-        QVERIFY(view.status() != beforeStatus || beforeStatus.isEmpty());
+        // The torque curve is drawn anew through the new point.
+        QVERIFY(view.chart().series.front().points != curve);
+        QCOMPARE(view.chart().series.front().points.size(), curve.size());
         // Letters, signs and a second point never reach the cell.
         typeInto(view, row, EngineTableModel::valueColumn, QStringLiteral("-0.5e3x.1"));
         QCOMPARE(cell(view, row, 1), QStringLiteral("0.531"));
@@ -188,8 +190,8 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("words"); // in the refusal beside the row
-        QTest::newRow("rpm repeated") << 4 << 0 << QStringLiteral("13000") << QStringLiteral("above");
-        QTest::newRow("rpm below the row before") << 10 << 0 << QStringLiteral("9000") << QStringLiteral("above");
+        QTest::newRow("rpm repeated") << 4 << 0 << QStringLiteral("13000") << QStringLiteral("repeats");
+        QTest::newRow("rpm below the row before") << 10 << 0 << QStringLiteral("9000") << QStringLiteral("below");
         QTest::newRow("torque zero") << 3 << 1 << QStringLiteral("0") << QStringLiteral("above zero");
         QTest::newRow("too many decimals") << 2 << 1 << QStringLiteral("0.1234567891") << QStringLiteral("decimals");
     }
@@ -373,8 +375,10 @@ private slots:
             dialog->accept();
         });
         view.saveToGarage();
+        qDebug() << view.status();
         QVERIFY2(refused.startsWith(QLatin1String("Not saved: ")), qPrintable(refused));
         QCOMPARE(view.chooser()->currentText(), QStringLiteral("Club .21"));
+        QVERIFY2(view.status().contains(QLatin1String("revision 1")), qPrintable(view.status()));
         QVERIFY(view.status().contains(QLatin1String("revision 1")));
         // In the garage, as typed.
         {
