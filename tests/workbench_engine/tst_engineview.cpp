@@ -373,9 +373,9 @@ private slots:
             dialog->nameEdit()->setText(QStringLiteral("Club .21"));
             dialog->notesEdit()->setPlainText(QStringLiteral("Mended first point"));
             dialog->accept();
+            QVERIFY2(!dialog->isVisible(), qPrintable(dialog->problemLabel()->text()));
         });
         view.saveToGarage();
-        qDebug() << view.status();
         QVERIFY2(refused.startsWith(QLatin1String("Not saved: ")), qPrintable(refused));
         QCOMPARE(view.chooser()->currentText(), QStringLiteral("Club .21"));
         QVERIFY2(view.status().contains(QLatin1String("revision 1")), qPrintable(view.status()));
