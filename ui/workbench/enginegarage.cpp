@@ -23,8 +23,9 @@ engine::EngineText textOf(const ::garage::Engine& kept)
     ::garage::Engine kept;
     kept.name = text.name;
     kept.notes = text.notes;
-    kept.unit = text.unit;
+    // The garage names a unit by its symbol, as people read it.
     const std::optional<engine::Unit> unit = engine::unitNamed(text.unit);
+    kept.unit = unit ? std::string(engine::unitSymbol(*unit)) : text.unit;
     kept.quantity = unit && engine::quantityOf(*unit) == engine::Quantity::power ? "power" : "torque";
     kept.revLimit = text.revLimit;
     for (const engine::PointText& p : text.points)
