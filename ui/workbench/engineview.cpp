@@ -101,11 +101,9 @@ EngineView::EngineView(EngineChoice* choice, EngineGarage* garage, QWidget* pare
 {
     setObjectName(QStringLiteral("Engine"));
     chooser_->setObjectName(QStringLiteral("engine"));
-    chooser_->setAccessibleName(tr("Engine"));
     import_->setObjectName(QStringLiteral("importEngine"));
     save_->setObjectName(QStringLiteral("saveEngine"));
     unit_->setObjectName(QStringLiteral("engineUnit"));
-    unit_->setAccessibleName(tr("Unit of the table"));
     for (const engine::Unit u : engine::kUnits)
         unit_->addItem(valueHeader(u), utf8(engine::unitKey(u)));
     revLimit_->setObjectName(QStringLiteral("revLimit"));
