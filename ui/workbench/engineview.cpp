@@ -101,9 +101,12 @@ EngineView::EngineView(EngineChoice* choice, EngineGarage* garage, QWidget* pare
 {
     setObjectName(QStringLiteral("Engine"));
     chooser_->setObjectName(QStringLiteral("engine"));
+    // Named as its caption, without the colon a label's text lends it.
+    chooser_->setAccessibleName(tr("Engine"));
     import_->setObjectName(QStringLiteral("importEngine"));
     save_->setObjectName(QStringLiteral("saveEngine"));
     unit_->setObjectName(QStringLiteral("engineUnit"));
+    unit_->setAccessibleName(tr("Unit"));
     for (const engine::Unit u : engine::kUnits)
         unit_->addItem(valueHeader(u), utf8(engine::unitKey(u)));
     revLimit_->setObjectName(QStringLiteral("revLimit"));
