@@ -6,9 +6,9 @@
 // while typing; then the same with the Shift tab shown, for an edit made
 // through the model while the racer watches the figures.
 //
-// The table is the .21 example (35 points); the cell is the torque at
-// 38,000 rpm, near the best shift, set to two values in turn so that every
-// edit moves the crossing. Figures are printed, median, 95th percentile and
+// The table is the .21 example (35 points) on the main window's first
+// preset; the cell is the torque at the point below the best shift, set to
+// two values in turn so that every edit moves the crossing. Figures are printed, median, 95th percentile and
 // worst, with the thread's processor time beside the clock time on a
 // loaded machine; a run whose best shift did not move is counted.
 #include "app/startup.h"
@@ -141,11 +141,14 @@ int main(int argc, char* argv[])
     if (!engineTab->choose(QStringLiteral(".21 example")))
         return 1;
     ui::workbench::EngineTableModel& model = *engineTab->model();
-    int row = 0;
-    while (row < model.rowCount() && model.rows()[static_cast<std::size_t>(row)][0] != QLatin1String("38000"))
-        ++row;
-    if (row == model.rowCount())
+    // The point that begins the segment the best shift lies in: its torque
+    // moves the crossing.
+    if (!shiftTab->bestShiftRpm())
         return 1;
+    int row = 0;
+    while (row + 1 < model.rowCount() &&
+           calc::Rational(model.rows()[static_cast<std::size_t>(row + 1)][0].toLongLong()) <= *shiftTab->bestShiftRpm())
+        ++row;
     const QModelIndex cell = model.index(row, ui::workbench::EngineTableModel::valueColumn);
     const QString values[] = {model.rows()[static_cast<std::size_t>(row)][1], QStringLiteral("0.31")};
 
