@@ -227,7 +227,7 @@ private slots:
         QVERIFY(!shift.bestShiftRpm());
         QVERIFY(!shift.useBestButton()->isEnabled());
         QVERIFY2(shift.bestStatus().contains(QLatin1String("refused")), qPrintable(shift.bestStatus()));
-        QVERIFY(!shift.forceChartView()->isVisibleTo(&shift));
+        QVERIFY(shift.forceChart().series.empty());
         // Mended, it stands again.
         QVERIFY(view.choose(QStringLiteral(".12 example")));
         QVERIFY(cell(view, row, EngineTableModel::problemColumn).isEmpty());
@@ -419,7 +419,7 @@ private slots:
         shift.setSetup(setup);
         QVERIFY(!shift.bestShiftRpm());
         QVERIFY(shift.bestStatus().contains(QLatin1String("Engine tab")));
-        QVERIFY(!shift.forceChartView()->isVisibleTo(&shift));
+        QVERIFY(shift.forceChart().series.empty());
         QTest::mouseClick(view.addRowButton(), Qt::LeftButton);
         QTest::keyClick(openEditor(view.table()), Qt::Key_Escape);
         QTest::mouseClick(view.addRowButton(), Qt::LeftButton);
@@ -446,8 +446,13 @@ private slots:
         // (41250 / 36000)^2 = 1.31293...
         QVERIFY2(shift.preloadLabel()->text().contains(QLatin1String("1.313")), qPrintable(shift.preloadLabel()->text()));
         QVERIFY2(shift.bestStatus().contains(QLatin1String("Note: ")), qPrintable(shift.bestStatus()));
-        QVERIFY(shift.forceChartView()->isVisibleTo(&shift));
         QVERIFY(shift.forceChart().series.size() >= 2);
+        // Shown when chosen, in place of the engine speed's chart.
+        QVERIFY(!shift.forceChartView()->isVisibleTo(&shift));
+        shift.chartChoice()->setCurrentIndex(1);
+        QVERIFY(shift.forceChartView()->isVisibleTo(&shift));
+        QVERIFY(!shift.chartView()->isVisibleTo(&shift));
+        QCOMPARE(shift.forceChartView()->accessibleName(), QString::fromStdString(shift.forceChart().title));
         QVERIFY(shift.useBestButton()->isEnabled());
         QTest::mouseClick(shift.useBestButton(), Qt::LeftButton);
         QCOMPARE(shift.shiftBox()->value(), 41250);
@@ -513,6 +518,7 @@ private slots:
         ShiftView again;
         again.restoreState(settings);
         QVERIFY(again.clutchSideButton()->isChecked());
+        QCOMPARE(again.chartChoice()->currentIndex(), 0);
     }
 };
 

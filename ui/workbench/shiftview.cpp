@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QComboBox>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -36,16 +38,24 @@ const ui::SettingKey<int> kShiftRpm{"shiftRpm"};
 // Where the 2nd-gear shoes sit; on the layshaft unless told.
 const ui::SettingKey<bool> kShoesOnClutch{"shoesOnClutch", false};
 
-// The best shift's figures: object name and caption.
+// The best shift's figures: object name, caption and the name a screen
+// reader hears (the caption's words where empty).
 struct BestFigure {
     const char* name;
     const char* caption;
+    const char* heard;
 };
 constexpr BestFigure kBestFigures[] = {
-    {"bestShiftRpm", "Best shift (rpm)"},        {"bestShiftSpeed", "Speed there"},
-    {"rpmAfterBestShift", "In 2nd after it (rpm)"}, {"fromBestShift", "Your shift from it (rpm)"},
-    {"layshaftRpm", "Layshaft at your shift (rpm)"},
+    {"bestShiftRpm", "Best shift (rpm)", ""},
+    {"bestShiftSpeed", "Speed there", ""},
+    {"rpmAfterBestShift", "In 2nd (rpm)", "In 2nd after the best shift (rpm)"},
+    {"fromBestShift", "Yours from it (rpm)", "Your shift from the best shift (rpm)"},
+    {"layshaftRpm", "Layshaft (rpm)", "Layshaft at your shift (rpm)"},
 };
+
+// The charts the view can show, by the choice's data.
+const QString kShiftChart = QStringLiteral("shift"), kForceChart = QStringLiteral("force");
+const ui::SettingKey<QString> kChart{"chart"};
 
 QString utf8Text(const std::string& s)
 {
@@ -98,24 +108,27 @@ ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QString
     auto* bestGrid = new QGridLayout;
     int at = 0;
     for (const BestFigure& f : kBestFigures) {
-        auto* value = new FigureLabel(tr(f.caption), best);
+        const QString heard = tr(*f.heard ? f.heard : f.caption);
+        auto* value = new FigureLabel(heard, best);
         value->setObjectName(QLatin1String(f.name));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("000000.00")));
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00")));
         auto* caption = new QLabel(tr(f.caption) + QLatin1Char(':'), best);
         caption->setObjectName(QLatin1String(f.name) + QStringLiteral("Caption"));
         caption->setBuddy(value);
-        const int row = at % 3, column = at / 3 * 3;
+        const int row = at / 3, column = at % 3 * 3;
         bestGrid->addWidget(caption, row, column);
         bestGrid->addWidget(value, row, column + 1);
         best_[QLatin1String(f.name)] = value;
+        captions_[f.name] = caption;
         ++at;
     }
-    bestGrid->setColumnMinimumWidth(2, 24);
-    bestGrid->setColumnStretch(5, 1);
+    bestGrid->setColumnMinimumWidth(2, 16);
+    bestGrid->setColumnMinimumWidth(5, 16);
+    bestGrid->setColumnStretch(8, 1);
     useBest_ = new QPushButton(tr("Use &best shift"), best);
     useBest_->setObjectName(QStringLiteral("useBestShift"));
-    bestGrid->addWidget(useBest_, 2, 3, 1, 2);
+    bestGrid->addWidget(useBest_, 1, 6, 1, 2);
     preload_ = new FigureLabel(tr("Spring preload"), best);
     preload_->setObjectName(QStringLiteral("preload"));
     preload_->setWordWrap(true);
@@ -125,7 +138,7 @@ ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QString
     regear_->hide();
     onLayshaft_ = new QRadioButton(tr("2nd-gear shoes on the &layshaft"), best);
     onLayshaft_->setObjectName(QStringLiteral("shoesOnLayshaft"));
-    onClutch_ = new QRadioButton(tr("On the clutch si&de"), best);
+    onClutch_ = new QRadioButton(tr("on the clutch si&de"), best);
     onClutch_->setObjectName(QStringLiteral("shoesOnClutch"));
     onLayshaft_->setChecked(true);
     auto* shoes = new QButtonGroup(best);
@@ -148,19 +161,32 @@ ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QString
     bestLayout->addWidget(assumption_);
     bestLayout->addWidget(bestStatus_);
 
+    // One chart at a time: the window stands beside the main one, too narrow
+    // for two charts at a size their texts can be read.
     forceView_ = new charts::ChartView(this);
     forceView_->setObjectName(QStringLiteral("forceChart"));
-    auto* charts = new QHBoxLayout;
-    charts->addWidget(chartView_, 1);
-    charts->addWidget(forceView_, 1);
+    chartChoice_ = new QComboBox(this);
+    chartChoice_->setObjectName(QStringLiteral("chart"));
+    chartChoice_->setAccessibleName(tr("Chart"));
+    chartChoice_->addItem(tr("Engine speed through the shift"), kShiftChart);
+    chartChoice_->addItem(tr("Wheel force in both gears"), kForceChart);
+    charts_ = new QStackedWidget(this);
+    charts_->addWidget(chartView_);
+    charts_->addWidget(forceView_);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(labelFor(chartChoice_, tr("C&hart:"), this));
+    chartRow->addWidget(chartChoice_);
+    chartRow->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choices);
     layout->addLayout(grid);
     layout->addWidget(status_);
     layout->addWidget(best);
-    layout->addLayout(charts, 1);
+    layout->addLayout(chartRow);
+    layout->addWidget(charts_, 1);
 
+    connect(chartChoice_, &QComboBox::currentIndexChanged, charts_, &QStackedWidget::setCurrentIndex);
     connect(useBest_, &QPushButton::clicked, this, &ShiftView::useBestShift);
     connect(onLayshaft_, &QRadioButton::toggled, this, [this] { refresh(); });
 
@@ -191,6 +217,7 @@ void ShiftView::saveState(QSettings& settings) const
 {
     saveUnit(settings);
     kShoesOnClutch.write(settings, onClutch_->isChecked());
+    kChart.write(settings, chartChoice_->currentData().toString());
     if (shiftChosen_)
         kShiftRpm.write(settings, shift_->value());
     else
@@ -201,6 +228,8 @@ void ShiftView::restoreState(QSettings& settings)
 {
     restoreUnit(settings);
     (kShoesOnClutch.read(settings) ? onClutch_ : onLayshaft_)->setChecked(true);
+    if (const int chart = chartChoice_->findData(kChart.read(settings)); chart >= 0)
+        chartChoice_->setCurrentIndex(chart);
     const std::optional<int> rpm = kShiftRpm.stored(settings);
     if (rpm && kShiftRange.contains(*rpm)) {
         shiftChosen_ = true; // as by hand
@@ -338,8 +367,10 @@ void ShiftView::refreshBest(const QString& name)
     const QString speedName = QString::fromUtf8(calc::unitName(u).data());
     // Set only when they change: each change is said again by a screen reader.
     const QString speedFigure = tr("Speed there (%1)").arg(speedName);
-    if (best_.at(QStringLiteral("bestShiftSpeed"))->accessibleName() != speedFigure)
+    if (best_.at(QStringLiteral("bestShiftSpeed"))->accessibleName() != speedFigure) {
         best_.at(QStringLiteral("bestShiftSpeed"))->setAccessibleName(speedFigure);
+        captions_.at("bestShiftSpeed")->setText(speedFigure + QLatin1Char(':'));
+    }
     bestRpm_.reset();
     forceChart_ = {};
     QString said, preload, regear;
@@ -423,9 +454,9 @@ void ShiftView::refreshBest(const QString& name)
     regear_->setFigure(regear, regear);
     regear_->setVisible(!regear.isEmpty());
     useBest_->setEnabled(bestRpm_ && calc::roundedText(*bestRpm_, 0) != std::to_string(shift_->value()));
+    if (forceChart_.title.empty())
+        forceChart_.title = tr("Wheel force: no engine").toStdString();
     forceView_->setChart(forceChart_);
-    // Without an engine the shift's own chart has the width to itself.
-    forceView_->setVisible(!forceChart_.series.empty());
     bestStatus_->say(said);
 }
 

@@ -12,8 +12,10 @@
 
 class QLabel;
 class QPushButton;
+class QComboBox;
 class QRadioButton;
 class QSpinBox;
+class QStackedWidget;
 
 namespace ui::charts {
 class ChartView;
@@ -57,6 +59,8 @@ public:
     QRadioButton* layshaftButton() const { return onLayshaft_; }
     QRadioButton* clutchSideButton() const { return onClutch_; }
     charts::ChartView* forceChartView() const { return forceView_; }
+    // Which chart is shown: the sawtooth of engine speed, or the forces.
+    QComboBox* chartChoice() const { return chartChoice_; }
     const chart::Chart& forceChart() const { return forceChart_; }
     // The best shift in 1st, exactly; none without an engine or when refused.
     const std::optional<calc::Rational>& bestShiftRpm() const { return bestRpm_; }
@@ -86,6 +90,8 @@ private:
     QPushButton* useBest_;
     StatusLine* bestStatus_;
     charts::ChartView* forceView_;
+    QComboBox* chartChoice_;
+    QStackedWidget* charts_;
     chart::Chart forceChart_;
     std::optional<calc::Rational> bestRpm_;
     // The 1st gear of the setup before the last change of its pair, and the
