@@ -30,7 +30,8 @@ if [ "${1:-}" = "--inside" ]; then
     mkdir -p "$work/config/Korvell/Veltrane"
     printf '[PulleySolver]\nvary_frontpulley=true\nvary_pulley_rear=true\n' \
         >"$work/config/Korvell/Veltrane/workbench.ini"
-    [ -z "$engine" ] || printf '[Engine]\nengine=%s\n' "$engine" >>"$work/config/Korvell/Veltrane/workbench.ini"
+    [ -z "$engine" ] || printf '[Engine]\nengine=%s\n[Shift]\nchart=force\n' "$engine" \
+        >>"$work/config/Korvell/Veltrane/workbench.ini"
     (cd "$work" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/data" \
         XDG_CONFIG_HOME="$work/config" exec "$program") &
     pid=$!
@@ -66,7 +67,7 @@ fi
 picked=("$@")
 [ ${#picked[@]} -gt 0 ] || picked=(0 1 2 3 4)
 sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" "" "${picked[@]}"
-# The Shift tab with an example engine: its best shift and force chart.
+# The Shift tab with an example engine: its best shift and wheel force chart.
 sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 -engine ".21 example" 1
 # One and a half times, by QT_SCALE_FACTOR alone (Qt would multiply it with
 # the scale a 144 dpi display gives), on a screen the larger window fits.
