@@ -12,7 +12,8 @@ build=${VELTRANE_BUILD_DIR:-build}
 program=$root/$build/app/veltrane
 [ -x "$program" ] || { echo "build the program first: $program" >&2; exit 1; }
 
-# The tabs in their order, and the file each is shot to.
+# The tabs in their order, and the file each is shot to (with an engine
+# chosen, the Shift tab's is another).
 tabs=(gear-table shift tyre-wear pulley-solver engine)
 
 if [ "${1:-}" = "--inside" ]; then
@@ -23,6 +24,7 @@ if [ "${1:-}" = "--inside" ]; then
     suffix=$3
     engine=$4
     shift 4
+    [ -z "$engine" ] || tabs[1]=shift-engine
     work=$(mktemp -d)
     chmod 700 "$work"
     trap 'kill "$pid" 2>/dev/null && wait "$pid" || true; rm -rf "$work"' EXIT
@@ -65,10 +67,11 @@ fi
 # On a screen with room beside the main window, where the workbench opens at
 # the size it is made for; "$@" picks tabs (by place), all unless given.
 picked=("$@")
-[ ${#picked[@]} -gt 0 ] || picked=(0 1 2 3 4)
+[ ${#picked[@]} -gt 0 ] || picked=(0 1 2 3)
 sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" "" "${picked[@]}"
-# The Shift tab with an example engine: its best shift and wheel force chart.
-sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 -engine ".21 example" 1
+# With an example engine: the Engine tab, and the Shift tab's best shift
+# and wheel force chart.
+sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" ".21 example" 1 4
 # One and a half times, by QT_SCALE_FACTOR alone (Qt would multiply it with
 # the scale a 144 dpi display gives), on a screen the larger window fits.
 sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1200 bash "$0" --inside 1.5 -1.5x "" 1

@@ -103,6 +103,7 @@ EngineView::EngineView(EngineChoice* choice, EngineGarage* garage, QWidget* pare
     chooser_->setObjectName(QStringLiteral("engine"));
     // Named as its caption, without the colon a label's text lends it.
     chooser_->setAccessibleName(tr("Engine"));
+    chooser_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     import_->setObjectName(QStringLiteral("importEngine"));
     save_->setObjectName(QStringLiteral("saveEngine"));
     unit_->setObjectName(QStringLiteral("engineUnit"));
@@ -121,7 +122,11 @@ EngineView::EngineView(EngineChoice* choice, EngineGarage* garage, QWidget* pare
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
+    // The numbers' columns as wide as their headers; the refusals take the rest.
+    table_->horizontalHeader()->setSectionResizeMode(EngineTableModel::rpmColumn, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(EngineTableModel::valueColumn, QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     addRow_->setObjectName(QStringLiteral("addRow"));
     removeRow_->setObjectName(QStringLiteral("removeRow"));
@@ -136,9 +141,10 @@ EngineView::EngineView(EngineChoice* choice, EngineGarage* garage, QWidget* pare
 
     auto* top = new QHBoxLayout;
     top->addWidget(labelFor(chooser_, tr("&Engine:"), this));
-    top->addWidget(chooser_, 1);
+    top->addWidget(chooser_);
     top->addWidget(import_);
     top->addWidget(save_);
+    top->addStretch();
 
     auto* units = new QHBoxLayout;
     units->addWidget(labelFor(unit_, tr("&Unit:"), this));
