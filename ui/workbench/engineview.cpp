@@ -179,6 +179,9 @@ EngineView::EngineView(EngineChoice* choice, EngineGarage* garage, QWidget* pare
     split->addWidget(tableSide);
     split->addWidget(chartView_);
     split->setStretchFactor(1, 1);
+    // The table as wide as its two numbers and a short refusal; the curves
+    // take the rest.
+    split->setSizes({300, 600});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
