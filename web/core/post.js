@@ -12,10 +12,14 @@
     }
   }
   const utf8 = new TextEncoder();
+  // The answer's JSON text to a request's.
+  function callText(name, request) {
+    return withBytes(utf8.encode(name), (fn) =>
+      withBytes(utf8.encode(request), (at, size) => UTF8ToString(_veltrane_call(fn, at, size))));
+  }
   function call(name, request) {
     const text = typeof request === 'string' ? request : JSON.stringify(request === undefined ? {} : request);
-    return withBytes(utf8.encode(name), (fn) =>
-      withBytes(utf8.encode(text), (at, size) => JSON.parse(UTF8ToString(_veltrane_call(fn, at, size)))));
+    return JSON.parse(callText(name, text));
   }
   for (const name of ['version', 'inputs', 'presets', 'units', 'step', 'recalculate', 'gearTable', 'shift',
                       'solveOptions', 'solve', 'writeShare']) {
@@ -29,4 +33,5 @@
       withBytes(bytes, (at, size) => JSON.parse(UTF8ToString(_veltrane_read_share(at, size, name)))));
   };
   Module['call'] = call;
+  Module['callText'] = callText;
 })();
