@@ -170,9 +170,13 @@ TEST(ExactReference, ValuesHandedBackAreTheQuantitiesBehindTheTexts)
         for (const auto& e : expected) {
             const auto& got = values[e.result];
             const bool same = got && got->binary == e.binary && got->exact == e.exact;
-            if (!same && ++mismatches <= kMaxReported)
-                ADD_FAILURE() << describe(c) << ": " << calc::resultName(e.result) << " is "
-                              << (got ? std::to_string(got->binary) : "unset");
+            if (!same && ++mismatches <= kMaxReported) {
+                if (got)
+                    ADD_FAILURE() << describe(c) << ": " << calc::resultName(e.result) << " is " << std::hexfloat
+                                  << got->binary << ", exact " << e.binary;
+                else
+                    ADD_FAILURE() << describe(c) << ": " << calc::resultName(e.result) << " is unset";
+            }
         }
     }
     EXPECT_EQ(mismatches, 0);
