@@ -471,14 +471,16 @@ void check(const DriveInputs& in, const SolveRequest& request)
             throw std::invalid_argument("a varied pulley needs at least one value");
         for (const std::int32_t v : c.values)
             if (!kPulleyRange.contains(v))
-                throw std::invalid_argument("a pulley value lies outside 5 to 80");
+                throw std::invalid_argument("a pulley value lies outside " + rangeText(InputKind::teeth, kPulleyRange));
     }
     for (int p = 0; p < kPulleys; ++p)
         if (!seen[p] && !kPulleyRange.contains(in.*kPulleyField[p]))
-            throw std::invalid_argument("a pulley of the setup lies outside 5 to 80");
+            throw std::invalid_argument("a pulley of the setup lies outside " +
+                                        rangeText(InputKind::teeth, kPulleyRange));
     for (const ext tyre : {in.reartiresize, in.fronttiresize})
         if (!kTyreTenthsRange.contains(tyreTenths(tyre)))
-            throw std::invalid_argument("a tyre of the setup lies outside 30.0 to 85.0 mm");
+            throw std::invalid_argument("a tyre of the setup lies outside " +
+                                        rangeText(InputKind::tyreTenths, kTyreTenthsRange) + " mm");
 }
 
 // The split into two groups with the fewest parts (2 * 76^2 for four
