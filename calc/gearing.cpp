@@ -252,19 +252,21 @@ std::string_view unitName(SpeedUnit unit)
     return unit == SpeedUnit::mph ? "mph" : "km/h";
 }
 
+std::string speedName(std::string_view stem, SpeedUnit unit)
+{
+    return std::string(stem) + "_" + std::string(unitSuffix(unit));
+}
+
 std::string resultKey(Result r, SpeedUnit unit)
 {
-    std::string key(resultKey(r));
-    if (key.ends_with("_kmh"))
-        key.replace(key.size() - 3, 3, unitSuffix(unit));
-    return key;
+    const std::string_view stem = speedStem(r);
+    return stem.empty() ? std::string(resultKey(r)) : speedName(stem, unit);
 }
 
 Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit)
 {
     const std::string u(unitName(unit));
-    return {std::string(stem) + "_" + std::string(unitSuffix(unit)), u, std::string(label) + " (" + u + ")",
-            kSpeedDecimals};
+    return {speedName(stem, unit), u, std::string(label) + " (" + u + ")", kSpeedDecimals};
 }
 
 std::int32_t tyreTenths(ext mm)
@@ -435,8 +437,8 @@ std::vector<Column> shiftColumns(SpeedUnit unit)
             {"rpm_after_shift", "rpm", "After shift (rpm)", kRpmDecimals},
             {"rpm_drop_percent", "%", "Rpm drop (%)", kPercentDecimals, "Rpm rise (%)"},
             speedColumn("speed_at_shift", "Speed at shift", unit),
-            speedColumn("first_top_speed", "1st top speed", unit),
-            speedColumn("second_top_speed", "2nd top speed", unit)};
+            speedColumn(speedStem(Result::speed2), resultLabel(Result::speed2), unit),
+            speedColumn(speedStem(Result::speed1), resultLabel(Result::speed1), unit)};
 }
 
 Sheet gearTable(const DriveInputs& in, const TableRequest& request)

@@ -682,10 +682,13 @@ Sheet solveSheet(const SolveRequest& request, const SolveResult& result, SpeedUn
     sheet.columns.push_back({"drive", "", "Drive", kAsWritten});
     // The gearing's columns as the shift names them.
     const std::vector<Column> shift = shiftColumns(unit);
-    const std::string suffix = "_" + std::string(unitSuffix(unit));
     for (const std::string& name : {std::string("first_rear_final_ratio"), std::string("second_rear_final_ratio"),
-                                   "first_top_speed" + suffix, "second_top_speed" + suffix})
-        sheet.columns.push_back(*std::find_if(shift.begin(), shift.end(), [&](const Column& c) { return c.name == name; }));
+                                   resultKey(Result::speed2, unit), resultKey(Result::speed1, unit)}) {
+        const auto c = std::find_if(shift.begin(), shift.end(), [&](const Column& c) { return c.name == name; });
+        if (c == shift.end())
+            throw std::logic_error("the shift has no column " + name);
+        sheet.columns.push_back(*c);
+    }
     for (const SolveRow& r : result.rows) {
         std::vector<Cell> row;
         for (std::size_t k = 0; k < request.vary.size(); ++k)
