@@ -1,8 +1,8 @@
 #include "solve.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -12,6 +12,14 @@
 
 namespace calc {
 namespace {
+
+// std::bit_cast, which emscripten's C++ library lacks.
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 
 // Why a pulley's factor is a whole product and how the search uses it:
 //   ratio R = front travel / rear travel = N / D with
@@ -110,8 +118,7 @@ std::vector<Part> parts(const std::vector<const Axis*>& axes)
         // without the branches of a comparison sort.
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(out.size()), spare(out.size());
         for (std::size_t i = 0; i < out.size(); ++i)
-            keys[i] = {std::bit_cast<std::uint64_t>(static_cast<double>(out[i].front) / out[i].rear),
-                       static_cast<std::uint32_t>(i)};
+            keys[i] = {bitsOf(static_cast<double>(out[i].front) / out[i].rear), static_cast<std::uint32_t>(i)};
         for (int shift = 0; shift < 64; shift += 8) {
             std::array<std::uint32_t, 257> start{};
             for (const auto& k : keys)
@@ -653,17 +660,18 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
         // Both numerators are whole and below 2^63: one rounding each.
         row.drivePercentage = ext(100 * (s.d - s.n)) / ext(s.d);
         row.distance = ext(magnitude(s.x)) / ext(100 * s.d);
-        row.driveRatio = math::travels(shown, math::beltRatios(shown)).ratio;
         FieldSink sink;
-        recalculate(shown, sink, ".");
+        ResultValues values;
+        recalculate(shown, sink, ".", values);
+        row.driveRatio = roundedToDouble(values.at(Result::finalratio).binary);
         row.finalratio = std::move(sink.finalratio);
         row.drive = std::move(sink.drive);
         row.firstRearFinalRatio = rearFinalRatio(shown, firstGear(shown));
         row.secondRearFinalRatio = rearFinalRatio(shown, secondGear(shown));
         row.exactFirstRearFinalRatio = exactRearFinalRatio(shown, firstGear(shown));
         row.exactSecondRearFinalRatio = exactRearFinalRatio(shown, secondGear(shown));
-        row.firstTopSpeedKmh = topSpeedKmh(shown, firstGear(shown), shown.enginerpm);
-        row.secondTopSpeedKmh = topSpeedKmh(shown, secondGear(shown), shown.enginerpm);
+        row.firstTopSpeedKmh = roundedToDouble(values.at(Result::speed2).binary);
+        row.secondTopSpeedKmh = roundedToDouble(values.at(Result::speed1).binary);
         result.rows.push_back(std::move(row));
     }
     return result;
