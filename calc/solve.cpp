@@ -1,8 +1,8 @@
 #include "solve.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -12,6 +12,14 @@
 
 namespace calc {
 namespace {
+
+// std::bit_cast, which emscripten's C++ library lacks.
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 
 // Why a pulley's factor is a whole product and how the search uses it:
 //   ratio R = front travel / rear travel = N / D with
@@ -110,8 +118,7 @@ std::vector<Part> parts(const std::vector<const Axis*>& axes)
         // without the branches of a comparison sort.
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(out.size()), spare(out.size());
         for (std::size_t i = 0; i < out.size(); ++i)
-            keys[i] = {std::bit_cast<std::uint64_t>(static_cast<double>(out[i].front) / out[i].rear),
-                       static_cast<std::uint32_t>(i)};
+            keys[i] = {bitsOf(static_cast<double>(out[i].front) / out[i].rear), static_cast<std::uint32_t>(i)};
         for (int shift = 0; shift < 64; shift += 8) {
             std::array<std::uint32_t, 257> start{};
             for (const auto& k : keys)
