@@ -64,14 +64,26 @@ std::optional<FieldProblem> checkEngine(const Engine& e)
         return FieldProblem{std::string(unit), calc::quoted(e.unit) + " is not a unit of " + e.quantity};
     if (e.points.size() < 2)
         return FieldProblem{std::string(points), "has fewer than two points"};
+    if (e.points.size() > kMaxEnginePoints)
+        return FieldProblem{std::string(points), "has more than " + std::to_string(kMaxEnginePoints) + " points"};
+    // What is wrong with a number's text, or nothing.
+    const auto numberProblem = [](const std::string& t) -> std::optional<std::string> {
+        if (t.size() > kMaxNumberChars)
+            return calc::quoted(t, 20) + " has more than " + std::to_string(kMaxNumberChars) + " characters";
+        if (t.starts_with('-') && isDecimal(std::string_view(t).substr(1)))
+            return calc::quoted(t) + " is negative";
+        if (!isDecimal(t))
+            return calc::quoted(t) + " is not a number";
+        return std::nullopt;
+    };
     std::string last;
     for (std::size_t i = 0; i < e.points.size(); ++i) {
         const EnginePoint& p = e.points[i];
         const std::string at = "point " + std::to_string(i + 1) + ": ";
-        if (!isDecimal(p.rpm))
-            return FieldProblem{std::string(points), at + "rpm " + calc::quoted(p.rpm) + " is not a number"};
-        if (!isDecimal(p.value))
-            return FieldProblem{std::string(points), at + e.quantity + " " + calc::quoted(p.value) + " is not a number"};
+        if (auto problem = numberProblem(p.rpm))
+            return FieldProblem{std::string(points), at + "rpm " + *problem};
+        if (auto problem = numberProblem(p.value))
+            return FieldProblem{std::string(points), at + e.quantity + " " + *problem};
         const std::string rpm = canonical(p.rpm);
         if (canonical(p.value) == "0")
             return FieldProblem{std::string(points), at + e.quantity + " is not positive"};
@@ -80,8 +92,8 @@ std::optional<FieldProblem> checkEngine(const Engine& e)
         last = rpm;
     }
     if (!e.revLimit.empty()) {
-        if (!isDecimal(e.revLimit))
-            return FieldProblem{std::string(revLimit), calc::quoted(e.revLimit) + " is not a number"};
+        if (auto problem = numberProblem(e.revLimit))
+            return FieldProblem{std::string(revLimit), *problem};
         if (canonical(e.revLimit) == "0")
             return FieldProblem{std::string(revLimit), "is not positive"};
     }

@@ -31,6 +31,11 @@ struct Engine {
     bool operator==(const Engine&) const = default;
 };
 
+// Limits that keep a kept table small: the most points (a 10,000-line
+// import fits) and the longest text of one of its numbers.
+inline constexpr std::size_t kMaxEnginePoints = 10000;
+inline constexpr std::size_t kMaxNumberChars = 40;
+
 // The fields as the share format and the messages name them.
 namespace enginefield {
 inline constexpr std::string_view name = "name", notes = "notes", quantity = "quantity", unit = "unit",
