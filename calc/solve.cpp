@@ -653,17 +653,18 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
         // Both numerators are whole and below 2^63: one rounding each.
         row.drivePercentage = ext(100 * (s.d - s.n)) / ext(s.d);
         row.distance = ext(magnitude(s.x)) / ext(100 * s.d);
-        row.driveRatio = math::travels(shown, math::beltRatios(shown)).ratio;
         FieldSink sink;
-        recalculate(shown, sink, ".");
+        ResultValues values;
+        recalculate(shown, sink, ".", values);
+        row.driveRatio = roundedToDouble(values.at(Result::finalratio).binary);
         row.finalratio = std::move(sink.finalratio);
         row.drive = std::move(sink.drive);
         row.firstRearFinalRatio = rearFinalRatio(shown, firstGear(shown));
         row.secondRearFinalRatio = rearFinalRatio(shown, secondGear(shown));
         row.exactFirstRearFinalRatio = exactRearFinalRatio(shown, firstGear(shown));
         row.exactSecondRearFinalRatio = exactRearFinalRatio(shown, secondGear(shown));
-        row.firstTopSpeedKmh = topSpeedKmh(shown, firstGear(shown), shown.enginerpm);
-        row.secondTopSpeedKmh = topSpeedKmh(shown, secondGear(shown), shown.enginerpm);
+        row.firstTopSpeedKmh = roundedToDouble(values.at(Result::speed2).binary);
+        row.secondTopSpeedKmh = roundedToDouble(values.at(Result::speed1).binary);
         result.rows.push_back(std::move(row));
     }
     return result;

@@ -109,12 +109,14 @@ std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request)
         worn.reartiresize = tyreFromTenths(row.rearTenths);
         worn.fronttiresize = tyreFromTenths(row.frontTenths);
         ArraySink sink(row.texts);
-        recalculate(worn, sink, ".");
-        row.driveRatio = math::travels(worn, math::beltRatios(worn)).ratio;
-        row.exactDriveRatio = exactDriveRatio(worn);
-        row.drivePercentage = signedDrivePercentage(worn);
-        row.firstTopSpeedKmh = topSpeedKmh(worn, firstGear(worn), worn.enginerpm);
-        row.secondTopSpeedKmh = topSpeedKmh(worn, secondGear(worn), worn.enginerpm);
+        ResultValues values;
+        recalculate(worn, sink, ".", values);
+        const ResultValue& ratio = values.at(Result::finalratio);
+        row.driveRatio = roundedToDouble(ratio.binary);
+        row.exactDriveRatio = ratio.exact.value();
+        row.drivePercentage = values.at(Result::drive).binary;
+        row.firstTopSpeedKmh = roundedToDouble(values.at(Result::speed2).binary);
+        row.secondTopSpeedKmh = roundedToDouble(values.at(Result::speed1).binary);
         rows.push_back(std::move(row));
     }
     return rows;
