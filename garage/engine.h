@@ -1,53 +1,41 @@
 #pragma once
 
-// An engine as the garage keeps it and the share format carries it: its
-// name, notes and table, every number the exact decimal text it was saved
-// with. What the table means (its units, what it allows) is the engine
-// library's; checkEngine asks it.
+// An engine as the garage keeps it and the share format carries it: the
+// engine library's texts (name, notes, unit key, the table's numbers as
+// written, the rev limit), checked by the engine library's one reader.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/engine.h"
 #include "setup.h"
 
 namespace garage {
 
-// One row of the table: engine speed in rpm and the torque or power there.
-struct EnginePoint {
-    std::string rpm, value;
-    bool operator==(const EnginePoint&) const = default;
-};
-
-struct Engine {
-    std::string name;     // unique among the engines not deleted
-    std::string notes;
-    std::string quantity; // "torque" or "power"
-    std::string unit;     // the value's unit, as the engine library names it
-    std::vector<EnginePoint> points;
-    std::string revLimit; // rpm; empty when the last point is the most it turns
-
-    bool operator==(const Engine&) const = default;
-};
-
-// Limits that keep a kept table small: the most points (a 10,000-line
-// import fits) and the longest text of one of its numbers.
-inline constexpr std::size_t kMaxEnginePoints = 10000;
-inline constexpr std::size_t kMaxNumberChars = 40;
+using Engine = engine::EngineText;
+using EnginePoint = engine::PointText;
 
 // The fields as the share format and the messages name them.
 namespace enginefield {
-inline constexpr std::string_view name = "name", notes = "notes", quantity = "quantity", unit = "unit",
-                                  points = "points", revLimit = "rev_limit";
+inline constexpr std::string_view name = "name", notes = "notes", unit = "unit", points = "points",
+                                  revLimit = "rev_limit";
 }
 
 // The first thing wrong with an engine, as checkSetup says it of a setup:
-// the field and what is wrong; for the table, which point (from 1).
+// the field, and the engine library's reason (naming the point).
 std::optional<FieldProblem> checkEngine(const Engine& engine);
 
-// Whether two engines are the same engine: the same table, unit, rev limit
-// and notes, their numbers compared as values ("0.250" is "0.25").
+// The engine read from its texts; nothing when checkEngine refuses it.
+std::optional<engine::Engine> engineOf(const Engine& texts);
+
+// The texts the garage keeps for an engine: its unit by its key, a decimal
+// comma written as a point.
+Engine keptTexts(const engine::Engine& e);
+
+// Whether two engines are the same engine: the same name, notes, unit, rev
+// limit and table, their numbers compared as values ("0.250" is "0.25").
 bool sameEngine(const Engine& a, const Engine& b);
 
 // How a kept engine is named in messages: engine ".21 example", revision 2.
@@ -55,7 +43,7 @@ std::string engineDescription(std::string_view name, std::optional<int> revision
 
 // The table as the garage file keeps it, a line a point: "31000 0.25".
 std::string pointsText(const std::vector<EnginePoint>& points);
-// Its lines read back; nullopt for a line that is not two numbers' texts.
+// Its lines read back; nothing for a line that is not two texts beside a space.
 std::optional<std::vector<EnginePoint>> pointsOfText(std::string_view text);
 
 } // namespace garage

@@ -384,6 +384,10 @@ private:
 // A number's token as a plain decimal text: as written when it is one
 // ("0.250" stays), else its exponent written out ("3.1e4" is "31000");
 // nothing when it would be longer than any table takes.
+// Longer than any decimal a table takes (engine::kMostWholeDigits before
+// the point, kMostDecimals after), so that the engine's reader says why.
+constexpr std::size_t kMaxNumberChars = 2 * (engine::kMostWholeDigits + engine::kMostDecimals);
+
 std::optional<std::string> plainDecimal(const std::string& token)
 {
     // The token is a JSON number: -?digits(.digits)?([eE][+-]?digits)?
@@ -450,8 +454,6 @@ public:
                 continue;
             if (key == notes)
                 engine_.notes = text(key, value);
-            else if (key == quantity)
-                engine_.quantity = text(key, value);
             else if (key == unit)
                 engine_.unit = text(key, value);
             else if (key == revLimit)
@@ -461,12 +463,13 @@ public:
             else
                 fail(key, "is not an engine field");
         }
-        for (const std::string_view required : {quantity, unit, points})
+        for (const std::string_view required : {unit, points})
             if (!object_.contains(required))
                 fail(required, "is missing");
         if (auto p = checkEngine(engine_))
             fail(p->field, p->message);
-        return engine_;
+        // Kept as the garage keeps it: the unit by its key.
+        return keptTexts(*engineOf(engine_));
     }
 
 private:
@@ -494,7 +497,7 @@ private:
         const std::string token = tokenOf(v);
         const auto plain = plainDecimal(token);
         if (!plain)
-            fail(key, at + shownToken(token) + " has more than " + std::to_string(kMaxNumberChars) + " digits");
+            fail(key, at + shownToken(token) + " has more digits than a table takes");
         return *plain;
     }
 
@@ -502,8 +505,8 @@ private:
     {
         if (!list.is_array())
             fail(enginefield::points, "is " + typeName(list) + ", not a list");
-        if (list.size() > kMaxEnginePoints)
-            fail(enginefield::points, "has more than " + std::to_string(kMaxEnginePoints) + " points");
+        if (list.size() > engine::kMostPoints)
+            fail(enginefield::points, "has more than " + std::to_string(engine::kMostPoints) + " points");
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string at = "point " + std::to_string(i + 1) + ": ";
             const json& p = list[i];
@@ -511,8 +514,7 @@ private:
                 fail(enginefield::points, at + "is " + (p.is_array() ? "a list of " + std::to_string(p.size()) +
                                                                            (p.size() == 1 ? " value" : " values")
                                                                      : typeName(p)) +
-                                              ", not [rpm, " + (engine_.quantity.empty() ? "value" : engine_.quantity) +
-                                              "]");
+                                              ", not [rpm, torque or power]");
             engine_.points.push_back({number(enginefield::points, p[0], at), number(enginefield::points, p[1], at)});
         }
     }
@@ -589,7 +591,6 @@ std::string exportShared(const std::vector<Setup>& setups, const std::vector<Eng
         out += i == 0 ? "\n    {" : ",\n    {";
         member(enginefield::name, e.name, true);
         member(enginefield::notes, e.notes);
-        member(enginefield::quantity, e.quantity);
         member(enginefield::unit, e.unit);
         out += ",\n      \"";
         out += enginefield::revLimit;

@@ -225,8 +225,8 @@ const SetupHistory& keptSetups()
     return h;
 }
 
-// The name and notes, what the table holds and in what unit, the table (a
-// line a point, the numbers' texts as saved) and the rev limit.
+// The name and notes, the unit of the table (its key: torque or power), the
+// table (a line a point, the numbers' texts as saved) and the rev limit.
 const EngineHistory& keptEngines()
 {
     static const EngineHistory h = [] {
@@ -235,8 +235,7 @@ const EngineHistory& keptEngines()
         std::vector<C> f{
             textColumn(enginefield::name, &Engine::name, R),
             textColumn(enginefield::notes, &Engine::notes, R, true),
-            textColumn(enginefield::quantity, &Engine::quantity, R),
-            textColumn(enginefield::unit, &Engine::unit, R, true),
+            textColumn(enginefield::unit, &Engine::unit, R),
             {"points", "TEXT NOT NULL",
              [](Statement& st, int i, const Entry<Engine>& e) { st.bind(i, pointsText(e.record.points)); },
              [](RowReader& row, EngineRevision& r) {

@@ -79,9 +79,10 @@ TEST_F(GarageEngines, WhatTheGarageRefusesToKeep)
         {"rpm falling", [](garage::Engine& e) { e.points[1].rpm = "9000"; }, "points"},
         {"torque zero", [](garage::Engine& e) { e.points[2].value = "0.000"; }, "points"},
         {"torque negative", [](garage::Engine& e) { e.points[2].value = "-0.1"; }, "points"},
-        {"a power unit for torque", [](garage::Engine& e) { e.unit = "kW"; }, "unit"},
-        {"neither torque nor power", [](garage::Engine& e) { e.quantity = "thrust"; }, "quantity"},
+        {"a unit not known", [](garage::Engine& e) { e.unit = "lbf-ft"; }, "unit"},
         {"a rev limit that is no number", [](garage::Engine& e) { e.revLimit = "fast"; }, "rev_limit"},
+        {"a rev limit past the table", [](garage::Engine& e) { e.revLimit = "50000"; }, "rev_limit"},
+        {"an exponent", [](garage::Engine& e) { e.points[0].rpm = "1e4"; }, "points"},
     };
     Garage g(file());
     for (const Case& c : cases) {
@@ -113,7 +114,7 @@ TEST_F(GarageEngines, AnEngineChangedOutsideIsReportedNeverUsed)
         {"a table that is no table", "points = 'lots of torque'", "points"},
         {"one point", "points = '20000 0.2'", "points"},
         {"a negative torque", "points = '10000 0.2' || char(10) || '20000 -0.3'", "points"},
-        {"a unit not known", "unit = 'lbf·ft'", "unit"},
+        {"a unit not known", "unit = 'lbf-ft'", "unit"},
         {"the table as a blob", "points = CAST('10000 0.2' || char(10) || '20000 0.3' AS BLOB)", "points"},
         {"a control character in the name", "name = 'E' || char(155)", "name"},
         {"a rev limit as a blob", "rev_limit = X'3339303030'", "rev_limit"},

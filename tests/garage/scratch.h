@@ -75,8 +75,7 @@ inline garage::Engine sampleEngine(const std::string& name, int k = 0)
     garage::Engine e;
     e.name = name;
     e.notes = "bench run " + std::to_string(k);
-    e.quantity = "torque";
-    e.unit = "N·m";
+    e.unit = "Nm";
     e.points = {{"10000", "0.12"}, {"20000", "0.2" + std::to_string(k % 10)}, {"31000", "0.25"}, {"38000", "0.21"},
                 {"42000", "0.1"}};
     return e;

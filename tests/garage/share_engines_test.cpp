@@ -26,7 +26,6 @@ garage::Shared sampleShared()
     s.setups[1].engine = ".12 bench \xE2\x80\x9Cquoted\xE2\x80\x9D";
     s.engines = {sampleEngine(".21 bench", 1), sampleEngine(".12 bench \xE2\x80\x9Cquoted\xE2\x80\x9D", 2)};
     s.engines[0].revLimit = "39500";
-    s.engines[1].quantity = "power";
     s.engines[1].unit = "W";
     s.engines[1].points = {{"12000", "150.000"}, {"25000.5", "420"}, {"31000", "640.25"}};
     s.engines[1].notes = "dyno\n\"second\" line";
@@ -91,7 +90,7 @@ TEST(GarageShareEngines, AVersion2DocumentRoundTripsByteForByte)
 
 TEST(GarageShareEngines, HostileEnginesAreRefusedNamingEngineAndField)
 {
-    const std::string ok = R"("name": "E", "quantity": "torque", "unit": "N·m")";
+    const std::string ok = R"("name": "E", "unit": "Nm")";
     const std::string points = R"("points": [[10000, 0.1], [20000, 0.2]])";
     const auto doc = [](const std::string& engines) {
         return R"({"format": "veltrane-setups", "version": 2, "setups": [], "engines": )" + engines + "}";
@@ -107,10 +106,10 @@ TEST(GarageShareEngines, HostileEnginesAreRefusedNamingEngineAndField)
     const Case cases[] = {
         {"engines not a list", doc("{}"), 0, "engines", "not a list"},
         {"an engine that is a text", doc("[\"E\"]"), 1, "", "engine 1 is a text, not an engine object"},
-        {"no name", one(R"("quantity": "torque", "unit": "N·m", )" + points), 1, "name", "is missing"},
+        {"no name", one(R"("unit": "Nm", )" + points), 1, "name", "is missing"},
         {"no table", one(ok), 1, "points", "is missing"},
         {"a field unknown", one(ok + ", " + points + R"(, "maker": "x")"), 1, "maker", "is not an engine field"},
-        {"a field twice", one(ok + ", " + points + R"(, "unit": "N·m")"), 1, "unit", "is given twice"},
+        {"a field twice", one(ok + ", " + points + R"(, "unit": "Nm")"), 1, "unit", "is given twice"},
         {"points not a list", one(ok + R"(, "points": 7)"), 1, "points", "not a list"},
         {"a point of three", one(ok + R"(, "points": [[10000, 0.1, 3], [20000, 0.2]])"), 1, "points",
          "point 1: is a list of 3 values"},
@@ -118,21 +117,26 @@ TEST(GarageShareEngines, HostileEnginesAreRefusedNamingEngineAndField)
          "point 2: is a text"},
         {"rpm as a text", one(ok + R"(, "points": [[10000, 0.1], ["20000", 0.2]])"), 1, "points",
          "point 2: is a text, not a number"},
-        {"one point", one(ok + R"(, "points": [[10000, 0.1]])"), 1, "points", "fewer than two points"},
-        {"rpm repeated", one(ok + R"(, "points": [[10000, 0.1], [10000, 0.2]])"), 1, "points", "point 2"},
-        {"rpm falling", one(ok + R"(, "points": [[20000, 0.1], [1e4, 0.2]])"), 1, "points", "point 2"},
+        {"one point", one(ok + R"(, "points": [[10000, 0.1]])"), 1, "points", "the table has 1 point; it needs at least 2"},
+        {"rpm repeated", one(ok + R"(, "points": [[10000, 0.1], [10000, 0.2]])"), 1, "points",
+         "point 2: rpm 10000 repeats the point before it"},
+        {"rpm falling", one(ok + R"(, "points": [[20000, 0.1], [1e4, 0.2]])"), 1, "points",
+         "point 2: rpm 10000 is below the point before it"},
         {"a negative torque", one(ok + R"(, "points": [[10000, -0.1], [20000, 0.2]])"), 1, "points",
          "point 1: torque \"-0.1\" is negative"},
-        {"a zero torque", one(ok + R"(, "points": [[10000, 0e5], [20000, 0.2]])"), 1, "points", "not positive"},
+        {"a zero torque", one(ok + R"(, "points": [[10000, 0e5], [20000, 0.2]])"), 1, "points", "is zero"},
         {"a number past every table", one(ok + R"(, "points": [[10000, 1e999999999999], [20000, 0.2]])"), 1,
          "points", "out of range"},
         {"a number with too many digits", one(ok + R"(, "points": [[10000, 1e-60], [20000, 0.2]])"), 1, "points",
-         "more than 40 digits"},
-        {"a unit of another quantity", one(R"("name": "E", "quantity": "torque", "unit": "hp", )" + points), 1,
-         "unit", "is not a unit of torque"},
-        {"a rev limit as a text", one(ok + ", " + points + R"(, "rev_limit": "39000")"), 1, "rev_limit",
+         "more digits than a table takes"},
+        {"ten decimals", one(ok + R"(, "points": [[10000, 0.1234567891], [20000, 0.2]])"), 1, "points",
+         "point 1: torque \"0.1234567891\" has more than 9 decimals"},
+        {"a unit not known", one(R"("name": "E", "unit": "lbf-ft", )" + points), 1, "unit", "is none of Nm"},
+        {"a rev limit as a text", one(ok + ", " + points + R"(, "rev_limit": "19000")"), 1, "rev_limit",
          "not a number"},
-        {"a control character in the name", one(R"("name": "E\u009b", "quantity": "torque", "unit": "N·m", )" + points),
+        {"a rev limit past the table", one(ok + ", " + points + R"(, "rev_limit": 39000)"), 1, "rev_limit",
+         "lies above the last point"},
+        {"a control character in the name", one(R"("name": "E\u009b", "unit": "Nm", )" + points),
          1, "name", "control character"},
         {"two engines of one name",
          doc("[{" + ok + ", " + points + "}, {" + ok + ", " + points + "}]"), 2, "name",
