@@ -66,6 +66,7 @@ struct CsvPreview {
     std::size_t rowCount = 0; // all data rows of the file
     std::optional<std::size_t> rpmIndex, valueIndex; // 0-based; none where a choice names no column
     std::string problem; // what is wrong with the file as a whole, else empty
+    std::string note;    // a doubt worth showing: a header of numbers
 };
 inline constexpr std::size_t kPreviewRows = 10;
 CsvPreview previewCsv(std::string_view bytes, const CsvOptions& options, std::size_t rows = kPreviewRows);
