@@ -63,6 +63,16 @@ struct Crossing {
 // exact arithmetic leaves 128 bits.
 std::vector<Crossing> crossings(const Engine& e, const Rational& q);
 
+namespace detail {
+// The two ways crossings() has of finding them, the same answers: in whole
+// numbers scaled from the table's decimals, without reducing (fast; FloatError
+// where a product leaves 128 bits), and in calc::Rational throughout (reduced
+// at every step, so it still fits where the first does not). crossings()
+// takes the first and, where it overflows, the second.
+std::vector<Crossing> crossingsScaled(const Engine& e, const Rational& q);
+std::vector<Crossing> crossingsRational(const Engine& e, const Rational& q);
+} // namespace detail
+
 struct BestShift {
     Rational rpm;          // in 1st, exact
     Rational rpmInSecond;  // rpm · q, right after the shift
