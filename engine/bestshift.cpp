@@ -327,6 +327,21 @@ PiMultiple roadSpeedKmh(const calc::DriveInputs& in, calc::Gear g, const Rationa
     return {rpm * tyre / calc::exactRearFinalRatio(in, g) * Rational(60, 1000000), 1};
 }
 
+PiMultiple roadSpeed(const calc::DriveInputs& in, calc::Gear g, const Rational& rpm, calc::SpeedUnit unit)
+{
+    PiMultiple v = roadSpeedKmh(in, g, rpm);
+    if (unit == calc::SpeedUnit::mph)
+        v.coefficient = v.coefficient * Rational(1000000, 1609344);
+    return v;
+}
+
+PiMultiple wheelForce(const calc::DriveInputs& in, calc::Gear g, const PiMultiple& torqueNm)
+{
+    return {torqueNm.coefficient * calc::exactRearFinalRatio(in, g) *
+                Rational(20000, calc::tyreTenths(in.reartiresize)),
+            torqueNm.piPower};
+}
+
 namespace {
 
 std::string grouped(const Rational& v)
@@ -426,6 +441,58 @@ std::string preloadSentence(const Rational& to, const Rational& from)
 {
     return "to shift at " + rpmText(to) + " instead of " + grouped(from) + ", set the spring to " +
            calc::roundedText(preloadRatio(from, to), kPreloadDecimals) + " × its present preload";
+}
+
+// ---- The force curves as rows ----------------------------------------------
+
+std::vector<calc::Column> forceColumns(calc::SpeedUnit unit)
+{
+    return {calc::speedColumn("road_speed", "Road speed", unit),
+            {"first_gear_force_n", "N", "Force in 1st (N)", kForceDecimals},
+            {"second_gear_force_n", "N", "Force in 2nd (N)", kForceDecimals}};
+}
+
+calc::Sheet forceSheet(const Engine& e, const calc::DriveInputs& in, calc::SpeedUnit unit,
+                       const std::optional<Rational>& bestShiftRpm)
+{
+    const calc::Gear gears[2] = {calc::firstGear(in), calc::secondGear(in)};
+    // Speed per rpm in each gear, over π.
+    const Rational perRpm[2] = {roadSpeed(in, gears[0], 1, unit).coefficient,
+                                roadSpeed(in, gears[1], 1, unit).coefficient};
+    const Rational top = e.highestRpm();
+    std::vector<Rational> rpm; // the curve's corners
+    for (const Point& p : e.points())
+        if (p.rpm.value < top)
+            rpm.push_back(p.rpm.value);
+    rpm.push_back(top);
+    std::vector<Rational> speeds; // over π
+    for (int g = 0; g < 2; ++g) {
+        for (std::size_t i = 0; i < rpm.size(); ++i) {
+            speeds.push_back(rpm[i] * perRpm[g]);
+            if (e.quantity() == Quantity::power && i + 1 < rpm.size())
+                for (int k = 1; k < kPowerSamples + 1; ++k)
+                    speeds.push_back((rpm[i] + (rpm[i + 1] - rpm[i]) * Rational(k, kPowerSamples + 1)) * perRpm[g]);
+        }
+    }
+    if (bestShiftRpm)
+        speeds.push_back(*bestShiftRpm * perRpm[0]);
+    std::sort(speeds.begin(), speeds.end());
+    speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
+
+    calc::Sheet sheet;
+    sheet.columns = forceColumns(unit);
+    sheet.rows.reserve(speeds.size());
+    const auto number = [](calc::ext v) { return calc::Cell{calc::numberText(v), v, true}; };
+    for (const Rational& s : speeds) {
+        std::vector<calc::Cell> row;
+        row.push_back(number(PiMultiple{s, 1}.value()));
+        for (int g = 0; g < 2; ++g) {
+            const std::optional<PiMultiple> t = e.torqueAt(s / perRpm[g]);
+            row.push_back(t ? number(wheelForce(in, gears[g], *t).value()) : calc::Cell{"", 0, false});
+        }
+        sheet.rows.push_back(std::move(row));
+    }
+    return sheet;
 }
 
 } // namespace engine

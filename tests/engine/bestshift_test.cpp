@@ -278,6 +278,47 @@ TEST(WhereToSet, LayshaftRegearAndPreload)
               "to shift at 1,000,001 rpm instead of 999, set the spring to 1002004.006 × its present preload");
 }
 
+TEST(ForceSheet, BothGearsAtEveryCornerAndTheBestShift)
+{
+    const engine::Engine e = table({{"10000", "2"}, {"40000", "0.5"}});
+    const calc::Sheet sheet = engine::forceSheet(e, halfStep(), calc::SpeedUnit::kmh, Rational(100000, 3));
+    EXPECT_EQ(sheet.names(), (std::vector<std::string>{"road_speed_kmh", "first_gear_force_n", "second_gear_force_n"}));
+    EXPECT_EQ(sheet.columns[1].unit, "N");
+    // 1st: G1 = 5.875, 2nd: G2 = 2.9375; tyre radius 0.0305 m.
+    const calc::ext g1 = 5.875L, g2 = 2.9375L, r = 0.0305L;
+    const auto kmh = [&](calc::ext rpm) { return rpm * calc::kExtPi * 61 / g1 * 60 / 1000000; };
+    const auto torque = [](calc::ext n) { return 2.5L - n / 20000; };
+    const struct {
+        calc::ext firstRpm;
+        bool first, second;
+    } rows[] = {{10000, true, false}, {20000, true, true}, {100000.0L / 3, true, true}, {40000, true, true},
+                {80000, false, true}};
+    ASSERT_EQ(sheet.rows.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const auto& row = sheet.rows[i];
+        EXPECT_NEAR(static_cast<double>(row[0].value), static_cast<double>(kmh(rows[i].firstRpm)), 1e-9);
+        EXPECT_EQ(row[1].number, rows[i].first);
+        EXPECT_EQ(row[2].number, rows[i].second);
+        if (rows[i].first) {
+            EXPECT_NEAR(static_cast<double>(row[1].value), static_cast<double>(torque(rows[i].firstRpm) * g1 / r), 1e-9);
+        }
+        if (rows[i].second) {
+            EXPECT_NEAR(static_cast<double>(row[2].value), static_cast<double>(torque(rows[i].firstRpm / 2) * g2 / r),
+                        1e-9);
+        }
+        EXPECT_EQ(row[1].text, rows[i].first ? calc::numberText(row[1].value) : "");
+    }
+    // At the best shift both forces are one.
+    EXPECT_NEAR(static_cast<double>(sheet.rows[2][1].value / sheet.rows[2][2].value), 1, 1e-15);
+    // In mph, a power table: rows inside every segment.
+    const engine::Engine p = table({{"10000", "500"}, {"30000", "900"}}, "W");
+    const calc::Sheet mph = engine::forceSheet(p, halfStep(), calc::SpeedUnit::mph);
+    EXPECT_EQ(mph.columns[0].name, "road_speed_mph");
+    EXPECT_EQ(mph.rows.size(), 2u * (2 + engine::kPowerSamples)); // none of the two gears shared
+    EXPECT_NEAR(static_cast<double>(mph.rows.front()[0].value), static_cast<double>(kmh(10000) / 1.609344L), 1e-9);
+}
+
 // ---- Random tables against an independent scan -----------------------------
 
 // The table's own quantity at n, interpolated here again.
