@@ -105,10 +105,23 @@ std::string_view resultKey(Result r)
     case Result::split: return "split";
     case Result::Label6: return "wanted";
     case Result::needtire_front: return "front_tyre_needed";
-    case Result::speed1: return "second_top_speed_kmh";
-    case Result::speed2: return "first_top_speed_kmh";
+    case Result::speed1:
+    case Result::speed2: {
+        static const std::string kKmh[] = {speedName(speedStem(Result::speed1), SpeedUnit::kmh),
+                                           speedName(speedStem(Result::speed2), SpeedUnit::kmh)};
+        return kKmh[r == Result::speed2];
+    }
     }
     return {};
+}
+
+std::string_view speedStem(Result r)
+{
+    switch (r) {
+    case Result::speed1: return "second_top_speed";
+    case Result::speed2: return "first_top_speed";
+    default: return {};
+    }
 }
 
 namespace {

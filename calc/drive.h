@@ -36,6 +36,9 @@ std::string_view resultLabel(Result r);
 // the other tables name the same quantity: "drive_ratio",
 // "first_top_speed_kmh" (speed2), "first_clutch_bell" (klokgear2screen).
 std::string_view resultKey(Result r);
+// A top speed's name without the unit its name ends in: "first_top_speed"
+// (speed2), "second_top_speed" (speed1); empty for the other results.
+std::string_view speedStem(Result r);
 // The results in the order people read them: the pulleys, 1st gear before
 // 2nd, the drive, 1st gear's top speed before 2nd's.
 inline constexpr Result kResultReadingOrder[kResultCount] = {

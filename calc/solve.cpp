@@ -478,14 +478,16 @@ void check(const DriveInputs& in, const SolveRequest& request)
             throw std::invalid_argument("a varied pulley needs at least one value");
         for (const std::int32_t v : c.values)
             if (!kPulleyRange.contains(v))
-                throw std::invalid_argument("a pulley value lies outside 5 to 80");
+                throw std::invalid_argument("a pulley value lies outside " + rangeText(InputKind::teeth, kPulleyRange));
     }
     for (int p = 0; p < kPulleys; ++p)
         if (!seen[p] && !kPulleyRange.contains(in.*kPulleyField[p]))
-            throw std::invalid_argument("a pulley of the setup lies outside 5 to 80");
+            throw std::invalid_argument("a pulley of the setup lies outside " +
+                                        rangeText(InputKind::teeth, kPulleyRange));
     for (const ext tyre : {in.reartiresize, in.fronttiresize})
         if (!kTyreTenthsRange.contains(tyreTenths(tyre)))
-            throw std::invalid_argument("a tyre of the setup lies outside 30.0 to 85.0 mm");
+            throw std::invalid_argument("a tyre of the setup lies outside " +
+                                        rangeText(InputKind::tyreTenths, kTyreTenthsRange) + " mm");
 }
 
 // The split into two groups with the fewest parts (2 * 76^2 for four
@@ -687,10 +689,13 @@ Sheet solveSheet(const SolveRequest& request, const SolveResult& result, SpeedUn
     sheet.columns.push_back({"drive", "", "Drive", kAsWritten});
     // The gearing's columns as the shift names them.
     const std::vector<Column> shift = shiftColumns(unit);
-    const std::string suffix = "_" + std::string(unitSuffix(unit));
     for (const std::string& name : {std::string("first_rear_final_ratio"), std::string("second_rear_final_ratio"),
-                                   "first_top_speed" + suffix, "second_top_speed" + suffix})
-        sheet.columns.push_back(*std::find_if(shift.begin(), shift.end(), [&](const Column& c) { return c.name == name; }));
+                                   resultKey(Result::speed2, unit), resultKey(Result::speed1, unit)}) {
+        const auto c = std::find_if(shift.begin(), shift.end(), [&](const Column& c) { return c.name == name; });
+        if (c == shift.end())
+            throw std::logic_error("the shift has no column " + name);
+        sheet.columns.push_back(*c);
+    }
     for (const SolveRow& r : result.rows) {
         std::vector<Cell> row;
         for (std::size_t k = 0; k < request.vary.size(); ++k)

@@ -161,8 +161,8 @@ Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)
                       std::string(resultLabel(Result::finalratio)), kRatioDecimals}};
     for (const Result r : kTexts)
         sheet.columns.push_back({std::string(resultKey(r)), "", std::string(resultLabel(r)), kAsWritten});
-    sheet.columns.push_back(speedColumn("first_top_speed", resultLabel(Result::speed2), unit));
-    sheet.columns.push_back(speedColumn("second_top_speed", resultLabel(Result::speed1), unit));
+    for (const Result r : {Result::speed2, Result::speed1})
+        sheet.columns.push_back(speedColumn(speedStem(r), resultLabel(r), unit));
 
     for (const WearRow& w : rows) {
         std::vector<Cell> row{{std::to_string(w.step), ext(w.step), true},

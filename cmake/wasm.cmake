@@ -9,6 +9,7 @@ file(CREATE_LINK ${VELTRANE_NLOHMANN_DIR}/nlohmann ${nlohmann_dir}/nlohmann SYMB
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${nlohmann_dir})
 
+add_subdirectory(engine)
 add_subdirectory(garage)
 add_subdirectory(report)
 add_subdirectory(web/core)

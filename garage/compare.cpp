@@ -126,17 +126,6 @@ std::string withUnit(std::string number, std::string_view unit)
     return unit.empty() ? number : number + " " + std::string(unit);
 }
 
-std::string_view inputUnit(calc::InputKind kind)
-{
-    switch (kind) {
-    case calc::InputKind::teeth: return "teeth";
-    case calc::InputKind::tyreTenths: return "mm";
-    case calc::InputKind::engineRpm: return "rpm";
-    case calc::InputKind::percent: return "%"; // positive for more rear drive
-    }
-    return {};
-}
-
 // The results that are bare numbers; the others carry their unit in the text.
 std::string_view resultUnit(calc::Result r)
 {
@@ -176,7 +165,7 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
             return info.kind == calc::InputKind::tyreTenths ? tenths(v) : std::to_string(v);
         };
         CompareRow row{std::string(info.name), std::string(info.label), text(left[i]), text(right[i]), false, {},
-                       std::string(inputUnit(info.kind))};
+                       std::string(calc::kindUnit(info.kind))};
         row.differs = left[i] != right[i];
         row.delta = inputDelta(info, left[i], right[i]);
         out.inputs.push_back(std::move(row));
