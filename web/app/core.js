@@ -39,16 +39,18 @@ export class Core {
         return this.module.recalculate({ inputs });
     }
 
-    gearTable(inputs, { unit, near, limit }) {
-        return this.module.gearTable({ inputs, unit, near, limit });
+    // described: what the titles call the setup (a preset's or a saved
+    // setup's name), else the core's own words.
+    gearTable(inputs, { unit, near, limit, described }) {
+        return this.module.gearTable({ inputs, unit, near, limit, described });
     }
 
-    shift(inputs, { unit }) {
-        return this.module.shift({ inputs, unit });
+    shift(inputs, { unit, described }) {
+        return this.module.shift({ inputs, unit, described });
     }
 
-    solve(inputs, { vary, want, tolerance, limit }) {
-        return this.module.solve({ inputs, vary, want, tolerance, limit });
+    solve(inputs, { vary, want, tolerance, limit, described }) {
+        return this.module.solve({ inputs, vary, want, tolerance, limit, described });
     }
 
     // A file's bytes or a text (a QR code's); setups as texts, or an error.

@@ -282,14 +282,25 @@ function table(node, doc) {
     node.tBodies[0].replaceChildren(...doc.rows.map((row) => el('tr', {}, ...row.map((t) => el('td', {}, t)))));
 }
 
-function nearRequest() {
-    const value = $('near-value').value.trim();
-    const column = $('near-column').value;
-    return value && column ? { column, value } : undefined;
+// The columns worth aiming at: the rollouts and the top speed, in the unit
+// chosen; the choice stays on the same column when the unit changes.
+function nearColumns() {
+    const doc = core.gearTable(state.inputs, { unit: state.unit, limit: '1' });
+    if (doc.error)
+        return;
+    const select = $('near-column');
+    const wanted = doc.columns.filter((c) => /rollout|speed/.test(c.name));
+    if ([...select.options].map((o) => o.value).join() === wanted.map((c) => c.name).join())
+        return;
+    const chosen = select.selectedIndex;
+    select.replaceChildren(...wanted.map((c) => el('option', { value: c.name }, c.label)));
+    select.selectedIndex = chosen >= 0 && chosen < wanted.length ? chosen : 0;
 }
 
 function refreshTable() {
-    const near = nearRequest();
+    nearColumns();
+    const value = $('near-value').value.trim();
+    const near = value ? { column: $('near-column').value, value } : undefined;
     const doc = core.gearTable(state.inputs, { unit: state.unit, near, limit: TABLE_ROWS, described: described() });
     const err = $('near-error');
     err.hidden = !doc.error;
@@ -297,14 +308,6 @@ function refreshTable() {
     $('near-value').setAttribute('aria-invalid', doc.error ? 'true' : 'false');
     if (doc.error)
         return;
-    // The columns worth aiming at: rollouts and the top speed, in the unit chosen.
-    const select = $('near-column');
-    const wanted = doc.columns.filter((c) => /rollout|speed/.test(c.name));
-    const chosen = select.selectedIndex;
-    if ([...select.options].map((o) => o.value).join() !== wanted.map((c) => c.name).join()) {
-        select.replaceChildren(...wanted.map((c) => el('option', { value: c.name }, c.label)));
-        select.selectedIndex = chosen >= 0 && chosen < wanted.length ? chosen : 0;
-    }
     setText($('table-title'), doc.title);
     table($('gear-table'), doc);
 }
@@ -342,7 +345,7 @@ function solve() {
     const want = $('solve-want').value.trim() || state.inputs.reardrive_button;
     const t0 = performance.now();
     const doc = core.solve(state.inputs, {
-        vary, want, tolerance: $('solve-tolerance').value.trim(), limit: core.solveOptions.limit.default,
+        vary, want, tolerance: $('solve-tolerance').value.trim(), limit: core.solveOptions.limit.default, described: described(),
     });
     const ms = performance.now() - t0;
     window.veltrane.lastSolveMs = ms;
@@ -675,6 +678,7 @@ async function start() {
     if (navigator.storage && navigator.storage.persisted && (await navigator.storage.persisted()))
         await askPersistence();
     window.veltrane.garage = garage;
+    window.veltrane.exportText = async () => (await exportDocument())?.text;
     document.documentElement.dataset.ready = 'garage';
     await registerWorker().catch((err) => {
         $('update-note').textContent = `Offline use is not available: ${err.message}`;

@@ -68,3 +68,40 @@ export async function openPage(browser, url, viewport = phone) {
     page.errors = errors;
     return page;
 }
+
+// The native veltrane-calc the CI built: the desktop's texts.
+export function calcTool() {
+    const tool = process.env.VELTRANE_CALC || path.join(root, 'build/tools/veltrane-calc');
+    if (!fs.existsSync(tool))
+        throw new Error(`${tool}: build veltrane-calc first (or set VELTRANE_CALC)`);
+    return tool;
+}
+
+// Sets inputs as a user's typing does: the field's text, then its input event.
+export async function typeInputs(page, inputs) {
+    await page.evaluate((values) => {
+        for (const [name, text] of Object.entries(values)) {
+            const field = document.getElementById('in-' + name);
+            field.value = text;
+            field.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+    }, inputs);
+}
+
+// The seventeen result texts as the page shows them, by result name.
+export async function shownResults(page) {
+    return page.evaluate(() => {
+        const out = {};
+        for (const r of window.veltrane.core.results) {
+            const input = window.veltrane.core.inputs.find((i) => r.name === i.name + '_screen' || r.name === i.name + 'screen');
+            out[r.name] = document.getElementById(input ? 'tooth-' + input.name : 'res-' + r.name).textContent;
+        }
+        return out;
+    });
+}
+
+// For each browser a test suite of its own, its browser started once.
+export function eachBrowser(t, body) {
+    for (const name of browserNames())
+        t.describe(name, () => body(name));
+}

@@ -21,6 +21,9 @@ const { values: opts } = parseArgs({
     options: {
         core: { type: 'string' },
         out: { type: 'string', default: path.join(root, 'build-web') },
+        // A comment in index.html: a new version of the same files, for
+        // the test of an update.
+        stamp: { type: 'string' },
     },
 });
 if (!opts.core) {
@@ -119,7 +122,11 @@ function build() {
         return `${attr}="${names.get(ref)}"`;
     });
     html = html.replaceAll('@VERSION@', info.version);
+    if (opts.stamp)
+        html = html.replace('</head>', `<!-- ${opts.stamp.replace(/--/g, '')} -->\n</head>`);
+    // The version names every file: the page can tell which it runs.
     const version = hash(html);
+    html = html.replace('<meta charset="utf-8">', `<meta charset="utf-8">\n<meta name="veltrane-build" content="${version}">`);
 
     fs.rmSync(opts.out, { recursive: true, force: true });
     fs.mkdirSync(opts.out, { recursive: true });

@@ -15,9 +15,12 @@ const types = {
     '.webmanifest': 'application/manifest+json', '.json': 'application/json',
 };
 
+// dir is a folder, or a function answering the folder at each request (a
+// test that swaps one version of the page for the next).
 export function serve(dir, port = 0, host = '127.0.0.1') {
-    const root = path.resolve(dir);
+    const folder = typeof dir === 'function' ? dir : () => dir;
     const server = http.createServer((req, res) => {
+        const root = path.resolve(folder());
         let pathname;
         try {
             pathname = decodeURIComponent(new URL(req.url, 'http://x').pathname);
