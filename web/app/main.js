@@ -380,11 +380,12 @@ function fillForm(setup) {
         $('setup-' + f).value = setup[f] || '';
 }
 
+// Some browsers ask the user first: the answer may come late, or never.
 async function askPersistence() {
     const note = $('storage-note');
     if (!navigator.storage || !navigator.storage.persist)
         return;
-    const kept = (await navigator.storage.persisted()) || (await navigator.storage.persist());
+    const kept = (await navigator.storage.persisted()) || (await navigator.storage.persist().catch(() => false));
     note.textContent = kept
         ? 'Setups are kept in this browser, which has agreed not to clear them. An export is still the backup: keep a copy of it elsewhere.'
         : 'Setups are kept in this browser, which may clear them when space runs short. An export is the backup: keep a copy of it elsewhere.';
@@ -403,11 +404,11 @@ async function saveSetup(e) {
         say(`Saved “${setup.name}”, revision ${number}.`);
         state.source = { kind: 'garage', name: setup.name, inputs: { ...setup.inputs } };
         saveWorking();
-        await askPersistence();
     } catch (err) {
         say(`Not saved: ${err.message}`);
     }
     await showGarage();
+    askPersistence();
 }
 
 function openSetup(setup) {
@@ -543,7 +544,7 @@ async function importContent(content, from) {
         return false;
     }
     await showGarage();
-    await askPersistence();
+    askPersistence();
     return true;
 }
 
