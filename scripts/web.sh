@@ -36,6 +36,7 @@ esac
 native=${VELTRANE_BUILD_DIR:-build}
 [ -f "$native/build.ninja" ] || cmake --preset default -B "$native"
 cmake --build "$native" -j "$(nproc)" --target veltrane-calc veltrane-core-host
-export VELTRANE_CALC=$PWD/$native/tools/veltrane-calc VELTRANE_CORE_HOST=$PWD/$native/web/core/veltrane-core-host
+native=$(cd "$native" && pwd)
+export VELTRANE_CALC=$native/tools/veltrane-calc VELTRANE_CORE_HOST=$native/web/core/veltrane-core-host
 node --test --test-concurrency=1 web/test/
 node web/bench/figures.mjs

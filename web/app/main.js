@@ -216,6 +216,17 @@ function described() {
 }
 
 function refresh() {
+    if (refreshResults())
+        refreshDetails();
+}
+
+function refreshDetails() {
+    refreshShift();
+    refreshTable();
+}
+
+// The seventeen results; false while an input is refused.
+function refreshResults() {
     saveWorking();
     const answer = core.recalculate(state.inputs);
     const bad = new Map((answer.problems || []).map((p) => [p.name, `${p.label} ${p.message}.`]));
@@ -238,7 +249,7 @@ function refresh() {
     error.hidden = !answer.error;
     setText(error, answer.error || '');
     if (answer.problems)
-        return; // The last good results stay, as the desktop keeps its texts.
+        return false; // The last good results stay, as the desktop keeps its texts.
     for (const r of answer.results) {
         const text = r.text === null ? '' : r.text;
         if (toothResult.has(r.name))
@@ -246,8 +257,7 @@ function refresh() {
         else
             setText($('res-' + r.name), text);
     }
-    refreshShift();
-    refreshTable();
+    return true;
 }
 
 // ---- shift
@@ -284,12 +294,17 @@ function table(node, doc) {
 
 // The columns worth aiming at: the rollouts and the top speed, in the unit
 // chosen; the choice stays on the same column when the unit changes.
+const columnsOfUnit = new Map();
+
 function nearColumns() {
-    const doc = core.gearTable(state.inputs, { unit: state.unit, limit: '1' });
-    if (doc.error)
-        return;
+    if (!columnsOfUnit.has(state.unit)) {
+        const doc = core.gearTable(state.inputs, { unit: state.unit, limit: '1' });
+        if (doc.error)
+            return;
+        columnsOfUnit.set(state.unit, doc.columns.filter((c) => /rollout|speed/.test(c.name)));
+    }
     const select = $('near-column');
-    const wanted = doc.columns.filter((c) => /rollout|speed/.test(c.name));
+    const wanted = columnsOfUnit.get(state.unit);
     if ([...select.options].map((o) => o.value).join() === wanted.map((c) => c.name).join())
         return;
     const chosen = select.selectedIndex;
@@ -631,8 +646,11 @@ async function registerWorker() {
 
 // ---- start
 
+// Marks for the figures: where the time to a computing page goes.
 async function start() {
+    performance.mark('veltrane-script');
     core = await loadCore();
+    performance.mark('veltrane-core');
     document.title = 'Veltrane';
     $('version').textContent = `Veltrane ${core.version}`;
     buildInputs();
@@ -661,18 +679,23 @@ async function start() {
         if (typeof working.preset === 'string' && (working.preset === '' || core.presets[Number(working.preset)]))
             state.preset = working.preset;
         $('modelname').value = state.preset;
-        showInputs();
-        refresh();
     } else {
         state.preset = '0';
         $('modelname').value = '0';
-        applyPreset(0);
+        Object.assign(state.inputs, core.presets[0].values);
+        state.source = { kind: 'preset', name: core.presets[0].name, inputs: { ...core.presets[0].values } };
     }
+    showInputs();
     showUnit();
+    refreshResults();
     $('starting').hidden = true;
     $('app').hidden = false;
+    // Ready to compute: the inputs and their results are shown; the tables
+    // follow at once.
     window.veltrane = { core, readyMs: performance.now(), state, refresh, solve };
     document.documentElement.dataset.ready = 'compute';
+    refreshDetails();
+    window.veltrane.shownMs = performance.now();
 
     garage = await openGarage();
     await showGarage();

@@ -64,11 +64,17 @@ try {
             await page.waitForFunction(() => document.documentElement.dataset.ready === 'garage');
             if (list === fresh)
                 await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-            list.push(await page.evaluate(() => window.veltrane.readyMs));
+            list.push(await page.evaluate(() => {
+                const at = (n) => performance.getEntriesByName(n)[0].startTime;
+                return { ready: window.veltrane.readyMs, script: at('veltrane-script'), core: at('veltrane-core'), shown: window.veltrane.shownMs };
+            }));
         }
         await context.close();
     }
-    console.log(`ready to compute after navigation: median ${ms(median(fresh))} from the network, ${ms(median(cached))} from the service worker (7 loads each; goal under 100 ms)`);
+    const of = (list, k) => median(list.map((x) => x[k]));
+    console.log(`ready to compute after navigation: median ${ms(of(fresh, 'ready'))} from the network, ${ms(of(cached, 'ready'))} from the service worker (7 loads each; goal under 100 ms)`);
+    for (const [what, list] of [['network', fresh], ['service worker', cached]])
+        console.log(`  from the ${what}: page script running at ${ms(of(list, 'script'))}, core compiled and started at ${ms(of(list, 'core'))}, gear table and shift shown too at ${ms(of(list, 'shown'))}`);
 
     const page = await browser.newPage();
     await page.setViewport(phone);

@@ -92,7 +92,7 @@ eachBrowser(test, (name) => {
         const manifest = await session.send('Page.getAppManifest');
         assert.deepEqual(manifest.errors, []);
         const parsed = JSON.parse(manifest.data);
-        assert.deepEqual(parsed.icons.map((i) => `${i.sizes} ${i.purpose}`).sort(), ['192x192 any', '512x512 any', '512x512 maskable']);
+        assert.deepEqual(parsed.icons.map((i) => `${i.sizes} ${i.purpose}`).sort(), ['192x192 any', '512x512 maskable']);
         const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
         assert.deepEqual(installabilityErrors, []);
         await page.close();

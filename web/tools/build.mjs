@@ -47,21 +47,21 @@ function project() {
     return { name: m[1], version: m[2], description: m[3] };
 }
 
-// Square PNGs of the program's icon. The maskable one keeps the spanner
-// inside the central safe circle on a full-bleed background, as launchers
-// crop it to their own shape.
+// Square PNGs of the program's icon: 192 px for the launcher and the
+// installed page's lists, 512 px maskable for splash screens and shaped
+// launchers, which keep only the central safe circle of it, so the spanner
+// sits inside that on a full-bleed background.
 function icons() {
     const svg = fs.readFileSync(path.join(root, 'resources/icons/veltrane.svg'), 'utf8');
     const inner = svg.replace(/<\?xml[^>]*\?>/, '').replace(/<!--[\s\S]*?-->/g, '');
     const maskable = '<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">'
         + '<rect width="128" height="128" fill="#1c4b9e"/>'
-        + inner.replace('<svg ', '<svg x="25.6" y="25.6" ') .replace(/width="128" height="128"/, 'width="76.8" height="76.8"')
+        + inner.replace('<svg ', '<svg x="25.6" y="25.6" ').replace(/width="128" height="128"/, 'width="76.8" height="76.8"')
         + '</svg>';
     const render = (source, size) => execFileSync('rsvg-convert', ['-w', String(size), '-h', String(size), '-f', 'png'],
         { input: source, maxBuffer: 1 << 24 });
     return [
         { name: 'icon-192.png', bytes: render(svg, 192), size: 192, purpose: 'any' },
-        { name: 'icon-512.png', bytes: render(svg, 512), size: 512, purpose: 'any' },
         { name: 'icon-maskable-512.png', bytes: render(maskable, 512), size: 512, purpose: 'maskable' },
     ];
 }
@@ -116,6 +116,13 @@ function build() {
     let html = fs.readFileSync(path.join(app, 'index.html'), 'utf8');
     html = html.replace('<!-- import map -->',
         `<script type="importmap">${JSON.stringify({ imports })}</script>`);
+    // The modules and the core's binary are asked for at once, not each
+    // only when the one before it has arrived.
+    const preloads = [...names].filter(([n]) => /\.js$/.test(n) && n !== 'main.js')
+        .map(([, h]) => `<link rel="modulepreload" href="${h}">`)
+        .concat([...names].filter(([n]) => n.endsWith('.wasm'))
+            .map(([, h]) => `<link rel="preload" href="${h}" as="fetch" type="application/wasm" crossorigin>`));
+    html = html.replace('<!-- preloads -->', preloads.join('\n'));
     html = html.replace(/(href|src)="([^"#:]+)"/g, (all, attr, ref) => {
         if (!names.has(ref))
             return all;
