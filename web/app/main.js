@@ -257,6 +257,8 @@ function refreshResults() {
         else
             setText($('res-' + r.name), text);
     }
+    // A copy for the eye only: the live region says it already.
+    setText($('summary'), $('res-' + core.resultReadingOrder.find((n) => !toothResult.has(n))).textContent);
     return true;
 }
 
@@ -614,6 +616,7 @@ function buildGarage() {
     $('save-form').addEventListener('submit', saveSetup);
     $('export-file').addEventListener('click', exportFile);
     $('import-file').addEventListener('change', importFile);
+    $('import-button').addEventListener('click', () => $('import-file').click());
     $('scan-qr').addEventListener('click', scanQr);
     const probe = new File(['{}'], EXPORT_NAME, { type: 'application/json' });
     if (navigator.canShare && navigator.canShare({ files: [probe] })) {
@@ -690,6 +693,7 @@ async function start() {
     refreshResults();
     $('starting').hidden = true;
     $('app').hidden = false;
+    new IntersectionObserver(([e]) => $('summary').classList.toggle('away', !e.isIntersecting)).observe($('result-list'));
     // Ready to compute: the inputs and their results are shown; the tables
     // follow at once.
     window.veltrane = { core, readyMs: performance.now(), state, refresh, solve };
