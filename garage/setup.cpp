@@ -51,10 +51,7 @@ std::optional<std::string> lineProblem(std::string_view s, bool required)
 std::string allowedRange(const calc::InputInfo& info)
 {
     const calc::Range r = info.range;
-    auto value = [&](std::int32_t v) {
-        return info.kind == calc::InputKind::tyreTenths ? calc::tenthsText(v) : std::to_string(v);
-    };
-    std::string text = value(r.minimum) + " to " + value(r.maximum);
+    std::string text = calc::rangeText(info.kind, r);
     if (info.kind == calc::InputKind::tyreTenths)
         text += " mm in steps of 0.1";
     else if (r.step != 1)

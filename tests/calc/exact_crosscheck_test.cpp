@@ -127,6 +127,61 @@ TEST(ExactReference, EveryQuantityIsBitExactOnTheSample)
     EXPECT_EQ(mismatches, 0);
 }
 
+// The values the recalculation hands back are the quantities behind its
+// texts: the binary ones bit for bit as the model forms them (signed: more
+// rear drive positive), the exact ones the ratios of the inputs worked out
+// here from the drive's geometry, and the texts the same as without values.
+TEST(ExactReference, ValuesHandedBackAreTheQuantitiesBehindTheTexts)
+{
+    using calc::Rational;
+    using calc::Result;
+    int mismatches = 0;
+    for (const DriveCase& c : sample(kSampleSize / 4)) {
+        const exact::DriveQuantities q = exact::referenceQuantities(c);
+        RecordingSink sink;
+        calc::ResultValues values;
+        calc::recalculate(toInputs(c), sink, ".", values);
+        ASSERT_EQ(sink.texts(), libraryTexts(c, ".")) << describe(c);
+
+        using I = Rational::Int;
+        // Tyre tenths times the belt ratios: rear over front travel.
+        const Rational rearTravel = Rational(I{c.rearTenths} * c.mid_pulley_rear, I{10} * c.pulley_rear);
+        const Rational frontBelt = Rational(I{c.innercrossover} * c.side_pulley_rear, I{c.frontpulley} * c.outercrossover);
+        const Rational ratio = Rational(c.frontTenths, 10) * frontBelt / rearTravel;
+        const calc::ext percentage = exact::toLongDouble(q.drivePercentage);
+        const calc::ext wanted = exact::toLongDouble(q.wantedPercentage);
+        const struct {
+            Result result;
+            calc::ext binary;
+            Rational exact;
+        } expected[] = {
+            {Result::frontpulley_screen, c.frontpulley, c.frontpulley},
+            {Result::bakgear2screen, c.bakgear2, c.bakgear2},
+            {Result::drive, exact::toLongDouble(q.driveRatio) >= 1 ? -percentage : percentage,
+             Rational(100) * (Rational(1) - ratio)},
+            {Result::finalratio, exact::toLongDouble(q.driveRatio), ratio},
+            {Result::split, exact::toLongDouble(q.tyreSplit), Rational(c.rearTenths - c.frontTenths, 10)},
+            {Result::Label6, c.wanted < 0 ? -wanted : wanted, c.wanted},
+            {Result::needtire_front, exact::toLongDouble(q.requiredFrontTyre),
+             Rational(100 - c.wanted, 100) * rearTravel / frontBelt},
+            {Result::speed1, exact::toLongDouble(q.speed1), Rational::ofBinary(exact::toLongDouble(q.speed1))},
+            {Result::speed2, exact::toLongDouble(q.speed2), Rational::ofBinary(exact::toLongDouble(q.speed2))},
+        };
+        for (const auto& e : expected) {
+            const auto& got = values[e.result];
+            const bool same = got && got->binary == e.binary && got->exact == e.exact;
+            if (!same && ++mismatches <= kMaxReported) {
+                if (got)
+                    ADD_FAILURE() << describe(c) << ": " << calc::resultName(e.result) << " is " << std::hexfloat
+                                  << got->binary << ", exact " << e.binary;
+                else
+                    ADD_FAILURE() << describe(c) << ": " << calc::resultName(e.result) << " is unset";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // The sample must be able to tell the exact roundings from plausible
 // near-misses; otherwise agreeing with the model would prove little.
 TEST(ExactReference, SampleTellsNearMissesApart)

@@ -70,6 +70,14 @@ TEST(RecalculateFailure, DrivePartThrowsAtTheFailingStepWithEarlierTextsSet)
             EXPECT_EQ(e.kind(), f.kind);
         }
         EXPECT_EQ(sink.order(), firstResults(f.textsSet));
+
+        // The values stop at the same step as the texts.
+        calc::ResultValues values;
+        RecordingSink again;
+        EXPECT_THROW(calc::recalculate(in, again, ".", values), FloatError);
+        for (int r = 0; r < calc::kResultCount; ++r)
+            EXPECT_EQ(values[static_cast<Result>(r)].has_value(), r < f.textsSet) << r;
+        EXPECT_FALSE(values.speedFailure);
     }
 }
 
@@ -122,6 +130,21 @@ TEST(RecalculateFailure, SpeedPartSwallowsItsFailure)
             EXPECT_EQ(*sink.text(Result::speed1), *reference.text(Result::speed1));
         }
         EXPECT_EQ(sink.text(Result::speed2), nullptr);
+
+        // The dropped failure is kept with the values, and asking for a
+        // speed that was not set raises it.
+        calc::ResultValues values;
+        calc::recalculate(in, sink, ".", values);
+        EXPECT_EQ(values[Result::speed1].has_value(), f.speed1Set);
+        EXPECT_FALSE(values[Result::speed2]);
+        ASSERT_TRUE(values.speedFailure);
+        try {
+            (void)values.at(Result::speed2);
+            ADD_FAILURE() << "no FloatError";
+        } catch (const FloatError& e) {
+            EXPECT_EQ(e.kind(), values.speedFailure->kind());
+        }
+        EXPECT_NO_THROW((void)values.at(Result::needtire_front));
     }
 }
 

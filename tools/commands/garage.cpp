@@ -218,20 +218,18 @@ int runShow(ShowArgs& a)
     const int latest = g->lastRevision(r.setupId);
     const garage::Setup& s = r.setup;
     ResultTexts results;
-    const calc::DriveInputs in = calc::driveInputs(s.inputs);
-    calc::recalculate(in, results, ".");
-    // The window's speed texts are km/h; in mph they are the speeds converted.
+    calc::ResultValues values;
+    calc::recalculate(calc::driveInputs(s.inputs), results, ".", values);
+    // The window's speed texts are km/h; in mph they are its speeds converted.
     const calc::SpeedUnit unit = a.common.output.unit();
     // Results by the names the other tables use, speeds in the unit asked for.
     std::array<std::string, calc::kResultCount> names;
     for (int i = 0; i < calc::kResultCount; ++i)
         names[i] = calc::resultKey(static_cast<calc::Result>(i), unit);
     if (unit == calc::SpeedUnit::mph)
-        for (auto [which, gear] : {std::pair{calc::Result::speed1, calc::secondGear(in)},
-                                   std::pair{calc::Result::speed2, calc::firstGear(in)}}) {
-            const auto i = static_cast<std::size_t>(which);
-            results.text[i] = calc::numberText(calc::speedIn(unit, calc::topSpeedKmh(in, gear, in.enginerpm)));
-        }
+        for (const calc::Result which : {calc::Result::speed1, calc::Result::speed2})
+            if (const auto& v = values[which])
+                results.text[static_cast<std::size_t>(which)] = calc::numberText(calc::speedIn(unit, v->binary));
     const std::string temperature = s.temperatureTenths ? calc::tenthsText(*s.temperatureTenths) : "";
 
     if (a.common.output.format == Format::json) {
