@@ -59,6 +59,7 @@ function loadWorking() {
 // ---- inputs
 
 const toothResult = new Map(); // result name -> input name
+const committed = new Set(); // inputs whose refusal is said
 
 function buildInputs() {
     const box = $('inputs');
@@ -70,7 +71,16 @@ function buildInputs() {
             inputmode: info.minimum.startsWith('-') ? 'text' : info.decimals === '0' ? 'numeric' : 'decimal',
             'aria-valuemin': info.minimum, 'aria-valuemax': info.maximum,
             'aria-describedby': `err-${name} allowed-${name}`,
-            oninput: () => change(name, field.value, false),
+            oninput: () => {
+                committed.delete(name);
+                change(name, field.value, false);
+            },
+            // A refusal is said once the field is left or entered, not at
+            // every key on the way to a value.
+            onchange: () => {
+                committed.add(name);
+                refreshResults();
+            },
             onkeydown: (e) => {
                 if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
                     e.preventDefault();
@@ -137,8 +147,10 @@ function stepInput(name, by) {
 
 function change(name, text, rewrite) {
     state.inputs[name] = text;
-    if (rewrite)
+    if (rewrite) {
         $('in-' + name).value = text;
+        committed.add(name);
+    }
     refresh();
 }
 
@@ -234,7 +246,7 @@ function refreshResults() {
         const field = $('in-' + name);
         const err = $('err-' + name);
         const problem = bad.get(name);
-        field.setAttribute('aria-invalid', problem ? 'true' : 'false');
+        field.setAttribute('aria-invalid', problem && committed.has(name) ? 'true' : 'false');
         if (problem) {
             field.removeAttribute('aria-valuenow');
             field.setAttribute('aria-valuetext', state.inputs[name]);
@@ -242,8 +254,9 @@ function refreshResults() {
             field.setAttribute('aria-valuenow', state.inputs[name]);
             field.removeAttribute('aria-valuetext');
         }
-        err.hidden = !problem;
-        setText(err, problem || '');
+        const said = problem && committed.has(name);
+        err.hidden = !said;
+        setText(err, said ? problem : '');
     }
     const error = $('input-error');
     error.hidden = !answer.error;
@@ -678,7 +691,9 @@ async function start() {
                 state.inputs[info.name] = working.inputs[info.name];
         if (core.units.some((u) => u.unit === working.unit))
             state.unit = working.unit;
-        state.source = working.source || null;
+        const source = working.source;
+        if (source && typeof source.name === 'string' && source.inputs && typeof source.inputs === 'object')
+            state.source = source;
         if (typeof working.preset === 'string' && (working.preset === '' || core.presets[Number(working.preset)]))
             state.preset = working.preset;
         $('modelname').value = state.preset;

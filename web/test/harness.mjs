@@ -77,13 +77,15 @@ export function calcTool() {
     return tool;
 }
 
-// Sets inputs as a user's typing does: the field's text, then its input event.
+// Sets inputs as a user's typing does: the field's text, its input event,
+// then its change event as the field is left.
 export async function typeInputs(page, inputs) {
     await page.evaluate((values) => {
         for (const [name, text] of Object.entries(values)) {
             const field = document.getElementById('in-' + name);
             field.value = text;
             field.dispatchEvent(new Event('input', { bubbles: true }));
+            field.dispatchEvent(new Event('change', { bubbles: true }));
         }
     }, inputs);
 }

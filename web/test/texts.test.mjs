@@ -122,6 +122,15 @@ eachBrowser(test, (name) => {
     test('a value out of range is refused with the allowed values and the last results stay', async () => {
         await page.select('#modelname', '0');
         const before = await shownResults(page);
+        // Said once the field is left, not while typing.
+        await page.evaluate(() => {
+            const f = document.getElementById('in-frontpulley');
+            f.value = '4';
+            f.dispatchEvent(new Event('input', { bubbles: true }));
+        });
+        assert.equal(await page.$eval('#err-frontpulley', (e) => e.hidden), true);
+        assert.equal(await page.$eval('#in-frontpulley', (e) => e.getAttribute('aria-invalid')), 'false');
+        assert.deepEqual(await shownResults(page), before);
         await typeInputs(page, { frontpulley: '81' });
         const refusal = await page.$eval('#err-frontpulley', (e) => (e.hidden ? '' : e.textContent));
         assert.match(refusal, /5/);
