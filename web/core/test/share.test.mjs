@@ -98,7 +98,7 @@ const hostile = [
   ['a tyre as a text', Buffer.from(one({ reartiresize: '61.9' }))],
   ['an engine speed off its step', Buffer.from(one({ enginerpm: token('40001') }))],
   ['a temperature out of range', Buffer.from(one({ temperature: token('-50.1') }))],
-  ['a newer version', Buffer.from(one({}).replace('"version": 1', '"version": 2'))],
+  ['a newer version', Buffer.from(one({}).replace('"version": 1', '"version": 3'))],
   ['an unknown field', Buffer.from(one({ colour: 'red' }))],
   ['a field missing', Buffer.from(one({}).replace(/, "klokgear1": [0-9]+/, ''))],
   ['two setups of one name', Buffer.from(documentOf([sampleSetups(1)[0], sampleSetups(1)[0]]))],
