@@ -18,7 +18,7 @@ case "$mode" in
 esac
 
 cmake --preset wasm
-cmake --build --preset wasm -j "$(nproc)"
+cmake --build --preset wasm -j "$(nproc)" --target veltrane-core
 # No browser of its own: the tests drive Debian's.
 export PUPPETEER_SKIP_DOWNLOAD=1
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
