@@ -16,6 +16,7 @@
 #include "calc/presets.h"
 #include "calc/quote.h"
 #include "commands.h"
+#include "garagecommon.h"
 #include "garage/clock.h"
 #include "garage/compare.h"
 #include "garage/share.h"
@@ -25,18 +26,7 @@
 
 namespace tools {
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-using report::Document;
-
-constexpr const char* kGroup = "Garage";
-
-// What every garage command takes.
-struct Common {
-    GarageOption garage;
-    OutputOptions output;
-};
+namespace garagecli {
 
 CLI::App* addSub(CLI::App& parent, const std::string& name, const std::string& description)
 {
@@ -45,8 +35,7 @@ CLI::App* addSub(CLI::App& parent, const std::string& name, const std::string& d
     return app;
 }
 
-// After a command's own options, so that they come first in its help.
-void addCommon(CLI::App& app, Common& c, bool withFormat = true, bool withMph = false)
+void addCommon(CLI::App& app, Common& c, bool withFormat, bool withMph)
 {
     addGarageOption(app, c.garage, kGroup);
     if (withFormat) {
@@ -133,6 +122,13 @@ int finish(const std::string& out)
     standardOutput().write(out);
     return finishStandardOutput(0);
 }
+
+} // namespace garagecli
+
+namespace {
+
+using namespace garagecli;
+using report::Document;
 
 // A setup as the share format writes it: the one writer of that object.
 Json shareObject(const garage::Setup& s)
