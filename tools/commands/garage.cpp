@@ -527,13 +527,6 @@ int runImport(ImportArgs& a)
         throw UsageError(message);
     }
     const auto g = openGarage(a.common.garage, GarageAccess::write);
-    if (!a.asRevisions)
-        for (std::size_t i = 0; i < shared.setups.size(); ++i)
-            if (g->find(shared.setups[i].name))
-                throw UsageError("Refused: setup " + std::to_string(i + 1) + " " +
-                                 calc::quoted(shared.setups[i].name, garage::kMaxLineChars) +
-                                 ", field \"name\": a setup of that name is in the garage; allowed: another name, or "
-                                 "--as-revisions to save it as that setup's next revision");
     // An engine of a taken name is kept only when it is the same engine.
     if (!a.asRevisions)
         for (std::size_t i = 0; i < shared.engines.size(); ++i)
@@ -544,6 +537,13 @@ int runImport(ImportArgs& a)
                                  ", field \"name\": an engine of that name with another table or notes is in the "
                                  "garage; allowed: another name, or --as-revisions to save it as that engine's next "
                                  "revision");
+    if (!a.asRevisions)
+        for (std::size_t i = 0; i < shared.setups.size(); ++i)
+            if (g->find(shared.setups[i].name))
+                throw UsageError("Refused: setup " + std::to_string(i + 1) + " " +
+                                 calc::quoted(shared.setups[i].name, garage::kMaxLineChars) +
+                                 ", field \"name\": a setup of that name is in the garage; allowed: another name, or "
+                                 "--as-revisions to save it as that setup's next revision");
     g->importShared(shared.setups, shared.engines,
                     a.asRevisions ? garage::ImportMode::addRevision : garage::ImportMode::rejectExisting);
     std::vector<std::string> names;
