@@ -1,8 +1,10 @@
-// Figures of the page's core (printed, never asserted): one recalculation
-// and the four-pulley solve in Node against the same functions natively
-// (veltrane-core-host --time), the time from the module's bytes to a
-// computing core, and the download's size gzipped. Goals: a recalculation
-// within 10x the native core, the solve under 5 ms. Wall-clock times on a
+// Figures of the page's core (printed, never asserted): the calculator's
+// recalculation and four-pulley solve in wasm under Node against the
+// desktop's (bench_core, the same program built both ways); the page's
+// calls, JSON in and out included, against the same functions natively
+// (veltrane-core-host --time); the time from the module's bytes to a
+// computing core; the download's size gzipped. Goals: a recalculation
+// within 10x the desktop core, the solve under 5 ms. Wall-clock times on a
 // possibly shared machine: the load average is printed beside them.
 //   node bench/wasm-core.mjs   (VELTRANE_WASM_DIR, VELTRANE_NATIVE_BUILD as for the tests)
 import { spawnSync } from 'node:child_process';
@@ -12,7 +14,15 @@ import { loadavg } from 'node:os';
 import { gzipSync } from 'node:zlib';
 import { performance } from 'node:perf_hooks';
 
-import { loadCore, wasmDir, coreHost } from '../web/core/test/load.mjs';
+import { loadCore, wasmDir, coreHost, nativeBuild } from '../web/core/test/load.mjs';
+
+function figures(program, args) {
+  const r = spawnSync(program, args, { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`${program}: ${r.stderr}`);
+  return Object.fromEntries(r.stdout.trim().split('\n').map((l) => l.split('\t')).map(([k, v]) => [k, Number.parseFloat(v)]));
+}
+const desktopCore = figures(join(nativeBuild, 'bench', 'bench_core'), []);
+const wasmCore = figures(process.execPath, [join(wasmDir, '..', 'bench', 'bench_core.js')]);
 
 const started = performance.now();
 const core = await loadCore();
@@ -41,10 +51,14 @@ for (const [fn, req, n] of cases) {
 }
 
 console.log(`load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
-console.log(`core ready ${ready.toFixed(1)} ms after its bytes (compile, instantiate, first answer not included)`);
+console.log('the calculator alone (bench_core):');
+for (const k of ['recalculate', 'solve'])
+  console.log(`  ${k.padEnd(12)} wasm ${wasmCore[k].toFixed(1).padStart(9)} us   desktop ${desktopCore[k].toFixed(1).padStart(9)} us   ${(wasmCore[k] / desktopCore[k]).toFixed(1)}x`);
+console.log(`core ready ${ready.toFixed(1)} ms from reading its two files (compile and instantiate)`);
+console.log('the page\'s calls, JSON texts in and out:');
 for (const [fn, req, n] of cases) {
   const w = wasmMicros(fn, JSON.stringify(req), n);
-  console.log(`${fn.padEnd(12)} wasm ${w.toFixed(1).padStart(9)} us   native ${native[fn].toFixed(1).padStart(9)} us   ${(w / native[fn]).toFixed(1)}x`);
+  console.log(`  ${fn.padEnd(12)} wasm ${w.toFixed(1).padStart(9)} us   native ${native[fn].toFixed(1).padStart(9)} us   ${(w / native[fn]).toFixed(1)}x`);
 }
 let total = 0;
 for (const name of ['veltrane-core.wasm', 'veltrane-core.js']) {

@@ -11,5 +11,17 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${nlohm
 
 add_subdirectory(engine)
 add_subdirectory(garage)
+# calc/'s tests, with Google Test built from Debian's sources.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+enable_testing()
+add_subdirectory(tests/calc)
 add_subdirectory(report)
+# The calculator's hot calls by the clock, as bench/ builds them natively.
+add_executable(bench_core bench/bench_core.cpp)
+target_link_libraries(bench_core PRIVATE veltrane_calc)
+target_link_options(bench_core PRIVATE -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
+set_target_properties(bench_core PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 add_subdirectory(web/core)

@@ -63,6 +63,16 @@ struct Crossing {
 // exact arithmetic leaves 128 bits.
 std::vector<Crossing> crossings(const Engine& e, const Rational& q);
 
+namespace detail {
+// The two ways crossings() has of finding them, the same answers: in whole
+// numbers scaled from the table's decimals, without reducing (fast; FloatError
+// where a product leaves 128 bits), and in calc::Rational throughout (reduced
+// at every step, so it still fits where the first does not). crossings()
+// takes the first and, where it overflows, the second.
+std::vector<Crossing> crossingsScaled(const Engine& e, const Rational& q);
+std::vector<Crossing> crossingsRational(const Engine& e, const Rational& q);
+} // namespace detail
+
 struct BestShift {
     Rational rpm;          // in 1st, exact
     Rational rpmInSecond;  // rpm · q, right after the shift
@@ -92,6 +102,12 @@ Rational speedRatio(const calc::DriveInputs& in);
 // rpm · π · tyre / G · 60 / 10^6.
 PiMultiple roadSpeedKmh(const calc::DriveInputs& in, calc::Gear g, const Rational& rpm);
 
+// The same in a unit: mph is km/h divided by 1.609344 exactly.
+PiMultiple roadSpeed(const calc::DriveInputs& in, calc::Gear g, const Rational& rpm, calc::SpeedUnit unit);
+// The wheel force at the rear tyre in newtons for a torque in N·m in gear g:
+// T · G / r, r the rear tyre's radius (tenths / 20,000 m).
+PiMultiple wheelForce(const calc::DriveInputs& in, calc::Gear g, const PiMultiple& torqueNm);
+
 // ---- Where to set it ------------------------------------------------------
 
 // Where the 2nd-gear shoes sit. On the layshaft (most on-road cars) the
@@ -114,5 +130,23 @@ inline constexpr int kPreloadDecimals = 3;
 // present preload": rpm rounded to whole and grouped, the ratio to
 // kPreloadDecimals.
 std::string preloadSentence(const Rational& to, const Rational& from);
+
+// ---- The force curves as rows ----------------------------------------------
+
+// Columns road_speed_kmh (or _mph), first_gear_force_n, second_gear_force_n:
+// the wheel force at the rear tyre in each gear at each road speed where
+// either gear's curve has a corner (a point of the table or the highest
+// rpm), and at the best shift when one is given, ascending. Where a gear is
+// off its curve at that speed its cell is empty (a text cell). A torque
+// table's force is straight between these rows; a power table's is not, so
+// kPowerSamples rows more are added inside each of its segments. Speeds and
+// forces carry π or 1/π: their cells hold the extended value (no exact
+// ratio), as the rollouts do. FloatError where the exact arithmetic
+// overflows.
+inline constexpr int kForceDecimals = 2;
+inline constexpr int kPowerSamples = 8;
+std::vector<calc::Column> forceColumns(calc::SpeedUnit unit);
+calc::Sheet forceSheet(const Engine& e, const calc::DriveInputs& in, calc::SpeedUnit unit,
+                       const std::optional<Rational>& bestShiftRpm = std::nullopt);
 
 } // namespace engine

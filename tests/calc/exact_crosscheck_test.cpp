@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -17,6 +18,7 @@
 #include "calc/inputs.h"
 #include "recording_sink.h"
 #include "reference_drive.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -52,8 +54,8 @@ std::vector<std::string> referenceTexts(const DriveCase& c, const char* sep, exa
 TEST(ExactReference, PiRoundedFromFortyDigitsIsTheExtendedPi)
 {
     const exact::Dyadic pi = exact::decimalRounded("3.1415926535897932384626433832795028841971", exact::kExtendedBits);
-    EXPECT_EQ(exact::toLongDouble(pi), std::numbers::pi_v<long double>);
-    EXPECT_EQ(exact::toLongDouble(pi), 0xc.90fdaa22168c235p-2L);
+    EXPECT_EQ(exact::toLongDouble(pi), calc::kExtPi);
+    EXPECT_EQ(exact::toLongDouble(pi), 0xc.90fdaa22168c235p-2_ext);
 }
 
 // The model itself must reproduce the known example before it judges anything.
@@ -261,12 +263,47 @@ TEST(ExactReference, FixedTwoTextMatchesOnRandomValuesAndTies)
             const auto eighths = calc::ext((rng() >> 4) | 1u);
             v = eighths / 8;
             if (i % 6 == 2)
-                v = calc::ext(std::nextafter(static_cast<long double>(v), 0.0L));
+                v = extvalue::nextDown(v);
             else if (i % 6 == 4)
-                v = calc::ext(std::nextafter(static_cast<long double>(v), 1e30L));
+                v = extvalue::nextUp(v);
         }
         ASSERT_EQ(calc::fixedTwoText(v), exact::fixedTwoText(exact::fromLongDouble(v))) << std::hexfloat << v;
     }
 }
+
+#if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
+// Where the compiler has the format, the tests' literals are its own, bit
+// for bit: the table of literals the suites write, then random decimals
+// against the C library's correctly rounded reading.
+bool sameBits(calc::ext a, calc::ext b)
+{
+    return calc::significandOf(a) == calc::significandOf(b) && calc::signExponentOf(a) == calc::signExponentOf(b);
+}
+
+TEST(ExactReference, LiteralsAreTheCompilersOwn)
+{
+    const std::pair<calc::ext, long double> cases[] = {
+        {61.9_ext, 61.9L}, {0.1_ext, 0.1L}, {-0.0_ext, -0.0L}, {0.0_ext, 0.0L}, {1e-30_ext, 1e-30L},
+        {1e20_ext, 1e20L}, {1.5e15_ext, 1.5e15L}, {8.61672794117647e-5_ext, 8.61672794117647e-5L},
+        {0xc.90fdaa22168c235p-2_ext, 0xc.90fdaa22168c235p-2L}, {0x1p-100_ext, 0x1p-100L}, {0x1p63_ext, 0x1p63L},
+        {1.00499999999999999_ext, 1.00499999999999999L}, {9.99999999999999999_ext, 9.99999999999999999L},
+        {0.00009999999999999999_ext, 0.00009999999999999999L}, {123456789012345678.0_ext, 123456789012345678.0L},
+        {12345.678901234567_ext, 12345.678901234567L}, {0.49999999999999999_ext, 0.49999999999999999L},
+        {1.609344_ext, 1.609344L}, {32592.5925925926_ext, 32592.5925925926L}};
+    for (const auto& [ours, compilers] : cases)
+        EXPECT_TRUE(sameBits(ours, compilers)) << std::hexfloat << compilers;
+
+    std::mt19937_64 rng(2027);
+    for (int i = 0; i < 20000; ++i) {
+        std::string literal = std::to_string(rng() % 1000000000000000000ULL);
+        literal.insert(rng() % (literal.size() + 1), ".");
+        if (literal.front() == '.')
+            literal.insert(0, "0");
+        if (i % 2 == 0)
+            literal += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+        EXPECT_TRUE(sameBits(operator""_ext(literal.c_str()), std::strtold(literal.c_str(), nullptr))) << literal;
+    }
+}
+#endif
 
 } // namespace

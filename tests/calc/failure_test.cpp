@@ -8,6 +8,7 @@
 
 #include "calc/inputs.h"
 #include "recording_sink.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ DriveInputs workedExample()
     return {35, 19, 22, 21, 24, 47, 18, 16, 44, 48, calc::tyreFromTenths(610), calc::tyreFromTenths(600), 40000, 5};
 }
 
-const calc::ext kHuge = std::numeric_limits<long double>::max() / 4;
+const calc::ext kHuge = extvalue::kMax / 4;
 
 // Inputs outside the ranges that fail in the drive part, the kind raised
 // and how many texts (in table order) were set before the failure.

@@ -191,6 +191,79 @@ TEST(BestShift, HugeDecimalsOverflowAsFloatErrors)
     EXPECT_THROW(engine::bestShift(e, in, 38000), calc::FloatError);
 }
 
+// The scaled whole numbers and the reduced ratios find the same crossings.
+TEST(Crossings, BothWaysAgreeOnRandomTables)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int> count(2, 40), step(1, 4000), value(1, 99999), decimals(0, 4), coin(0, 3);
+    std::uniform_int_distribution<int> bell(12, 22), spur(40, 60);
+    int compared = 0;
+    for (int trial = 0; trial < 500; ++trial) {
+        engine::EngineText t;
+        t.name = "random";
+        t.unit = engine::unitKey(engine::kUnits[trial % 8]);
+        // rpm in hundredths, written with two decimals or as whole rpm.
+        const bool rpmDecimals = coin(rng) == 0;
+        const int valueDecimals = decimals(rng);
+        const auto rpmText = [&](std::int64_t h) {
+            return rpmDecimals ? calc::decimalText(h, 2) : std::to_string(h / 100);
+        };
+        std::int64_t rpm = 300000 + std::int64_t{step(rng)} * 100;
+        const int n = count(rng);
+        std::int64_t last = rpm;
+        for (int i = 0; i < n; ++i) {
+            t.points.push_back({rpmText(rpm), calc::decimalText(value(rng), valueDecimals)});
+            last = rpm;
+            rpm += std::int64_t{step(rng)} * (rpmDecimals ? 1 : 100) + 100;
+        }
+        if (coin(rng) == 0)
+            t.revLimit = calc::decimalText(last - 50, 2); // inside the last segment
+        const engine::Parsed parsed = engine::parseEngine(t);
+        ASSERT_TRUE(parsed.engine) << engine::describe(*parsed.refusal);
+        const calc::Gear first{bell(rng), spur(rng)}, second{bell(rng), spur(rng)};
+        if (calc::shiftDirection(first, second) <= 0)
+            continue;
+        const Rational q(std::int64_t{second.spurGear} * first.clutchBell,
+                         std::int64_t{second.clutchBell} * first.spurGear);
+        const std::vector<Crossing> a = engine::detail::crossingsScaled(*parsed.engine, q);
+        const std::vector<Crossing> b = engine::detail::crossingsRational(*parsed.engine, q);
+        ASSERT_EQ(a.size(), b.size()) << trial;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].low, b[i].low) << trial;
+            EXPECT_EQ(a[i].high, b[i].high) << trial;
+            EXPECT_EQ(a[i].kind, b[i].kind) << trial;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 200);
+}
+
+// Trailing zeros make the scaled numbers overflow where the reduced ratios
+// fit: the answer is still the one of the plain table.
+TEST(Crossings, FallBackToReducedRatiosWhereScaledOnesOverflow)
+{
+    const engine::Engine plain = table({{"10000", "2.8"}, {"15000", "0.2"}, {"20000", "1.5"}, {"25000", "0.2"},
+                                        {"30000", "2.6"}, {"35000", "1.0"}, {"40000", "0.3"}});
+    engine::EngineText t = engine::textOf(plain);
+    for (auto& p : t.points) {
+        p.rpm += ".000000000";
+        p.value += "00000000";
+    }
+    const engine::Engine padded = *engine::parseEngine(t).engine;
+    EXPECT_EQ(padded, plain);
+    // Gears of 100,000-odd teeth: whole numbers the setup takes.
+    calc::DriveInputs in = halfStep();
+    in.klokgear2 = 99991, in.bakgear2 = 199999, in.klokgear1 = 99989, in.bakgear1 = 150001;
+    const Rational q = engine::speedRatio(in);
+    EXPECT_THROW(engine::detail::crossingsScaled(padded, q), calc::FloatError);
+    const std::vector<Crossing> expected = engine::detail::crossingsRational(plain, q);
+    ASSERT_EQ(expected.size(), 3u);
+    const std::vector<Crossing> found = engine::crossings(padded, q);
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(found[i].rpm(), expected[i].rpm());
+}
+
 TEST(WhereToSet, LayshaftRegearAndPreload)
 {
     const calc::Gear first{16, 48};
@@ -203,6 +276,47 @@ TEST(WhereToSet, LayshaftRegearAndPreload)
               "to shift at 37,130 rpm instead of 39,000, set the spring to 0.906 × its present preload");
     EXPECT_EQ(engine::preloadSentence(Rational(2000001, 2), 999),
               "to shift at 1,000,001 rpm instead of 999, set the spring to 1002004.006 × its present preload");
+}
+
+TEST(ForceSheet, BothGearsAtEveryCornerAndTheBestShift)
+{
+    const engine::Engine e = table({{"10000", "2"}, {"40000", "0.5"}});
+    const calc::Sheet sheet = engine::forceSheet(e, halfStep(), calc::SpeedUnit::kmh, Rational(100000, 3));
+    EXPECT_EQ(sheet.names(), (std::vector<std::string>{"road_speed_kmh", "first_gear_force_n", "second_gear_force_n"}));
+    EXPECT_EQ(sheet.columns[1].unit, "N");
+    // 1st: G1 = 5.875, 2nd: G2 = 2.9375; tyre radius 0.0305 m.
+    const calc::ext g1 = 5.875L, g2 = 2.9375L, r = 0.0305L;
+    const auto kmh = [&](calc::ext rpm) { return rpm * calc::kExtPi * 61 / g1 * 60 / 1000000; };
+    const auto torque = [](calc::ext n) { return 2.5L - n / 20000; };
+    const struct {
+        calc::ext firstRpm;
+        bool first, second;
+    } rows[] = {{10000, true, false}, {20000, true, true}, {100000.0L / 3, true, true}, {40000, true, true},
+                {80000, false, true}};
+    ASSERT_EQ(sheet.rows.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const auto& row = sheet.rows[i];
+        EXPECT_NEAR(static_cast<double>(row[0].value), static_cast<double>(kmh(rows[i].firstRpm)), 1e-9);
+        EXPECT_EQ(row[1].number, rows[i].first);
+        EXPECT_EQ(row[2].number, rows[i].second);
+        if (rows[i].first) {
+            EXPECT_NEAR(static_cast<double>(row[1].value), static_cast<double>(torque(rows[i].firstRpm) * g1 / r), 1e-9);
+        }
+        if (rows[i].second) {
+            EXPECT_NEAR(static_cast<double>(row[2].value), static_cast<double>(torque(rows[i].firstRpm / 2) * g2 / r),
+                        1e-9);
+        }
+        EXPECT_EQ(row[1].text, rows[i].first ? calc::numberText(row[1].value) : "");
+    }
+    // At the best shift both forces are one.
+    EXPECT_NEAR(static_cast<double>(sheet.rows[2][1].value / sheet.rows[2][2].value), 1, 1e-15);
+    // In mph, a power table: rows inside every segment.
+    const engine::Engine p = table({{"10000", "500"}, {"30000", "900"}}, "W");
+    const calc::Sheet mph = engine::forceSheet(p, halfStep(), calc::SpeedUnit::mph);
+    EXPECT_EQ(mph.columns[0].name, "road_speed_mph");
+    EXPECT_EQ(mph.rows.size(), 2u * (2 + engine::kPowerSamples)); // none of the two gears shared
+    EXPECT_NEAR(static_cast<double>(mph.rows.front()[0].value), static_cast<double>(kmh(10000) / 1.609344L), 1e-9);
 }
 
 // ---- Random tables against an independent scan -----------------------------
@@ -237,6 +351,11 @@ TEST(Crossings, RandomTablesAgreeWithADenseScanOfTheForces)
             pts.emplace_back(rpm, power ? Rational(v) : Rational(v, 10000));
             rpm += step(rng);
         }
+        // A third of the tables end at a rev limit inside their last segment.
+        const Rational last = pts.back().first;
+        const bool limited = trial % 3 == 0;
+        if (limited)
+            t.revLimit = calc::roundedText(last - 250, 0);
         const engine::Engine e = *engine::parseEngine(t).engine;
         std::uniform_int_distribution<int> bell(12, 22), spur(40, 60);
         const calc::Gear first{bell(rng), spur(rng)}, second{bell(rng), spur(rng)};
@@ -249,7 +368,7 @@ TEST(Crossings, RandomTablesAgreeWithADenseScanOfTheForces)
             const Rational two = interpolate(pts, q * x);
             return interpolate(pts, x) - (power ? two : q * two);
         };
-        const Rational low = pts.front().first / q, high = pts.back().first;
+        const Rational low = pts.front().first / q, high = limited ? last - 250 : last;
         const std::vector<Crossing> c = engine::crossings(e, q);
         SCOPED_TRACE("trial " + std::to_string(trial));
         if (high < low) {

@@ -18,6 +18,7 @@
 #include "calc/sheet.h"
 #include "calc/solve.h"
 #include "calc/valuelists.h"
+#include "garage/engine.h"
 #include "garage/setup.h"
 #include "garage/share.h"
 #include "report/commands.h"
@@ -464,22 +465,38 @@ json setupJson(const garage::Setup& s)
             {"surface", s.surface},
             {"temperature", s.temperatureTenths ? calc::tenthsText(*s.temperatureTenths) : std::string()},
             {"notes", s.notes},
+            {"engine", s.engine},
             {"inputs", std::move(inputs)}};
+}
+
+json engineJson(const garage::Engine& e)
+{
+    json points = json::array();
+    for (const garage::EnginePoint& p : e.points)
+        points.push_back({{"rpm", p.rpm}, {"value", p.value}});
+    return {{"name", e.name}, {"notes", e.notes}, {"unit", e.unit}, {"revLimit", e.revLimit},
+            {"points", std::move(points)}};
 }
 
 json shareError(const garage::ShareError& e)
 {
-    return {{"error", e.what()}, {"setupNumber", std::to_string(e.setupNumber())}, {"field", e.field()}};
+    return {{"error", e.what()},
+            {"setupNumber", std::to_string(e.setupNumber())},
+            {"engineNumber", std::to_string(e.engineNumber())},
+            {"field", e.field()}};
 }
 
 json readShareJson(std::string_view bytes, std::string_view nameForUnnamed)
 {
     try {
-        const std::vector<garage::Setup> setups = garage::parseSetups(bytes, nameForUnnamed);
-        json list = json::array();
-        for (const garage::Setup& s : setups)
-            list.push_back(setupJson(s));
-        return {{"setups", std::move(list)}};
+        const garage::Shared shared = garage::parseShared(bytes, nameForUnnamed);
+        json setups = json::array();
+        for (const garage::Setup& s : shared.setups)
+            setups.push_back(setupJson(s));
+        json engines = json::array();
+        for (const garage::Engine& e : shared.engines)
+            engines.push_back(engineJson(e));
+        return {{"setups", std::move(setups)}, {"engines", std::move(engines)}};
     } catch (const garage::ShareError& e) {
         return shareError(e);
     }
@@ -507,6 +524,7 @@ json fnWriteShare(const json& req)
         s.date = optionalText(item, garage::field::date).value_or("");
         s.surface = optionalText(item, garage::field::surface).value_or("");
         s.notes = optionalText(item, garage::field::notes).value_or("");
+        s.engine = optionalText(item, garage::field::engine).value_or("");
         const auto refuse = [&](std::string_view fieldName, const std::string& what) {
             return shareError(garage::ShareError(number, std::string(fieldName),
                                                  "Refused: setup " + std::to_string(number) + ", field \"" +
@@ -528,7 +546,36 @@ json fnWriteShare(const json& req)
             return refuse(p->field, p->message);
         setups.push_back(std::move(s));
     }
-    return {{"text", garage::exportSetups(setups)}};
+    std::vector<garage::Engine> engines;
+    if (const auto list = req.find("engines"); list != req.end() && !list->is_null()) {
+        if (!list->is_array())
+            throw BadRequest("\"engines\" is not a list");
+        for (const json& item : *list) {
+            const std::size_t number = engines.size() + 1;
+            if (!item.is_object())
+                throw BadRequest("engine " + std::to_string(number) + " is not an object");
+            garage::Engine e;
+            e.name = text(item, garage::enginefield::name);
+            e.notes = optionalText(item, garage::enginefield::notes).value_or("");
+            e.unit = text(item, garage::enginefield::unit);
+            e.revLimit = optionalText(item, "revLimit").value_or("");
+            const auto points = item.find(garage::enginefield::points);
+            if (points == item.end() || !points->is_array())
+                throw BadRequest("engine " + std::to_string(number) + ": \"points\" is not a list");
+            for (const json& p : *points) {
+                if (!p.is_object())
+                    throw BadRequest("engine " + std::to_string(number) + ": a point is not an object");
+                e.points.push_back({text(p, "rpm"), text(p, "value")});
+            }
+            if (const auto p = garage::checkEngine(e))
+                return shareError(garage::ShareError(0, p->field,
+                                                     "Refused: engine " + std::to_string(number) + ", field \"" +
+                                                         p->field + "\" " + p->message + ".",
+                                                     number));
+            engines.push_back(std::move(e));
+        }
+    }
+    return {{"text", garage::exportShared(setups, engines)}};
 }
 
 json fnVersion(const json&)

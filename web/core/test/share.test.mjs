@@ -4,7 +4,8 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -26,14 +27,29 @@ function calc(args, input) {
 }
 
 // A document written as text, its numbers as the tokens given.
-function documentOf(setups) {
-  const member = ([k, v]) => JSON.stringify(k) + ': ' + (typeof v === 'string' ? JSON.stringify(v) : v.token);
-  return '{"format": "veltrane-setups", "version": 1, "setups": [\n' +
-    setups.map((s) => '{' + Object.entries(s).map(member).join(', ') + '}').join(',\n') + ']}\n';
+function documentOf(setups, engines = []) {
+  const value = (v) => (typeof v === 'string' ? JSON.stringify(v) : Array.isArray(v) ? '[' + v.map(value).join(', ') + ']' : v.token);
+  const object = (o) => '{' + Object.entries(o).map(([k, v]) => JSON.stringify(k) + ': ' + value(v)).join(', ') + '}';
+  return `{"format": "veltrane-setups", "version": ${engines.length ? 2 : 1}, "setups": [\n` +
+    setups.map(object).join(',\n') + ']' + (engines.length ? ', "engines": [' + engines.map(object).join(',\n') + ']' : '') + '}\n';
 }
 const token = (t) => ({ token: t });
 
-function sampleSetups(count) {
+// Engines of every unit, their numbers written in several ways.
+const engineNames = ['.21 bench', 'Bench \u00b2', 'Tuned pipe'];
+function sampleEngines() {
+  const rnd = random(2702);
+  return engineNames.map((name, i) => {
+    const points = [];
+    for (let rpm = 10000 + 500 * i; rpm <= 40000; rpm += rnd.between(1, 8) * 500)
+      points.push([token(String(rpm)), token(rnd.pick(['0.', '1.']) + String(rnd.between(1, 999)).padStart(3, '0'))]);
+    const e = { name, notes: i === 1 ? 'line\nand tab\t' : '', unit: ['Nm', 'kgf\u00b7cm', 'W'][i], points };
+    if (i !== 2) e.rev_limit = points[points.length - 1][0];
+    return e;
+  });
+}
+
+function sampleSetups(count, withEngines = false) {
   const rnd = random(2701);
   const names = ['Hall 4', 'Carpet \u00e9t\u00e9 \u2014 \u201cdry\u201d', 'Back\\slash "quoted"', '\u{1f3c1} final',
                  'x'.repeat(200), '\u00df\u0130\u03a3'];
@@ -47,16 +63,22 @@ function sampleSetups(count) {
     if (rnd() & 1) s.surface = rnd.pick(['carpet', 'asphalt']);
     if (rnd() & 1) s.temperature = token(unitsText(rnd.between(-500, 700), 1));
     if (rnd() & 1) s.notes = rnd.pick(['line one\nline two', 'tab\there', '\u0000 and \u001f escaped', '']);
+    if (withEngines && rnd() & 1) s.engine = rnd.pick(engineNames);
     for (const r of ranges) s[r.name] = token(inputs[r.name]);
     out.push(s);
   }
   return out;
 }
 
-test('a desktop export reads and writes back byte for byte', () => {
+const fixture = fileURLToPath(new URL('../../../tests/garage/fixtures/version2.json', import.meta.url));
+const samples = [['300 setups and 3 engines', () => documentOf(sampleSetups(300, true), sampleEngines()), 300, 3],
+                 ['the setups of an older version', () => documentOf(sampleSetups(40)), 40, 0],
+                 ['the garage suite\'s document', () => readFileSync(fixture), 2, 1]];
+
+for (const [what, content, count, engines] of samples) test(`a desktop export reads and writes back byte for byte: ${what}`, () => {
   const file = join(dir, 'sample.json');
-  writeFileSync(file, documentOf(sampleSetups(300)));
-  const garage = join(dir, 'garage.sqlite');
+  writeFileSync(file, content());
+  const garage = join(dir, `garage-${count}.sqlite`);
   const imported = calc(['garage', 'import', '--garage', garage, file]);
   assert.equal(imported.status, 0, String(imported.stderr));
   const exported = calc(['garage', 'export', '--garage', garage]);
@@ -65,12 +87,22 @@ test('a desktop export reads and writes back byte for byte', () => {
 
   const read = core.readShare(exported.stdout);
   assert.equal(read.error, undefined);
-  assert.equal(read.setups.length, 300);
-  assert.equal(core.writeShare({ setups: read.setups }).text, desktop);
+  assert.equal(read.setups.length, count);
+  assert.equal(read.engines.length, engines);
+  assert.equal(core.writeShare(read).text, desktop);
   // The text read as a string gives the same setups, and the native core the same answer.
   assert.deepEqual(core.readShare(desktop), read);
   const host = spawnSync(coreHost, [], { input: 'readShare\t' + JSON.stringify({ text: desktop }) + '\n', encoding: 'utf8', maxBuffer: 1 << 30 });
   assert.equal(host.stdout, core.callText('readShare', JSON.stringify({ text: desktop })) + '\n');
+});
+
+test('an engine the desktop cannot hold is not written', () => {
+  const e = core.readShare(documentOf(sampleSetups(1), sampleEngines())).engines[0];
+  for (const [change, field] of [[{ unit: 'lb-ft' }, 'unit'], [{ name: '' }, 'name'], [{ points: e.points.slice(0, 1) }, 'points']]) {
+    const a = core.writeShare({ setups: [], engines: [{ ...e, ...change }] });
+    assert.equal(a.field, field, JSON.stringify(a));
+    assert.equal(a.engineNumber, '1');
+  }
 });
 
 test('a setup the desktop cannot hold is not written', () => {
@@ -102,6 +134,9 @@ const hostile = [
   ['an unknown field', Buffer.from(one({ colour: 'red' }))],
   ['a field missing', Buffer.from(one({}).replace(/, "klokgear1": [0-9]+/, ''))],
   ['two setups of one name', Buffer.from(documentOf([sampleSetups(1)[0], sampleSetups(1)[0]]))],
+  ['an engine whose rpm falls', Buffer.from(documentOf(sampleSetups(1), [{ ...sampleEngines()[0], points: [[token('20000'), token('0.5')], [token('10000'), token('0.6')]] }]))],
+  ['an engine of an unknown unit', Buffer.from(documentOf(sampleSetups(1), [{ ...sampleEngines()[0], unit: 'lb-ft' }]))],
+  ['two engines of one name', Buffer.from(documentOf(sampleSetups(1), [sampleEngines()[0], sampleEngines()[0]]))],
   ['a byte order mark', Buffer.concat([bytes('\xef\xbb\xbf'), Buffer.from(one({}))])],
 ];
 
