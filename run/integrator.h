@@ -7,15 +7,17 @@
 // dv/dt = a(t, x, v). A system gives a smooth a within its current phase and
 // event functions that are positive inside the phase; the driver steps until
 // one of them reaches zero, finds where on the step's continuous extension,
-// takes the step again to end exactly there, and hands that state to the
-// system, which starts its next phase (or ends the integration).
+// and hands that state to the
+// system, which starts its next phase (or ends the integration). The
+// integration goes on from the state the continuous extension gives there.
 //
 //   struct System {
 //       ext accel(ext t, ext x, ext v) const;             // in the current phase
 //       std::size_t eventCount() const;
 //       ext event(std::size_t i, ext t, ext x, ext v) const; // > 0 inside the phase
+//       bool curved(std::size_t i) const; // may turn back within a step: looked for inside it too
 //       bool atEvent(const Point& p);                       // next phase; false ends
-//       void atStep(const Step& s);                         // each step taken
+//       void atStep(const Step& s, ext upTo); // each step taken, as far as theta upTo
 //   };
 
 #include <algorithm>
@@ -37,7 +39,7 @@ struct Point {
 };
 
 struct Tolerance {
-    ext relative = 1e-13L, absolute = 1e-13L;
+    ext relative = 1e-12L, absolute = 1e-12L;
     ext firstStep = 1e-3L, longestStep = 0.5L;
     std::size_t mostSteps = 1000000;
 };
@@ -133,7 +135,10 @@ template <class System>
 ext crossing(const System& s, const Step& step, std::size_t i, ext lo, ext glo, ext hi, ext ghi)
 {
     int side = 0;
-    for (int k = 0; k < 200 && hi - lo > ext(1e-19L); ++k) {
+    // The located point is taken again by a step of its own, and the system
+    // allows for what the continuous extension is off by; far finer than
+    // that is wasted.
+    for (int k = 0; k < 200 && hi - lo > ext(1e-14L); ++k) {
         const ext m = hi - ghi * (hi - lo) / (ghi - glo);
         const ext mid = (m > lo && m < hi) ? m : (lo + hi) / 2;
         const Point q = step.at(mid);
@@ -175,52 +180,68 @@ void integrate(System& s, Point p, const Tolerance& tol = {})
         if (!(error <= 1)) {
             if (!calc::isFinite(error))
                 throw std::runtime_error("the run's arithmetic failed (an infinite or undefined acceleration)");
-            h *= std::max(ext(0.2L), ext(0.9L) * std::pow(error, ext(-0.2L)));
+            h *= std::max(ext(0.2L), ext(0.9L) * ext(std::pow(calc::roundedToDouble(error), -0.2)));
             if (h < ext(1e-15L) * std::max(ext(1), calc::absolute(p.t)))
                 throw std::runtime_error("the run's steps shrank to nothing");
             continue;
         }
-        const ext grow = error == 0 ? ext(5) : std::min(ext(5), ext(0.9L) * std::pow(error, ext(-0.2L)));
+        const ext grow =
+            error == 0 ? ext(5) : std::min(ext(5), ext(0.9L) * ext(std::pow(calc::roundedToDouble(error), -0.2)));
 
-        // The first sample of the step where any event is not positive.
+        // Where on the step the first event reaches zero (theta, 2 for none):
+        // straight events looked at at its end, curved ones inside it too.
         const std::size_t events = s.eventCount();
-        ext lo = 0, first = 2;
-        std::size_t which = 0;
-        for (const ext theta : kSamples) {
-            const Point q = theta == 1 ? step.end : step.at(theta);
+        ext first = 2;
+        bool anyCurved = false;
+        for (std::size_t i = 0; i < events; ++i) {
+            if (s.curved(i)) {
+                anyCurved = true;
+                continue;
+            }
+            const ext g = s.event(i, step.end.t, step.end.x, step.end.v);
+            if (g > 0)
+                continue;
+            // A start a hair outside (where the last event left it) counts
+            // as inside.
+            ext g0 = s.event(i, p.t, p.x, p.v);
+            if (!(g0 > 0))
+                g0 = calc::absolute(g0) + calc::absolute(g);
+            first = std::min(first, detail::crossing(s, step, i, ext(0), g0, ext(1), g));
+        }
+        if (anyCurved) {
             for (std::size_t i = 0; i < events; ++i) {
-                const ext g = s.event(i, q.t, q.x, q.v);
-                if (g > 0)
+                if (!s.curved(i))
                     continue;
-                // Bracketed between lo (every event positive) and theta.
-                const Point l = step.at(lo);
-                const ext gl = lo == 0 ? ext(1) : s.event(i, l.t, l.x, l.v);
-                const ext at = gl > 0 ? detail::crossing(s, step, i, lo, gl, theta, g) : lo;
-                if (at < first) {
-                    first = at;
-                    which = i;
+                ext lo = 0, glo = s.event(i, p.t, p.x, p.v);
+                if (!(glo > 0))
+                    glo = ext(1e-30L);
+                for (const ext theta : kSamples) {
+                    if (lo >= first)
+                        break;
+                    const Point q = theta == 1 ? step.end : step.at(theta);
+                    const ext g = s.event(i, q.t, q.x, q.v);
+                    if (g <= 0) {
+                        first = std::min(first, detail::crossing(s, step, i, lo, glo, theta, g));
+                        break;
+                    }
+                    lo = theta;
+                    glo = g;
                 }
             }
-            if (first <= 1)
-                break;
-            lo = theta;
         }
-        (void)which;
         if (first > 1) {
             stuck = 0;
-            s.atStep(step);
+            s.atStep(step, ext(1));
             p = step.end;
             a = step.aEnd;
             h *= grow;
             continue;
         }
-        // Again, ending where the event is; the shorter step is the more exact.
-        Step toEvent = step;
+        // The step up to the event, cut from this one: the state there is
+        // the continuous extension's, within the tolerance.
         if (first > 0) {
-            ext ignored = 0;
-            toEvent = dormandPrinceStep(s, p, a, first * h, tol, ignored);
-            s.atStep(toEvent);
-            p = toEvent.end;
+            s.atStep(step, first);
+            p = step.at(first);
         }
         // Events that keep coming without time passing: phases that disagree.
         if (first * h > ext(1e-15L) * std::max(ext(1), calc::absolute(p.t)))

@@ -159,22 +159,26 @@ public:
     }
     std::size_t eventCount() const { return phase_.eventCount; }
     ext event(std::size_t i, ext t, ext x, ext v) const { return eventValue(phase_, phase_.events[i], t, x, v); }
+    bool curved(std::size_t i) const
+    {
+        const Ev k = phase_.events[i].kind;
+        return k == Ev::gripEnter || k == Ev::gripLeave || k == Ev::holdBelow || k == Ev::holdAbove;
+    }
 
-    void atStep(const Step& s)
+    void atStep(const Step& s, ext upTo)
     {
         if (!request_.trace)
             return;
+        const Point end = upTo == 1 ? s.end : s.at(upTo);
         if (request_.traceIntervalS > 0) {
-            while (nextSample_ < s.end.t) {
-                if (nextSample_ > s.start.t) {
-                    const Point q = s.at((nextSample_ - s.start.t) / s.h);
-                    pushTrace(state(q));
-                }
+            while (nextSample_ < end.t) {
+                if (nextSample_ > s.start.t)
+                    pushTrace(state(s.at((nextSample_ - s.start.t) / s.h)));
                 ++samples_;
                 nextSample_ = ext(samples_) * request_.traceIntervalS;
             }
         }
-        pushTrace(state(s.end));
+        pushTrace(state(end));
     }
 
     bool atEvent(const Point& p)
@@ -339,7 +343,7 @@ private:
         }
         case Ev::holdAbove: {
             Phase above = ph;
-            above.gear[ph.holdGear] = gearState(ph.holdGear, Regime::above, 0);
+            above.gear[ph.holdGear] = gearState(ph.holdGear, Regime::above, static_cast<int>(segments_) - 1);
             return -accelCapped(above, t, v);
         }
         }
@@ -379,7 +383,7 @@ private:
 
     // The regime of gear k at speed v; at a boundary, the side the car is
     // heading to.
-    GearState gearAt(int k, ext v, int heading) const
+    GearState gearAt(int k, ext v, int heading, int hint) const
     {
         const ext n = v * gears_[k].rpmPerMs;
         const auto past = [&](ext boundary) {
@@ -393,8 +397,11 @@ private:
         if (!past(lockRpm_))
             return gearState(k, Regime::slip, 0);
         if (past(maxRpm_))
-            return gearState(k, Regime::above, 0);
-        std::size_t j = 0;
+            return gearState(k, Regime::above, static_cast<int>(segments_) - 1);
+        // From the segment it was in: a located event moves it by one.
+        std::size_t j = std::min(static_cast<std::size_t>(std::max(hint, 0)), segments_ - 1);
+        while (j > 0 && !past(rpm_[j]))
+            --j;
         while (j + 1 < segments_ && past(rpm_[j + 1]))
             ++j;
         // The lock rpm may lie inside a later segment.
@@ -425,7 +432,7 @@ private:
             ph.stage = Stage::second;
         }
         for (int k = 0; k < 2; ++k)
-            ph.gear[k] = gearAt(k, p.v, heading);
+            ph.gear[k] = gearAt(k, p.v, heading, old ? old->gear[k].segment : 0);
 
         // The rev limit: where the torque ends, the engine holds the speed
         // while below it the car would speed up and above it would not.
@@ -434,7 +441,7 @@ private:
                 continue;
             Phase below = ph, above = ph;
             below.gear[k] = gearState(k, Regime::locked, static_cast<int>(segments_) - 1);
-            above.gear[k] = gearState(k, Regime::above, 0);
+            above.gear[k] = gearState(k, Regime::above, static_cast<int>(segments_) - 1);
             const ext aBelow = accelCapped(below, p.t, p.v), aAbove = accelCapped(above, p.t, p.v);
             if (aBelow > 0 && aAbove <= 0) {
                 ph = below;

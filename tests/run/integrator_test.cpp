@@ -25,6 +25,7 @@ struct Motion {
 
     ext accel(ext, ext, ext v) const { return accelOf(v); }
     std::size_t eventCount() const { return 3; }
+    bool curved(std::size_t) const { return false; }
     ext event(std::size_t i, ext t, ext x, ext v) const
     {
         if (i == 0)
@@ -47,7 +48,7 @@ struct Motion {
         }
         return (nextD < distances.size() || nextT < times.size()) && p.v > ext(1e-12L);
     }
-    void atStep(const run::Step&) {}
+    void atStep(const run::Step&, ext) {}
 };
 
 struct ClosedForm {

@@ -1,0 +1,33 @@
+// A run down a straight and the gear pairs ranked by it (CPU time: the
+// machine may be shared):
+//   BM_Run40m      one run of the 1/10 car over 40 m from standstill, a
+//                  40-point torque table (goal: under 50 µs)
+//   BM_RankFirst   the 416 pairs of 1st gear (clutch bells 10–25, spurs
+//                  35–60) ranked for a 30 m straight from 25 km/h, each at its
+//                  own best shift (goal: under 250 ms)
+
+#include <benchmark/benchmark.h>
+
+#include "../tests/run/run_support.h"
+#include "run/run.h"
+
+namespace {
+
+void BM_Run40m(benchmark::State& state)
+{
+    const run::RunSetup setup = runtest::setupOf(runtest::korvellT1(), runtest::tableOf(40), 33000);
+    const run::RunRequest request;
+    std::size_t events = 0, steps = 0;
+    for (auto _ : state) {
+        run::RunResult r = run::simulate(setup, request);
+        benchmark::DoNotOptimize(r.arrivals.back().at.t);
+        events = r.events.size();
+        (void)steps;
+    }
+    state.counters["events"] = static_cast<double>(events);
+}
+BENCHMARK(BM_Run40m)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
