@@ -36,7 +36,7 @@ struct GearModel {
 struct GearState {
     Regime regime = Regime::slip;
     int segment = 0; // of the torque curve, where locked
-    ext f0 = 0, f1 = 0; // wheel force f0 + f1 v
+    ext f0 = 0, f1 = 0, fInv = 0; // wheel force f0 + f1 v + fInv / v
     ext inertiaMass = 0;
     ext lowV = 0, highV = 0; // the regime's speeds; lowV < 0 for none
 };
@@ -93,7 +93,14 @@ public:
         shiftTime_ = p.shiftTimeS;
         maxRpm_ = c.highestRpm;
         rpm_ = c.rpm;
-        torque_ = c.torqueNm;
+        // Each segment's torque as a + b n + c / n.
+        for (std::size_t j = 0; j + 1 < c.rpm.size(); ++j) {
+            const ext slope = (c.values[j + 1] - c.values[j]) / (c.rpm[j + 1] - c.rpm[j]);
+            if (c.quantity == CurveQuantity::torque)
+                segment_.push_back({c.values[j] - slope * c.rpm[j], slope, 0});
+            else
+                segment_.push_back({slope * 30 / calc::kExtPi, 0, (c.values[j] - slope * c.rpm[j]) * 30 / calc::kExtPi});
+        }
         // The segments in use end at the highest rpm.
         segments_ = 0;
         while (segments_ + 1 < rpm_.size() && rpm_[segments_] < maxRpm_)
@@ -226,7 +233,11 @@ private:
     RunResult& result_;
     ext mass_ = 0, weight_ = 0, drag_ = 0, lift_ = 0, rolling_ = 0, grip_ = 0;
     ext lockRpm_ = 0, shiftTime_ = 0, maxRpm_ = 0, lockTorque_ = 0, shiftV_ = 0;
-    std::vector<ext> rpm_, torque_;
+    struct Segment {
+        ext a, b, c;
+    };
+    std::vector<ext> rpm_;
+    std::vector<Segment> segment_;
     std::size_t segments_ = 0;
     GearModel gears_[2]{};
     Phase phase_;
@@ -242,7 +253,8 @@ private:
         std::size_t j = 0;
         while (j + 1 < segments_ && rpm_[j + 1] <= n)
             ++j;
-        return torque_[j] + (torque_[j + 1] - torque_[j]) * (n - rpm_[j]) / (rpm_[j + 1] - rpm_[j]);
+        const Segment& g = segment_[j];
+        return g.a + g.b * n + g.c / n;
     }
 
     ext share(const Phase& ph, ext t) const
@@ -266,12 +278,13 @@ private:
         const GearState& b = ph.gear[1];
         wheel = 0;
         inertia = 0;
+        const auto force = [v](const GearState& g) { return g.fInv == 0 ? g.f0 + g.f1 * v : g.f0 + g.fInv / v; };
         if (s < 1) {
-            wheel += (1 - s) * (a.f0 + a.f1 * v);
+            wheel += (1 - s) * force(a);
             inertia += (1 - s) * a.inertiaMass;
         }
         if (s > 0) {
-            wheel += s * (b.f0 + b.f1 * v);
+            wheel += s * force(b);
             inertia += s * b.inertiaMass;
         }
     }
@@ -365,9 +378,10 @@ private:
             break;
         case Regime::locked: {
             const std::size_t j = static_cast<std::size_t>(segment);
-            const ext slope = (torque_[j + 1] - torque_[j]) / (rpm_[j + 1] - rpm_[j]);
-            s.f0 = g.forcePerNm * (torque_[j] - slope * rpm_[j]);
-            s.f1 = g.forcePerNm * slope * g.rpmPerMs;
+            const Segment& t = segment_[j];
+            s.f0 = g.forcePerNm * t.a;
+            s.f1 = g.forcePerNm * t.b * g.rpmPerMs;
+            s.fInv = g.forcePerNm * t.c / g.rpmPerMs;
             s.inertiaMass = g.inertiaMass;
             s.lowV = std::max(rpm_[j], lockRpm_) / g.rpmPerMs;
             s.highV = j + 1 == segments_ ? vmax : std::min(rpm_[j + 1], maxRpm_) / g.rpmPerMs;
@@ -646,19 +660,31 @@ private:
 
 void checkTorqueCurve(const TorqueCurve& c)
 {
-    if (c.rpm.size() != c.torqueNm.size())
+    if (c.rpm.size() != c.values.size())
         throw std::invalid_argument("the torque table needs one torque for each rpm");
     if (c.rpm.size() < 2)
         throw std::invalid_argument("the torque table needs at least two points");
     for (std::size_t i = 0; i < c.rpm.size(); ++i) {
-        if (!calc::isFinite(c.rpm[i]) || c.rpm[i] < 0 || !calc::isFinite(c.torqueNm[i]) || c.torqueNm[i] < 0)
+        if (!calc::isFinite(c.rpm[i]) || c.rpm[i] < 0 || !calc::isFinite(c.values[i]) || c.values[i] < 0)
             throw std::invalid_argument("the torque table's values must be finite and not negative");
         if (i > 0 && !(c.rpm[i] > c.rpm[i - 1]))
             throw std::invalid_argument("the torque table's rpm must ascend");
     }
+    if (c.quantity == CurveQuantity::power && !(c.rpm.front() > 0))
+        throw std::invalid_argument("a power table must start above 0 rpm");
     if (!(c.highestRpm > c.rpm.front()) || c.highestRpm > c.rpm.back())
         throw std::invalid_argument("the highest rpm " + number(c.highestRpm) + " must lie above the table's first " +
                                     number(c.rpm.front()) + " rpm and at most at its last " + number(c.rpm.back()));
+}
+
+ext torqueAt(const TorqueCurve& c, ext n)
+{
+    std::size_t j = 0;
+    while (j + 2 < c.rpm.size() && c.rpm[j + 1] <= n)
+        ++j;
+    const ext share = (n - c.rpm[j]) / (c.rpm[j + 1] - c.rpm[j]);
+    const ext value = c.values[j] + (c.values[j + 1] - c.values[j]) * share;
+    return c.quantity == CurveQuantity::torque ? value : value * 30 / (calc::kExtPi * n);
 }
 
 Drivetrain drivetrainOf(const calc::DriveInputs& in)

@@ -6,7 +6,7 @@
 //
 // Use:
 //   run::RunSetup setup{run::carPhysics(values),             // physics.h
-//                       run::TorqueCurve{rpm, torqueNm, highestRpm},
+//                       run::TorqueCurve{rpm, torqueNm, highestRpm},  // or from engine/: engineadapter.h
 //                       run::drivetrainOf(driveInputs),
 //                       shiftLayshaftRpm};                    // where 2nd engages
 //   run::RunRequest request;                                  // 5, 10, 20, 30, 40 m from 0
@@ -34,13 +34,19 @@ using calc::ext;
 
 inline constexpr ext kStandardGravity = ext(980665) / 100000; // m/s²
 
-// The engine as the run sees it: torque straight between breakpoints
-// (rpm strictly ascending, torque N·m, not negative), none above highestRpm,
-// which lies above the first breakpoint and at most at the last.
+// The engine as the run sees it: a table of torque (N·m) or power (W)
+// against rpm, straight in its own quantity between breakpoints (rpm
+// strictly ascending, values not negative), none above highestRpm, which
+// lies above the first breakpoint and at most at the last. A power table's
+// torque is P · 30 / (π n).
+enum class CurveQuantity { torque, power };
 struct TorqueCurve {
-    std::vector<ext> rpm, torqueNm;
+    std::vector<ext> rpm, values;
     ext highestRpm = 0;
+    CurveQuantity quantity = CurveQuantity::torque;
 };
+// The torque in N·m at n (between the first rpm and highestRpm).
+ext torqueAt(const TorqueCurve& curve, ext rpm);
 // std::invalid_argument saying what is wrong with the curve.
 void checkTorqueCurve(const TorqueCurve& curve);
 

@@ -46,7 +46,7 @@ inline run::TorqueCurve tableOf(int n)
         const ext rpm = 8000 + ext(32000) * i / (n - 1);
         const ext u = (rpm - 31000) / 23000;
         c.rpm.push_back(rpm);
-        c.torqueNm.push_back(0.04L + 0.23L * (1 - u * u));
+        c.values.push_back(0.04L + 0.23L * (1 - u * u));
     }
     c.highestRpm = 40000;
     return c;

@@ -37,8 +37,12 @@ struct Reference {
         if (n > c.highestRpm)
             return 0;
         for (std::size_t j = 0; j + 1 < c.rpm.size(); ++j)
-            if (n <= c.rpm[j + 1])
-                return c.torqueNm[j] + (c.torqueNm[j + 1] - c.torqueNm[j]) * (n - c.rpm[j]) / (c.rpm[j + 1] - c.rpm[j]);
+            if (n <= c.rpm[j + 1]) {
+                const ext value =
+                    c.values[j] + (c.values[j + 1] - c.values[j]) * (n - c.rpm[j]) / (c.rpm[j + 1] - c.rpm[j]);
+                // Power in W: P = T · 2π · n / 60.
+                return c.quantity == run::CurveQuantity::torque ? value : value / (kTwoPi * n / 60);
+            }
         return 0;
     }
 
@@ -233,6 +237,12 @@ TEST(Run, AgainstStepHalving)
     gripless.physics.grip = 0;
     gripless.physics.shiftTimeS = 0;
     expectLikeReference(gripless, 0, "no grip limit, instant shift");
+    // The same engine as a power table, straight in power between its points.
+    run::TorqueCurve power = smallEngine();
+    power.quantity = run::CurveQuantity::power;
+    for (std::size_t i = 0; i < power.rpm.size(); ++i)
+        power.values[i] *= kTwoPi * power.rpm[i] / 60;
+    expectLikeReference(setupOf(in, power, 33000), run::msOfKmh(10), "power table");
     run::RunSetup lift = setupOf(in, smallEngine(), 36000);
     lift.physics.downforceAreaM2 = -0.01L;
     expectLikeReference(lift, run::msOfKmh(40), "lifting body");
@@ -312,7 +322,7 @@ TEST(RunEvents, CarThatNeverReachesTheShift)
 TEST(RunEvents, GripCapEnteredAndLeft)
 {
     run::TorqueCurve weak = smallEngine();
-    for (ext& t : weak.torqueNm)
+    for (ext& t : weak.values)
         t *= 0.4L;
     run::RunSetup s = setupOf(korvellT1(), weak, 38000);
     s.physics.grip = 0.75L;
@@ -386,7 +396,7 @@ TEST(Run, CarThatCannotMove)
 {
     run::RunSetup s = setupOf(korvellT1(), smallEngine(), 33000);
     s.physics.rollingResistance = 0.5L;
-    s.engine.torqueNm.assign(s.engine.torqueNm.size(), 0.001L);
+    s.engine.values.assign(s.engine.values.size(), 0.001L);
     const run::RunResult r = run::simulate(s, {});
     EXPECT_EQ(r.ending, run::Ending::stopped);
     for (const run::Arrival& a : r.arrivals)
