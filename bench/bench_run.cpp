@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/run/run_support.h"
+#include "run/fastest.h"
 #include "run/run.h"
 
 namespace {
@@ -17,16 +18,33 @@ void BM_Run40m(benchmark::State& state)
 {
     const run::RunSetup setup = runtest::setupOf(runtest::korvellT1(), runtest::tableOf(40), 33000);
     const run::RunRequest request;
-    std::size_t events = 0, steps = 0;
+    std::size_t events = 0;
     for (auto _ : state) {
         run::RunResult r = run::simulate(setup, request);
         benchmark::DoNotOptimize(r.arrivals.back().at.t);
         events = r.events.size();
-        (void)steps;
     }
     state.counters["events"] = static_cast<double>(events);
 }
 BENCHMARK(BM_Run40m)->Unit(benchmark::kMicrosecond);
+
+void BM_RankFirst(benchmark::State& state)
+{
+    const calc::DriveInputs in = runtest::korvellT1();
+    const run::TorqueCurve engine = runtest::tableOf(40);
+    const run::CarPhysics physics = run::carPhysics(run::defaultPhysicsValues());
+    const run::RankRequest request = run::wholeRanges(calc::GearSlot::first, {{30, run::msOfKmh(25)}});
+    std::size_t runs = 0, ranked = 0;
+    for (auto _ : state) {
+        const run::Ranking r = run::rankPairs(in, physics, engine, request);
+        benchmark::DoNotOptimize(r.ranked.front().timeS);
+        runs = r.runs;
+        ranked = r.ranked.size();
+    }
+    state.counters["runs"] = static_cast<double>(runs);
+    state.counters["ranked"] = static_cast<double>(ranked);
+}
+BENCHMARK(BM_RankFirst)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

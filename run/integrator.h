@@ -130,19 +130,21 @@ Step dormandPrinceStep(const System& s, const Point& p, ext a0, ext h, const Tol
 namespace detail {
 
 // Where on the step event i first reaches zero, between theta lo (positive)
-// and hi (not positive): the Illinois form of regula falsi.
+// and hi (not positive): the Illinois form of regula falsi. It ends at a
+// point past the zero where the estimate stands still; the system allows
+// for an event found a hair after where it is, far finer than the
+// continuous extension is exact.
 template <class System>
 ext crossing(const System& s, const Step& step, std::size_t i, ext lo, ext glo, ext hi, ext ghi)
 {
     int side = 0;
-    // The located point is taken again by a step of its own, and the system
-    // allows for what the continuous extension is off by; far finer than
-    // that is wasted.
-    for (int k = 0; k < 200 && hi - lo > ext(1e-14L); ++k) {
+    for (int k = 0; k < 100 && hi - lo > ext(1e-15L); ++k) {
         const ext m = hi - ghi * (hi - lo) / (ghi - glo);
         const ext mid = (m > lo && m < hi) ? m : (lo + hi) / 2;
         const Point q = step.at(mid);
         const ext g = s.event(i, q.t, q.x, q.v);
+        if (g <= 0 && hi - mid < ext(1e-15L))
+            return mid;
         if (g > 0) {
             lo = mid;
             glo = g;

@@ -46,6 +46,9 @@ enum class Ev { speedAbove, speedBelow, timeAt, distanceAt, gripEnter, gripLeave
 struct EventFn {
     Ev kind;
     ext value = 0;
+    // A breakpoint of the table inside a gear's locked range: passing it
+    // changes that gear's segment and nothing else.
+    int breakpointOf = -1;
 };
 
 struct Phase {
@@ -54,10 +57,10 @@ struct Phase {
     bool capped = false;
     bool hold = false;
     int holdGear = 0;
-    std::array<EventFn, 16> events{};
+    std::array<EventFn, 12> events;
     std::size_t eventCount = 0;
 
-    void add(Ev kind, ext value = 0) { events[eventCount++] = {kind, value}; }
+    void add(Ev kind, ext value = 0, int breakpointOf = -1) { events[eventCount++] = {kind, value, breakpointOf}; }
 };
 
 class Model {
@@ -191,40 +194,63 @@ public:
     bool atEvent(const Point& p)
     {
         const ext aBefore = accel(p.t, p.x, p.v);
-        const CarState before = state(p);
-        // Which of the phase's events have come.
-        bool fired[16] = {};
-        for (std::size_t i = 0; i < phase_.eventCount; ++i)
-            fired[i] = event(i, p.t, p.x, p.v) <= kSnap * scaleOf(phase_.events[i]);
-        if (recordArrivals(p, aBefore, before))
+        // Which events have come.
+        Hints hints;
+        std::size_t fired = 0, last = 0;
+        for (std::size_t i = 0; i < phase_.eventCount; ++i) {
+            const EventFn& e = phase_.events[i];
+            if (event(i, p.t, p.x, p.v) > kSnap * scaleOf(e))
+                continue;
+            ++fired;
+            last = i;
+            hints.gripEnter = hints.gripEnter || e.kind == Ev::gripEnter;
+            hints.gripLeave = hints.gripLeave || e.kind == Ev::gripLeave;
+            hints.holdBelow = hints.holdBelow || e.kind == Ev::holdBelow;
+            hints.holdAbove = hints.holdAbove || e.kind == Ev::holdAbove;
+        }
+        if (recordArrivals(p, aBefore))
             return false;
+        // A breakpoint alone: the next segment, the rest as it was.
+        if (fired == 1 && phase_.events[last].breakpointOf >= 0) {
+            const int k = phase_.events[last].breakpointOf;
+            const int step = phase_.events[last].kind == Ev::speedAbove ? 1 : -1;
+            phase_.gear[k] = gearState(k, Regime::locked, phase_.gear[k].segment + step);
+            phase_.eventCount = 0;
+            buildEvents(phase_);
+            if (request_.record || request_.trace) {
+                const CarState after = state(p);
+                if (request_.record)
+                    result_.events.push_back({EventKind::breakpoint, after});
+                if (request_.trace)
+                    pushTrace(after);
+            }
+            return true;
+        }
         recordTimes(p);
         if (p.t >= request_.longestS * (1 - kSnap)) {
             finish(p, Ending::timeLimit);
             return false;
         }
         const Phase old = phase_;
-        bool gripEvent = false, gripLeave = false;
-        for (std::size_t i = 0; i < old.eventCount; ++i)
-            if (fired[i]) {
-                gripEvent = gripEvent || old.events[i].kind == Ev::gripEnter;
-                gripLeave = gripLeave || old.events[i].kind == Ev::gripLeave;
-            }
         const int heading = aBefore > 0 ? 1 : aBefore < 0 ? -1 : 0;
-        classify(p, heading, &old, gripEvent, gripLeave);
-        const CarState after = state(p);
-        noteChanges(old, after);
-        if (p.v <= kSnap && accel(p.t, p.x, p.v) <= 0) {
-            result_.events.push_back({EventKind::stopped, after});
+        classify(p, heading, &old, hints);
+        const bool stopped = p.v <= kSnap && accel(p.t, p.x, p.v) <= 0;
+        if (request_.record || request_.trace) {
+            const CarState after = state(p);
+            noteChanges(old, after);
+            if (stopped)
+                result_.events.push_back({EventKind::stopped, after});
+            if (after.limit != stretchLimit_) {
+                closeStretch(p);
+                openStretch(p);
+            }
+            if (request_.trace)
+                pushTrace(after);
+        }
+        if (stopped) {
             finish(p, Ending::stopped);
             return false;
         }
-        if (after.limit != stretchLimit_) {
-            closeStretch(p);
-            openStretch(p);
-        }
-        if (request_.trace)
-            pushTrace(after);
         return true;
     }
 
@@ -435,7 +461,13 @@ private:
         return k == 0 ? ph.stage != Stage::second : ph.stage != Stage::first;
     }
 
-    void classify(const Point& p, int heading, const Phase* old, bool gripEnter = false, bool gripLeave = false)
+    // The events that have just come, where a value alone cannot tell which
+    // side of a limit the car is going to.
+    struct Hints {
+        bool gripEnter = false, gripLeave = false, holdBelow = false, holdAbove = false;
+    };
+
+    void classify(const Point& p, int heading, const Phase* old, Hints hints = {})
     {
         Phase ph;
         ph.stage = old ? old->stage : phase_.stage;
@@ -457,12 +489,12 @@ private:
             below.gear[k] = gearState(k, Regime::locked, static_cast<int>(segments_) - 1);
             above.gear[k] = gearState(k, Regime::above, static_cast<int>(segments_) - 1);
             const ext aBelow = accelCapped(below, p.t, p.v), aAbove = accelCapped(above, p.t, p.v);
-            if (aBelow > 0 && aAbove <= 0) {
+            if (aBelow > 0 && aAbove <= 0 && !hints.holdBelow && !hints.holdAbove) {
                 ph = below;
                 ph.hold = true;
                 ph.holdGear = k;
             } else {
-                ph = aBelow <= 0 ? below : above;
+                ph = hints.holdAbove ? above : (hints.holdBelow || aBelow <= 0) ? below : above;
             }
             break;
         }
@@ -475,7 +507,7 @@ private:
             else if (force < cap - tol)
                 ph.capped = false;
             else
-                ph.capped = gripEnter ? true : gripLeave ? false : (old ? old->capped : false);
+                ph.capped = hints.gripEnter ? true : hints.gripLeave ? false : (old ? old->capped : false);
         }
         buildEvents(ph);
         phase_ = ph;
@@ -494,10 +526,12 @@ private:
                 if (!inUse(ph, k))
                     continue;
                 const GearState& g = ph.gear[k];
+                const bool locked = g.regime == Regime::locked;
+                const std::size_t j = static_cast<std::size_t>(g.segment);
                 if (g.lowV >= 0)
-                    ph.add(Ev::speedBelow, g.lowV);
+                    ph.add(Ev::speedBelow, g.lowV, locked && j > 0 && rpm_[j] > lockRpm_ ? k : -1);
                 if (calc::isFinite(g.highV))
-                    ph.add(Ev::speedAbove, g.highV);
+                    ph.add(Ev::speedAbove, g.highV, locked && j + 1 < segments_ ? k : -1);
             }
             ph.add(Ev::speedBelow, 0);
             if (ph.stage == Stage::first)
@@ -586,12 +620,13 @@ private:
     }
 
     // Records each distance reached at p; true once the last is.
-    bool recordArrivals(const Point& p, ext a, const CarState& here)
+    bool recordArrivals(const Point& p, ext a)
     {
         while (nextDistance_ < request_.distancesM.size()) {
             const ext d = request_.distancesM[nextDistance_];
             if (p.x < d - kSnap * std::max(ext(1), d))
                 break;
+            const CarState here = state(p);
             Arrival& arrival = result_.arrivals[nextDistance_];
             // The event stopped within a hair of the distance: the last of it
             // to first order, which is far below the integration's error.
@@ -627,12 +662,16 @@ private:
 
     void openStretch(const Point& p)
     {
+        if (!request_.record)
+            return;
         stretchLimit_ = state(p).limit;
         stretchT_ = p.t;
         stretchX_ = p.x;
     }
     void closeStretch(const Point& p)
     {
+        if (!request_.record)
+            return;
         if (p.t > stretchT_ || result_.limits.empty())
             result_.limits.push_back({stretchLimit_, stretchT_, p.t, stretchX_, p.x});
     }
@@ -778,6 +817,7 @@ std::optional<ext> timeToDistance(const RunSetup& setup, ext entrySpeedMs, ext d
     RunRequest request;
     request.entrySpeedMs = entrySpeedMs;
     request.distancesM = {distanceM};
+    request.record = false;
     const RunResult r = simulate(setup, request);
     if (!r.arrivals[0].reached)
         return std::nullopt;

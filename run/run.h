@@ -91,6 +91,9 @@ struct RunRequest {
     ext traceIntervalS = 0;
     // A run that has not ended by then leaves its distances unreached.
     ext longestS = 600;
+    // Events and limit stretches kept (without: the arrivals and positions
+    // alone, for searches that run many times).
+    bool record = true;
 };
 
 inline constexpr std::vector<ext>::size_type kMostDistances = 1000;
