@@ -63,6 +63,12 @@ struct Phase {
     void add(Ev kind, ext value = 0, int breakpointOf = -1) { events[eventCount++] = {kind, value, breakpointOf}; }
 };
 
+// The events that have just come, where a value alone cannot tell which
+// side of a limit the car is going to.
+struct Hints {
+    bool gripEnter = false, gripLeave = false, holdBelow = false, holdAbove = false;
+};
+
 class Model {
 public:
     Model(const RunSetup& setup, const RunRequest& request, RunResult& result)
@@ -460,12 +466,6 @@ private:
     {
         return k == 0 ? ph.stage != Stage::second : ph.stage != Stage::first;
     }
-
-    // The events that have just come, where a value alone cannot tell which
-    // side of a limit the car is going to.
-    struct Hints {
-        bool gripEnter = false, gripLeave = false, holdBelow = false, holdAbove = false;
-    };
 
     void classify(const Point& p, int heading, const Phase* old, Hints hints = {})
     {
