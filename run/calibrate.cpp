@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -51,17 +52,18 @@ Fit fitGripToTime(const RunSetup& setup, ext entrySpeedMs, ext distanceM, ext me
     RunSetup s = setup;
     const auto timeWith = [&](ext mu) {
         s.physics.grip = mu;
-        const std::optional<ext> t = timeToDistance(s, entrySpeedMs, distanceM);
-        if (!t)
-            throw std::invalid_argument("the car does not get to " + distanceText(distanceM) + " with μ " +
-                                        calc::generalText(mu, "."));
-        return *t;
+        // Too little grip to get there at all is slower than any time.
+        return timeToDistance(s, entrySpeedMs, distanceM).value_or(std::numeric_limits<ext>::infinity());
     };
     const calc::RequestOption& o = parameterInfo(Parameter::grip).option;
     const ext scale = scaleOf(Parameter::grip);
     ext lo = ext(std::max(o.minimum, 1)) / scale, hi = ext(o.maximum) / scale;
     const ext unlimited = timeWith(0);
     const ext fastest = timeWith(hi), slowest = timeWith(lo);
+    if (measuredS <= unlimited + ext(1e-9L) * unlimited)
+        throw std::invalid_argument("the measured " + seconds(measuredS) + " is no slower than the car is with "
+                                    "unlimited grip (" + seconds(unlimited) +
+                                    "): the grip does not limit this run, so it cannot be fitted to it");
     if (measuredS < fastest)
         throw std::invalid_argument(
             "the measured " + seconds(measuredS) + " is quicker than " +
@@ -70,6 +72,8 @@ Fit fitGripToTime(const RunSetup& setup, ext entrySpeedMs, ext distanceM, ext me
     if (measuredS > slowest)
         throw std::invalid_argument("the measured " + seconds(measuredS) + " is slower than μ " +
                                     calc::generalText(lo, ".") + " gives (" + seconds(slowest) + ")");
+    if (!calc::isFinite(unlimited))
+        throw std::invalid_argument("the car does not get to " + distanceText(distanceM) + " with any grip");
     // The time falls as μ rises; bisection to the last bits that matter.
     for (int i = 0; i < 200 && hi - lo > ext(1e-12L) * hi; ++i) {
         const ext mid = (lo + hi) / 2;
@@ -101,7 +105,10 @@ Fit fitRollingToTopSpeed(const RunSetup& setup, ext topSpeedMs)
     const ext normal = p.massKg * kStandardGravity + p.airDensityKgM3 * p.downforceAreaM2 / 2 * v2;
     if (!(normal > 0))
         throw std::invalid_argument("at " + kmh + " the lift takes all the weight off the tyres");
-    const ext fitted = (wheel - drag) / normal;
+    // At the top speed nothing speeds up: the tyres pass the wheels' force,
+    // or their limit where that is less.
+    const ext force = p.grip > 0 ? std::min(wheel, p.grip * normal) : wheel;
+    const ext fitted = (force - drag) / normal;
     if (fitted < 0)
         throw std::invalid_argument("at " + kmh + " the drag alone is more than the drive force: no rolling "
                                     "resistance lets the car go that fast");
@@ -109,7 +116,9 @@ Fit fitRollingToTopSpeed(const RunSetup& setup, ext topSpeedMs)
     if (fitted > ext(o.maximum) / scaleOf(Parameter::rollingResistance))
         throw std::invalid_argument("the rolling resistance that gives " + kmh + " is " + calc::generalText(fitted, ".") +
                                     ", above " + calc::allowedText(o));
-    return fitOf(Parameter::rollingResistance, p.rollingResistance, fitted);
+    Fit f = fitOf(Parameter::rollingResistance, p.rollingResistance, fitted);
+    f.gripLimited = force < wheel;
+    return f;
 }
 
 } // namespace run

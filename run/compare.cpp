@@ -1,27 +1,28 @@
 #include "compare.h"
 
+#include <cstdint>
+
 #include "sheets.h"
 
 namespace run {
 
 namespace {
 
-std::vector<ext> arrivalTimes(const RunResult& r)
+// The times the run reaches its distances, each once and ascending; and
+// for each distance the index of its time there (or none).
+std::vector<ext> arrivalTimes(const RunResult& r, std::vector<std::size_t>& index)
 {
     std::vector<ext> t;
-    for (const Arrival& a : r.arrivals)
-        if (a.reached && (t.empty() || a.at.t > t.back()))
+    index.assign(r.arrivals.size(), SIZE_MAX);
+    for (std::size_t i = 0; i < r.arrivals.size(); ++i) {
+        const Arrival& a = r.arrivals[i];
+        if (!a.reached)
+            continue;
+        if (t.empty() || a.at.t > t.back())
             t.push_back(a.at.t);
+        index[i] = t.size() - 1;
+    }
     return t;
-}
-
-// Where the run was at time t, of the positions asked for.
-const Position* positionAt(const RunResult& r, ext t)
-{
-    for (const Position& p : r.positions)
-        if (p.timeS == t)
-            return &p;
-    return nullptr;
 }
 
 std::string rounded(ext v, int decimals)
@@ -40,13 +41,14 @@ Comparison compareRuns(const RunSetup& a, const RunSetup& b, const RunRequest& r
     // Again, each also stopped at the times the other reaches the distances:
     // where the one behind is when the one ahead gets there.
     RunRequest forA = plain, forB = plain;
-    forA.timesS = arrivalTimes(firstB);
-    forB.timesS = arrivalTimes(firstA);
+    std::vector<std::size_t> indexA, indexB;
+    forA.timesS = arrivalTimes(firstB, indexB);
+    forB.timesS = arrivalTimes(firstA, indexA);
     c.a = simulate(a, forA);
     c.b = simulate(b, forB);
     for (std::size_t i = 0; i < request.distancesM.size(); ++i) {
-        const Arrival& ra = c.a.arrivals[i];
-        const Arrival& rb = c.b.arrivals[i];
+        const Arrival& ra = firstA.arrivals[i];
+        const Arrival& rb = firstB.arrivals[i];
         Gain g;
         g.distanceM = ra.distanceM;
         g.aReached = ra.reached;
@@ -56,11 +58,11 @@ Comparison compareRuns(const RunSetup& a, const RunSetup& b, const RunRequest& r
         if (g.aReached && g.bReached) {
             g.seconds = g.timeA - g.timeB;
             if (g.seconds > 0) {
-                const Position* pa = positionAt(c.a, g.timeB);
-                g.metres = pa && pa->reached ? g.distanceM - pa->at.x : ext(0);
+                const Position& pa = c.a.positions[indexB[i]];
+                g.metres = pa.reached ? g.distanceM - pa.at.x : ext(0);
             } else if (g.seconds < 0) {
-                const Position* pb = positionAt(c.b, g.timeA);
-                g.metres = pb && pb->reached ? -(g.distanceM - pb->at.x) : ext(0);
+                const Position& pb = c.b.positions[indexA[i]];
+                g.metres = pb.reached ? -(g.distanceM - pb.at.x) : ext(0);
             }
         }
         c.gains.push_back(g);

@@ -23,6 +23,8 @@ struct Gain {
 };
 
 struct Comparison {
+    // Each run also stopped where the other reaches the distances (its
+    // positions); the gains' times are those of the runs without those stops.
     RunResult a, b;
     std::vector<Gain> gains; // one per requested distance
 };
