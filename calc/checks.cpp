@@ -22,7 +22,7 @@ Finding note(std::string message)
 
 std::string tyreRangeText()
 {
-    return tenthsText(kTyreTenthsRange.minimum) + " to " + tenthsText(kTyreTenthsRange.maximum) + " mm";
+    return rangeText(InputKind::tyreTenths, kTyreTenthsRange) + " mm";
 }
 
 // A tyre outside the range, rounded away from it, so that 85.004 mm never
@@ -144,8 +144,7 @@ std::vector<Finding> checkSolve(const DriveInputs& in, const SolveRequest& reque
         for (const std::int32_t v : c.values)
             if (!kPulleyRange.contains(v)) {
                 found.push_back(error(std::string(info.name) + " " + std::to_string(v) + " teeth is outside the pulley range of " +
-                                      std::to_string(kPulleyRange.minimum) + " to " +
-                                      std::to_string(kPulleyRange.maximum) + " teeth"));
+                                      rangeText(InputKind::teeth, kPulleyRange) + " teeth"));
                 break;
             }
     }

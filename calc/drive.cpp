@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "drivemath.h"
 #include "gearing.h"
@@ -104,58 +105,145 @@ std::string_view resultKey(Result r)
     case Result::split: return "split";
     case Result::Label6: return "wanted";
     case Result::needtire_front: return "front_tyre_needed";
-    case Result::speed1: return "second_top_speed_kmh";
-    case Result::speed2: return "first_top_speed_kmh";
+    case Result::speed1:
+    case Result::speed2: {
+        static const std::string kKmh[] = {speedName(speedStem(Result::speed1), SpeedUnit::kmh),
+                                           speedName(speedStem(Result::speed2), SpeedUnit::kmh)};
+        return kKmh[r == Result::speed2];
+    }
     }
     return {};
 }
 
-void recalculate(const DriveInputs& in, TextSink& sink, std::string_view sep)
+std::string_view speedStem(Result r)
+{
+    switch (r) {
+    case Result::speed1: return "second_top_speed";
+    case Result::speed2: return "first_top_speed";
+    default: return {};
+    }
+}
+
+namespace {
+
+// The window's recalculation keeps no values: nothing is formed for them.
+struct NoValues {
+    template <class Exact>
+    void keep(Result, ext, Exact&&)
+    {
+    }
+    void speedsFailed(const FloatError&) {}
+};
+
+struct KeptValues {
+    ResultValues& values;
+    template <class Exact>
+    void keep(Result r, ext binary, Exact&& exact)
+    {
+        std::optional<Rational> e;
+        try {
+            e = exact();
+        } catch (const std::exception&) {
+            // Beyond the exact range: the value has no exact form.
+        }
+        values.value[static_cast<std::size_t>(r)] = ResultValue{binary, e};
+    }
+    void speedsFailed(const FloatError& e) { values.speedFailure = e; }
+};
+
+template <class Values>
+void recalculateInto(const DriveInputs& in, TextSink& sink, std::string_view sep, Values& values)
 {
     if (sep.size() > kMaxDecimalSeparator)
         throw std::invalid_argument("decimal separator too long");
 
     TextBuilder t;
-    t.addInt(in.frontpulley).add("T").sendTo(sink, Result::frontpulley_screen);
-    t.addInt(in.innercrossover).add("T").sendTo(sink, Result::innercrossover_screen);
-    t.addInt(in.outercrossover).add("T").sendTo(sink, Result::outercrossover_screen);
-    t.addInt(in.side_pulley_rear).add("T").sendTo(sink, Result::side_pulley_rear_screen);
-    t.addInt(in.pulley_rear).add("T").sendTo(sink, Result::pulley_rear_screen);
-    t.addInt(in.mid_pulley_rear).add("T").sendTo(sink, Result::mid_pulley_rear_screen);
-    t.addInt(in.klokgear1).add("T").sendTo(sink, Result::klokgear1screen);
-    t.addInt(in.klokgear2).add("T").sendTo(sink, Result::klokgear2screen);
-    t.addInt(in.bakgear1).add("T").sendTo(sink, Result::bakgear1screen);
-    t.addInt(in.bakgear2).add("T").sendTo(sink, Result::bakgear2screen);
+    auto teeth = [&](std::int32_t n, Result r) {
+        t.addInt(n).add("T").sendTo(sink, r);
+        values.keep(r, n, [n] { return Rational(n); });
+    };
+    teeth(in.frontpulley, Result::frontpulley_screen);
+    teeth(in.innercrossover, Result::innercrossover_screen);
+    teeth(in.outercrossover, Result::outercrossover_screen);
+    teeth(in.side_pulley_rear, Result::side_pulley_rear_screen);
+    teeth(in.pulley_rear, Result::pulley_rear_screen);
+    teeth(in.mid_pulley_rear, Result::mid_pulley_rear_screen);
+    teeth(in.klokgear1, Result::klokgear1screen);
+    teeth(in.klokgear2, Result::klokgear2screen);
+    teeth(in.bakgear1, Result::bakgear1screen);
+    teeth(in.bakgear2, Result::bakgear2screen);
 
     const math::BeltRatios belts = math::beltRatios(in);
     const math::Travels travels = math::travels(in, belts);
 
-    t.add("This results in ").addFixedTwo(math::drivePercentage(travels.ratio));
-    t.add(travels.ratio >= 1 ? "% more front drive" : "% more rear drive").sendTo(sink, Result::drive);
+    const ext percentage = math::drivePercentage(travels.ratio);
+    const bool moreFront = travels.ratio >= 1;
+    t.add("This results in ").addFixedTwo(percentage);
+    t.add(moreFront ? "% more front drive" : "% more rear drive").sendTo(sink, Result::drive);
+    values.keep(Result::drive, percentage == 0 ? ext(0) : moreFront ? -percentage : percentage,
+                [&] { return exactSignedDrivePercentage(in); });
 
     t.addGeneral(travels.ratio, sep).sendTo(sink, Result::finalratio);
-    t.addGeneral(math::tyreSplit(in), sep).add(" mm").sendTo(sink, Result::split);
+    values.keep(Result::finalratio, travels.ratio, [&] { return exactDriveRatio(in); });
+    const ext split = math::tyreSplit(in);
+    t.addGeneral(split, sep).add(" mm").sendTo(sink, Result::split);
+    values.keep(Result::split, split, [&] { return exactTyreSplit(in); });
 
     const std::int32_t wanted = in.reardrive_button;
     const double fraction = math::wantedFraction(wanted);
-    if (wanted == 0)
+    ext wantedValue(0);
+    if (wanted == 0) {
         t.add("For equal front- and reardrive");
-    else
-        t.add("For ").addGeneral(math::wantedPercentage(wanted, fraction), sep)
-            .add(wanted < 0 ? "% more frontdrive" : "% more reardrive");
+    } else {
+        const ext shown = math::wantedPercentage(wanted, fraction);
+        t.add("For ").addGeneral(shown, sep).add(wanted < 0 ? "% more frontdrive" : "% more reardrive");
+        wantedValue = wanted < 0 ? -shown : shown;
+    }
     t.sendTo(sink, Result::Label6);
+    values.keep(Result::Label6, wantedValue, [wanted] { return Rational(wanted); });
 
-    t.add("Required Front Tire Size ").addFixedTwo(math::requiredFrontTyre(fraction, travels.rear, belts.front));
+    const ext tyre = math::requiredFrontTyre(fraction, travels.rear, belts.front);
+    t.add("Required Front Tire Size ").addFixedTwo(tyre);
     t.add("mm").sendTo(sink, Result::needtire_front);
+    values.keep(Result::needtire_front, tyre, [&] { return exactRequiredFrontTyre(in); });
 
     // A failure in the speeds is dropped: the texts set so far stay, the
     // rest keep their previous values.
     try {
         const Gear first = firstGear(in), second = secondGear(in);
-        t.addGeneral(math::topSpeed(in, second.clutchBell, second.spurGear), sep).sendTo(sink, Result::speed1);
-        t.addGeneral(math::topSpeed(in, first.clutchBell, first.spurGear), sep).sendTo(sink, Result::speed2);
+        const double speed1 = math::topSpeed(in, second.clutchBell, second.spurGear);
+        t.addGeneral(speed1, sep).sendTo(sink, Result::speed1);
+        values.keep(Result::speed1, speed1, [speed1] { return Rational::ofBinary(speed1); });
+        const double speed2 = math::topSpeed(in, first.clutchBell, first.spurGear);
+        t.addGeneral(speed2, sep).sendTo(sink, Result::speed2);
+        values.keep(Result::speed2, speed2, [speed2] { return Rational::ofBinary(speed2); });
+    } catch (const FloatError& e) {
+        values.speedsFailed(e);
     } catch (...) {
     }
+}
+
+} // namespace
+
+const ResultValue& ResultValues::at(Result r) const
+{
+    if (const auto& v = (*this)[r])
+        return *v;
+    if (speedFailure && (r == Result::speed1 || r == Result::speed2))
+        throw *speedFailure;
+    throw std::logic_error("no value for " + std::string(resultName(r)));
+}
+
+void recalculate(const DriveInputs& in, TextSink& sink, std::string_view sep)
+{
+    NoValues none;
+    recalculateInto(in, sink, sep, none);
+}
+
+void recalculate(const DriveInputs& in, TextSink& sink, std::string_view sep, ResultValues& values)
+{
+    KeptValues kept{values};
+    recalculateInto(in, sink, sep, kept);
 }
 
 } // namespace calc

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "ext.h"
 #include "fperror.h"
+#include "rational.h"
 
 namespace calc {
 
@@ -33,6 +36,9 @@ std::string_view resultLabel(Result r);
 // the other tables name the same quantity: "drive_ratio",
 // "first_top_speed_kmh" (speed2), "first_clutch_bell" (klokgear2screen).
 std::string_view resultKey(Result r);
+// A top speed's name without the unit its name ends in: "first_top_speed"
+// (speed2), "second_top_speed" (speed1); empty for the other results.
+std::string_view speedStem(Result r);
 // The results in the order people read them: the pulleys, 1st gear before
 // 2nd, the drive, 1st gear's top speed before 2nd's.
 inline constexpr Result kResultReadingOrder[kResultCount] = {
@@ -84,5 +90,33 @@ protected:
 // zero, 0/0, an infinite or NaN result.
 void recalculate(const DriveInputs& in, TextSink& sink, std::string_view decimalSeparator);
 inline constexpr std::size_t kMaxDecimalSeparator = 32;
+
+// The number behind one result text, as the recalculation formed it.
+struct ResultValue {
+    // The value the text is written from (the top speeds: the window's
+    // double), signed where the text says which way: the drive and the
+    // wanted drive are positive for more rear drive.
+    ext binary;
+    // The same quantity exactly: a ratio of the inputs for every text but
+    // the top speeds, which carry pi and give their binary value's own exact
+    // value. Empty where it leaves Rational's range.
+    std::optional<Rational> exact;
+};
+// The values of one recalculation, by result.
+struct ResultValues {
+    std::array<std::optional<ResultValue>, kResultCount> value; // empty for a text not set
+    std::optional<FloatError> speedFailure; // why the speeds were not set, if they were not
+
+    const std::optional<ResultValue>& operator[](Result r) const { return value[static_cast<std::size_t>(r)]; }
+    // The value behind a text that was set; for a top speed the
+    // recalculation dropped, its failure; std::logic_error for another text
+    // not set.
+    const ResultValue& at(Result r) const;
+};
+
+// The same, handing back the value behind each text as it sets the text, so
+// that no reader of the texts works them out again. values is filled by the
+// same steps: where a step fails, it and the rest stay as they were.
+void recalculate(const DriveInputs& in, TextSink& sink, std::string_view decimalSeparator, ResultValues& values);
 
 } // namespace calc

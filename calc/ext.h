@@ -77,6 +77,15 @@ inline std::int64_t toInt64(ext v) { return static_cast<std::int64_t>(v); }
 inline std::int32_t toInt32(ext v) { return static_cast<std::int32_t>(v); }
 inline std::uint64_t toUint64(ext v) { return static_cast<std::uint64_t>(v); }
 inline ext fromInt128(__int128 v) { return static_cast<ext>(v); }
+inline ext extFromBits(std::uint64_t significand, std::uint16_t signExponent)
+{
+    unsigned char raw[sizeof(ext)] = {};
+    std::memcpy(raw, &significand, sizeof significand);
+    std::memcpy(raw + 8, &signExponent, sizeof signExponent);
+    ext v;
+    std::memcpy(&v, raw, sizeof v);
+    return v;
+}
 inline std::uint64_t significandOf(ext v)
 {
     std::uint64_t m;

@@ -27,22 +27,63 @@ ext quotient(std::int64_t numerator, std::int64_t denominator)
     return ext(numerator) / ext(denominator);
 }
 
-ext rollout(std::int32_t tyreTenths, std::int64_t finalNumerator, std::int64_t finalDenominator)
+// A quantity as the ratio of whole products it is, unreduced: its extended
+// value is one division of the two, its exact value the same ratio.
+struct Fraction {
+    std::int64_t num, den;
+};
+
+ext extended(Fraction f)
 {
-    // pi * (tenths / 10) / (num / den) = pi * tenths * den / (10 * num)
-    const ext circumference = kPi * ext(std::int64_t{tyreTenths} * finalDenominator);
-    return circumference / ext(10 * finalNumerator);
+    return quotient(f.num, f.den);
 }
 
-std::int64_t rearNumerator(const DriveInputs& in, Gear g) { return std::int64_t{g.spurGear} * in.pulley_rear; }
-std::int64_t rearDenominator(const DriveInputs& in, Gear g) { return std::int64_t{g.clutchBell} * in.mid_pulley_rear; }
-std::int64_t frontNumerator(const DriveInputs& in, Gear g)
+Rational exact(Fraction f)
 {
-    return std::int64_t{g.spurGear} * in.frontpulley * in.outercrossover;
+    return {f.num, f.den};
 }
-std::int64_t frontDenominator(const DriveInputs& in, Gear g)
+
+Fraction gearboxFraction(Gear g)
 {
-    return std::int64_t{g.clutchBell} * in.innercrossover * in.side_pulley_rear;
+    return {g.spurGear, g.clutchBell};
+}
+
+Fraction rearFinalFraction(const DriveInputs& in, Gear g)
+{
+    return {std::int64_t{g.spurGear} * in.pulley_rear, std::int64_t{g.clutchBell} * in.mid_pulley_rear};
+}
+
+Fraction frontFinalFraction(const DriveInputs& in, Gear g)
+{
+    return {std::int64_t{g.spurGear} * in.frontpulley * in.outercrossover,
+            std::int64_t{g.clutchBell} * in.innercrossover * in.side_pulley_rear};
+}
+
+// The rear belt cancels: (s1 * pr / (c1 * mid)) / (s2 * pr / (c2 * mid)).
+Fraction ratioGapFraction(Gear first, Gear second)
+{
+    return {std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear};
+}
+
+// shiftRpm / ratio gap.
+Fraction rpmAfterShiftFraction(Gear first, Gear second, std::int32_t shiftRpm)
+{
+    const Fraction gap = ratioGapFraction(first, second);
+    return {shiftRpm * gap.den, gap.num};
+}
+
+// (1 - 1 / ratio gap) * 100.
+Fraction rpmDropFraction(Gear first, Gear second)
+{
+    const Fraction gap = ratioGapFraction(first, second);
+    return {100 * (gap.num - gap.den), gap.num};
+}
+
+ext rollout(std::int32_t tyreTenths, Fraction finalRatio)
+{
+    // pi * (tenths / 10) / (num / den) = pi * tenths * den / (10 * num)
+    const ext circumference = kPi * ext(std::int64_t{tyreTenths} * finalRatio.den);
+    return circumference / ext(10 * finalRatio.num);
 }
 
 Cell number(ext v)
@@ -81,17 +122,19 @@ Exact exactValue(const DriveInputs& in, const TableRequest& r, std::string_view 
         return {g.spurGear, 1, false};
     if (column == "engine_rpm")
         return {r.rpm, 1, false};
+    const auto as = [](Fraction f, bool scaled) { return Exact{f.num, f.den, scaled}; };
+    const auto inverse = [](Fraction f) { return Exact{f.den, f.num, true}; };
     if (column == "gearbox_ratio")
-        return {g.spurGear, g.clutchBell, false};
+        return as(gearboxFraction(g), false);
     if (column == "rear_final_ratio")
-        return {rearNumerator(in, g), rearDenominator(in, g), false};
+        return as(rearFinalFraction(in, g), false);
     if (column == "front_final_ratio")
-        return {frontNumerator(in, g), frontDenominator(in, g), false};
+        return as(frontFinalFraction(in, g), false);
     // pi x tyre / final ratio.
     if (column == "rear_rollout_mm")
-        return {rearDenominator(in, g), rearNumerator(in, g), true};
+        return inverse(rearFinalFraction(in, g));
     if (column == "front_rollout_mm")
-        return {frontDenominator(in, g), frontNumerator(in, g), true};
+        return inverse(frontFinalFraction(in, g));
     // rpm x pi x rear tyre x rear belt / gearbox ratio: only the gear differs.
     if (column.starts_with("top_speed_"))
         return {g.clutchBell, g.spurGear, true};
@@ -100,11 +143,9 @@ Exact exactValue(const DriveInputs& in, const TableRequest& r, std::string_view 
         const Gear first = asFirst ? g : firstGear(in);
         const Gear second = asFirst ? secondGear(in) : g;
         if (column == "ratio_gap")
-            return {std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear,
-                    false};
+            return as(ratioGapFraction(first, second), false);
         if (column == "rpm_after_shift")
-            return {std::int64_t{r.shiftRpm} * first.clutchBell * second.spurGear,
-                    std::int64_t{first.spurGear} * second.clutchBell, false};
+            return as(rpmAfterShiftFraction(first, second, r.shiftRpm), false);
     }
     throw std::invalid_argument("no column " + std::string(column) + " in the gear table");
 }
@@ -211,19 +252,21 @@ std::string_view unitName(SpeedUnit unit)
     return unit == SpeedUnit::mph ? "mph" : "km/h";
 }
 
+std::string speedName(std::string_view stem, SpeedUnit unit)
+{
+    return std::string(stem) + "_" + std::string(unitSuffix(unit));
+}
+
 std::string resultKey(Result r, SpeedUnit unit)
 {
-    std::string key(resultKey(r));
-    if (key.ends_with("_kmh"))
-        key.replace(key.size() - 3, 3, unitSuffix(unit));
-    return key;
+    const std::string_view stem = speedStem(r);
+    return stem.empty() ? std::string(resultKey(r)) : speedName(stem, unit);
 }
 
 Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit)
 {
     const std::string u(unitName(unit));
-    return {std::string(stem) + "_" + std::string(unitSuffix(unit)), u, std::string(label) + " (" + u + ")",
-            kSpeedDecimals};
+    return {speedName(stem, unit), u, std::string(label) + " (" + u + ")", kSpeedDecimals};
 }
 
 std::int32_t tyreTenths(ext mm)
@@ -243,27 +286,27 @@ std::int32_t wholeRpm(ext rpm)
 
 ext gearboxRatio(Gear g)
 {
-    return quotient(g.spurGear, g.clutchBell);
+    return extended(gearboxFraction(g));
 }
 
 ext rearFinalRatio(const DriveInputs& in, Gear g)
 {
-    return quotient(rearNumerator(in, g), rearDenominator(in, g));
+    return extended(rearFinalFraction(in, g));
 }
 
 ext frontFinalRatio(const DriveInputs& in, Gear g)
 {
-    return quotient(frontNumerator(in, g), frontDenominator(in, g));
+    return extended(frontFinalFraction(in, g));
 }
 
 ext rearRollout(const DriveInputs& in, Gear g)
 {
-    return rollout(tyreTenths(in.reartiresize), rearNumerator(in, g), rearDenominator(in, g));
+    return rollout(tyreTenths(in.reartiresize), rearFinalFraction(in, g));
 }
 
 ext frontRollout(const DriveInputs& in, Gear g)
 {
-    return rollout(tyreTenths(in.fronttiresize), frontNumerator(in, g), frontDenominator(in, g));
+    return rollout(tyreTenths(in.fronttiresize), frontFinalFraction(in, g));
 }
 
 double topSpeedKmh(const DriveInputs& in, Gear g, ext rpm)
@@ -276,9 +319,8 @@ double topSpeedKmh(const DriveInputs& in, Gear g, ext rpm)
 int shiftDirection(Gear first, Gear second)
 {
     // The sign of the ratio gap less 1, as whole products.
-    const std::int64_t a = std::int64_t{first.spurGear} * second.clutchBell;
-    const std::int64_t b = std::int64_t{first.clutchBell} * second.spurGear;
-    return (a > b) - (a < b);
+    const Fraction gap = ratioGapFraction(first, second);
+    return (gap.num > gap.den) - (gap.num < gap.den);
 }
 
 std::string gearText(std::string_view name, Gear g)
@@ -287,56 +329,49 @@ std::string gearText(std::string_view name, Gear g)
            std::to_string(g.spurGear) + ")";
 }
 
-// The rear belt cancels: (s1 * pr / (c1 * mid)) / (s2 * pr / (c2 * mid)).
 ext ratioGap(Gear first, Gear second)
 {
-    return quotient(std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear);
+    return extended(ratioGapFraction(first, second));
 }
 
 ext rpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm)
 {
-    return quotient(std::int64_t{shiftRpm} * first.clutchBell * second.spurGear,
-                    std::int64_t{first.spurGear} * second.clutchBell);
+    return extended(rpmAfterShiftFraction(first, second, shiftRpm));
 }
 
 ext rpmDropPercent(Gear first, Gear second)
 {
-    const std::int64_t gapNumerator = std::int64_t{first.spurGear} * second.clutchBell;
-    const std::int64_t gapDenominator = std::int64_t{first.clutchBell} * second.spurGear;
-    return quotient(100 * (gapNumerator - gapDenominator), gapNumerator);
+    return extended(rpmDropFraction(first, second));
 }
 
 Rational exactGearboxRatio(Gear g)
 {
-    return {g.spurGear, g.clutchBell};
+    return exact(gearboxFraction(g));
 }
 
 Rational exactRearFinalRatio(const DriveInputs& in, Gear g)
 {
-    return {rearNumerator(in, g), rearDenominator(in, g)};
+    return exact(rearFinalFraction(in, g));
 }
 
 Rational exactFrontFinalRatio(const DriveInputs& in, Gear g)
 {
-    return {frontNumerator(in, g), frontDenominator(in, g)};
+    return exact(frontFinalFraction(in, g));
 }
 
 Rational exactRatioGap(Gear first, Gear second)
 {
-    return {std::int64_t{first.spurGear} * second.clutchBell, std::int64_t{first.clutchBell} * second.spurGear};
+    return exact(ratioGapFraction(first, second));
 }
 
 Rational exactRpmAfterShift(Gear first, Gear second, std::int32_t shiftRpm)
 {
-    return {std::int64_t{shiftRpm} * first.clutchBell * second.spurGear,
-            std::int64_t{first.spurGear} * second.clutchBell};
+    return exact(rpmAfterShiftFraction(first, second, shiftRpm));
 }
 
 Rational exactRpmDropPercent(Gear first, Gear second)
 {
-    const std::int64_t gapNumerator = std::int64_t{first.spurGear} * second.clutchBell;
-    const std::int64_t gapDenominator = std::int64_t{first.clutchBell} * second.spurGear;
-    return {100 * (gapNumerator - gapDenominator), gapNumerator};
+    return exact(rpmDropFraction(first, second));
 }
 
 Rational exactSpeedIn(SpeedUnit unit, double kmh)
@@ -402,8 +437,8 @@ std::vector<Column> shiftColumns(SpeedUnit unit)
             {"rpm_after_shift", "rpm", "After shift (rpm)", kRpmDecimals},
             {"rpm_drop_percent", "%", "Rpm drop (%)", kPercentDecimals, "Rpm rise (%)"},
             speedColumn("speed_at_shift", "Speed at shift", unit),
-            speedColumn("first_top_speed", "1st top speed", unit),
-            speedColumn("second_top_speed", "2nd top speed", unit)};
+            speedColumn(speedStem(Result::speed2), resultLabel(Result::speed2), unit),
+            speedColumn(speedStem(Result::speed1), resultLabel(Result::speed1), unit)};
 }
 
 Sheet gearTable(const DriveInputs& in, const TableRequest& request)

@@ -41,9 +41,11 @@ ext speedIn(SpeedUnit unit, ext kmh);
 std::string_view unitSuffix(SpeedUnit unit);
 // "km/h" or "mph": the unit as people write it.
 std::string_view unitName(SpeedUnit unit);
+// A speed's name in tables: stem_kmh or stem_mph.
+std::string speedName(std::string_view stem, SpeedUnit unit);
 // resultKey with the speeds' names in that unit ("first_top_speed_mph").
 std::string resultKey(Result r, SpeedUnit unit);
-// A speed column: stem_kmh or stem_mph, labelled "Label (km/h)".
+// A speed column: speedName, labelled "Label (km/h)".
 Column speedColumn(std::string_view stem, std::string_view label, SpeedUnit unit);
 
 // The whole tenths of a tyre value made by tyreFromTenths (61.9 -> 619);

@@ -1,5 +1,7 @@
 #include "inputs.h"
 
+#include "decimaltext.h"
+
 namespace calc {
 
 std::string_view kindUnit(InputKind kind) noexcept
@@ -11,6 +13,12 @@ std::string_view kindUnit(InputKind kind) noexcept
     case InputKind::percent: return "%";
     }
     return {};
+}
+
+std::string rangeText(InputKind kind, Range range)
+{
+    auto value = [kind](std::int32_t v) { return kind == InputKind::tyreTenths ? tenthsText(v) : std::to_string(v); };
+    return value(range.minimum) + " to " + value(range.maximum);
 }
 
 ext tyreFromTenths(std::int32_t tenths)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -152,6 +153,9 @@ static_assert([] {
 
 // The unit of one stored unit as people write it: "teeth", "mm", "rpm", "%".
 std::string_view kindUnit(InputKind kind) noexcept;
+// A range's bounds as people write values of this kind, without the unit:
+// "5 to 80", "30.0 to 85.0".
+std::string rangeText(InputKind kind, Range range);
 
 // 619 -> 61.9 mm as the extended value nearest 61.9.
 ext tyreFromTenths(std::int32_t tenths);

@@ -1,8 +1,8 @@
 #include "solve.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -12,6 +12,14 @@
 
 namespace calc {
 namespace {
+
+// std::bit_cast, which emscripten's C++ library lacks.
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 
 // Why a pulley's factor is a whole product and how the search uses it:
 //   ratio R = front travel / rear travel = N / D with
@@ -110,8 +118,7 @@ std::vector<Part> parts(const std::vector<const Axis*>& axes)
         // without the branches of a comparison sort.
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(out.size()), spare(out.size());
         for (std::size_t i = 0; i < out.size(); ++i)
-            keys[i] = {std::bit_cast<std::uint64_t>(static_cast<double>(out[i].front) / out[i].rear),
-                       static_cast<std::uint32_t>(i)};
+            keys[i] = {bitsOf(static_cast<double>(out[i].front) / out[i].rear), static_cast<std::uint32_t>(i)};
         for (int shift = 0; shift < 64; shift += 8) {
             std::array<std::uint32_t, 257> start{};
             for (const auto& k : keys)
@@ -471,14 +478,16 @@ void check(const DriveInputs& in, const SolveRequest& request)
             throw std::invalid_argument("a varied pulley needs at least one value");
         for (const std::int32_t v : c.values)
             if (!kPulleyRange.contains(v))
-                throw std::invalid_argument("a pulley value lies outside 5 to 80");
+                throw std::invalid_argument("a pulley value lies outside " + rangeText(InputKind::teeth, kPulleyRange));
     }
     for (int p = 0; p < kPulleys; ++p)
         if (!seen[p] && !kPulleyRange.contains(in.*kPulleyField[p]))
-            throw std::invalid_argument("a pulley of the setup lies outside 5 to 80");
+            throw std::invalid_argument("a pulley of the setup lies outside " +
+                                        rangeText(InputKind::teeth, kPulleyRange));
     for (const ext tyre : {in.reartiresize, in.fronttiresize})
         if (!kTyreTenthsRange.contains(tyreTenths(tyre)))
-            throw std::invalid_argument("a tyre of the setup lies outside 30.0 to 85.0 mm");
+            throw std::invalid_argument("a tyre of the setup lies outside " +
+                                        rangeText(InputKind::tyreTenths, kTyreTenthsRange) + " mm");
 }
 
 // The split into two groups with the fewest parts (2 * 76^2 for four
@@ -653,17 +662,18 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
         // Both numerators are whole and below 2^63: one rounding each.
         row.drivePercentage = ext(100 * (s.d - s.n)) / ext(s.d);
         row.distance = ext(magnitude(s.x)) / ext(100 * s.d);
-        row.driveRatio = math::travels(shown, math::beltRatios(shown)).ratio;
         FieldSink sink;
-        recalculate(shown, sink, ".");
+        ResultValues values;
+        recalculate(shown, sink, ".", values);
+        row.driveRatio = roundedToDouble(values.at(Result::finalratio).binary);
         row.finalratio = std::move(sink.finalratio);
         row.drive = std::move(sink.drive);
         row.firstRearFinalRatio = rearFinalRatio(shown, firstGear(shown));
         row.secondRearFinalRatio = rearFinalRatio(shown, secondGear(shown));
         row.exactFirstRearFinalRatio = exactRearFinalRatio(shown, firstGear(shown));
         row.exactSecondRearFinalRatio = exactRearFinalRatio(shown, secondGear(shown));
-        row.firstTopSpeedKmh = topSpeedKmh(shown, firstGear(shown), shown.enginerpm);
-        row.secondTopSpeedKmh = topSpeedKmh(shown, secondGear(shown), shown.enginerpm);
+        row.firstTopSpeedKmh = roundedToDouble(values.at(Result::speed2).binary);
+        row.secondTopSpeedKmh = roundedToDouble(values.at(Result::speed1).binary);
         result.rows.push_back(std::move(row));
     }
     return result;
@@ -679,10 +689,13 @@ Sheet solveSheet(const SolveRequest& request, const SolveResult& result, SpeedUn
     sheet.columns.push_back({"drive", "", "Drive", kAsWritten});
     // The gearing's columns as the shift names them.
     const std::vector<Column> shift = shiftColumns(unit);
-    const std::string suffix = "_" + std::string(unitSuffix(unit));
     for (const std::string& name : {std::string("first_rear_final_ratio"), std::string("second_rear_final_ratio"),
-                                   "first_top_speed" + suffix, "second_top_speed" + suffix})
-        sheet.columns.push_back(*std::find_if(shift.begin(), shift.end(), [&](const Column& c) { return c.name == name; }));
+                                   resultKey(Result::speed2, unit), resultKey(Result::speed1, unit)}) {
+        const auto c = std::find_if(shift.begin(), shift.end(), [&](const Column& c) { return c.name == name; });
+        if (c == shift.end())
+            throw std::logic_error("the shift has no column " + name);
+        sheet.columns.push_back(*c);
+    }
     for (const SolveRow& r : result.rows) {
         std::vector<Cell> row;
         for (std::size_t k = 0; k < request.vary.size(); ++k)

@@ -26,7 +26,7 @@ std::string parseList(std::string_view text, const calc::Range& range, std::vect
     values.clear();
     if (text.empty())
         return "is an empty list";
-    const std::string rangeText = std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
+    const std::string rangeText = calc::rangeText(calc::InputKind::teeth, range);
     std::size_t at = 0;
     while (at <= text.size()) {
         const std::size_t comma = std::min(text.find(',', at), text.size());

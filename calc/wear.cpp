@@ -109,12 +109,14 @@ std::vector<WearRow> wearRun(const DriveInputs& in, const WearRequest& request)
         worn.reartiresize = tyreFromTenths(row.rearTenths);
         worn.fronttiresize = tyreFromTenths(row.frontTenths);
         ArraySink sink(row.texts);
-        recalculate(worn, sink, ".");
-        row.driveRatio = math::travels(worn, math::beltRatios(worn)).ratio;
-        row.exactDriveRatio = exactDriveRatio(worn);
-        row.drivePercentage = signedDrivePercentage(worn);
-        row.firstTopSpeedKmh = topSpeedKmh(worn, firstGear(worn), worn.enginerpm);
-        row.secondTopSpeedKmh = topSpeedKmh(worn, secondGear(worn), worn.enginerpm);
+        ResultValues values;
+        recalculate(worn, sink, ".", values);
+        const ResultValue& ratio = values.at(Result::finalratio);
+        row.driveRatio = roundedToDouble(ratio.binary);
+        row.exactDriveRatio = ratio.exact.value();
+        row.drivePercentage = values.at(Result::drive).binary;
+        row.firstTopSpeedKmh = roundedToDouble(values.at(Result::speed2).binary);
+        row.secondTopSpeedKmh = roundedToDouble(values.at(Result::speed1).binary);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -159,8 +161,8 @@ Sheet wearSheet(const std::vector<WearRow>& rows, SpeedUnit unit)
                       std::string(resultLabel(Result::finalratio)), kRatioDecimals}};
     for (const Result r : kTexts)
         sheet.columns.push_back({std::string(resultKey(r)), "", std::string(resultLabel(r)), kAsWritten});
-    sheet.columns.push_back(speedColumn("first_top_speed", resultLabel(Result::speed2), unit));
-    sheet.columns.push_back(speedColumn("second_top_speed", resultLabel(Result::speed1), unit));
+    for (const Result r : {Result::speed2, Result::speed1})
+        sheet.columns.push_back(speedColumn(speedStem(r), resultLabel(r), unit));
 
     for (const WearRow& w : rows) {
         std::vector<Cell> row{{std::to_string(w.step), ext(w.step), true},

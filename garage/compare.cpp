@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "calc/decimaltext.h"
-#include "calc/drivemath.h"
 #include "calc/gearing.h"
 #include "calc/sheet.h"
 
@@ -45,11 +44,18 @@ std::string driveDelta(std::string number, bool moreRear)
     return number + (moreRear ? " points more rear drive" : " points, more front drive");
 }
 
+// The result texts and the values behind them, as the recalculation set them.
 struct Texts : calc::TextSink {
     std::array<std::optional<std::string>, calc::kResultCount> text;
+    calc::ResultValues values;
     void setText(calc::Result which, std::string_view t) override
     {
         text[static_cast<std::size_t>(which)] = std::string(t);
+    }
+    std::optional<calc::Rational> exact(calc::Result which) const
+    {
+        const auto& v = values[which];
+        return v ? v->exact : std::nullopt;
     }
 };
 
@@ -57,16 +63,16 @@ Texts resultTexts(const calc::DriveInputs& in)
 {
     Texts t;
     try {
-        calc::recalculate(in, t, ".");
+        calc::recalculate(in, t, ".", t.values);
     } catch (const std::exception&) {
         // Texts not reached stay empty and get no delta.
     }
     return t;
 }
 
-// A value behind a result or figure, exact: a ratio of the inputs, or the
-// binary value the window forms (top speeds) or that carries pi (rollouts);
-// nullopt where it cannot be computed.
+// A value behind a key figure, exact: a ratio of the inputs, or the binary
+// value the window forms (top speeds) or that carries pi (rollouts); nullopt
+// where it cannot be computed.
 using Quantity = std::function<calc::Rational(const calc::DriveInputs&)>;
 
 calc::Rational binary(long double v)
@@ -120,17 +126,6 @@ std::string withUnit(std::string number, std::string_view unit)
     return unit.empty() ? number : number + " " + std::string(unit);
 }
 
-std::string_view inputUnit(calc::InputKind kind)
-{
-    switch (kind) {
-    case calc::InputKind::teeth: return "teeth";
-    case calc::InputKind::tyreTenths: return "mm";
-    case calc::InputKind::engineRpm: return "rpm";
-    case calc::InputKind::percent: return "%"; // positive for more rear drive
-    }
-    return {};
-}
-
 // The results that are bare numbers; the others carry their unit in the text.
 std::string_view resultUnit(calc::Result r)
 {
@@ -170,25 +165,12 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
             return info.kind == calc::InputKind::tyreTenths ? tenths(v) : std::to_string(v);
         };
         CompareRow row{std::string(info.name), std::string(info.label), text(left[i]), text(right[i]), false, {},
-                       std::string(inputUnit(info.kind))};
+                       std::string(calc::kindUnit(info.kind))};
         row.differs = left[i] != right[i];
         row.delta = inputDelta(info, left[i], right[i]);
         out.inputs.push_back(std::move(row));
     }
 
-    // The values behind the result texts that are numbers.
-    using namespace calc::math;
-    const Quantity drive = [](const calc::DriveInputs& in) { return calc::exactSignedDrivePercentage(in); };
-    const Quantity ratio = [](const calc::DriveInputs& in) { return calc::exactDriveRatio(in); };
-    const Quantity split = [](const calc::DriveInputs& in) { return calc::exactTyreSplit(in); };
-    const Quantity tyre = [](const calc::DriveInputs& in) { return calc::exactRequiredFrontTyre(in); };
-    // In mph, the binary value of the speed converted, as the other views show it.
-    const Quantity speed1 = [unit](const calc::DriveInputs& in) {
-        return binary(calc::speedIn(unit, topSpeed(in, in.klokgear1, in.bakgear1)));
-    };
-    const Quantity speed2 = [unit](const calc::DriveInputs& in) {
-        return binary(calc::speedIn(unit, topSpeed(in, in.klokgear2, in.bakgear2)));
-    };
     const bool mph = unit == calc::SpeedUnit::mph;
     const std::string speedUnit(calc::unitName(unit));
 
@@ -199,9 +181,18 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
         CompareRow row{name, std::string(calc::resultLabel(which)), ta.text[r].value_or(""), tb.text[r].value_or(""),
                        false, {}, std::string(resultUnit(which))};
         if (mph && (which == Result::speed1 || which == Result::speed2)) {
-            // The window's texts are km/h: in mph the numbers are the speeds converted.
-            const Quantity& q = which == Result::speed1 ? speed1 : speed2;
-            const auto va = valueOf(q, a), vb = valueOf(q, b);
+            // The window's texts are km/h: in mph the numbers are its speeds converted.
+            auto converted = [&](const Texts& t) -> std::optional<calc::Rational> {
+                const auto& v = t.values[which];
+                if (!v)
+                    return std::nullopt;
+                try {
+                    return binary(calc::speedIn(unit, v->binary));
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            };
+            const auto va = converted(ta), vb = converted(tb);
             row.name += "_mph";
             row.unit = speedUnit;
             row.left = ta.text[r] && va ? calc::numberText(va->value()) : "";
@@ -214,10 +205,10 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
         }
         row.differs = ta.text[r] != tb.text[r];
         if (row.differs && ta.text[r] && tb.text[r]) {
-            auto numeric = [&](const Quantity& q, int decimals, std::string_view unit) {
-                const auto va = valueOf(q, a), vb = valueOf(q, b);
+            const auto va = ta.exact(which), vb = tb.exact(which);
+            auto numeric = [&](int decimals, std::string_view deltaUnit) {
                 const std::string d = deltaText(va, vb, decimals);
-                return d.empty() ? d : withUnit(d, unit);
+                return d.empty() ? d : withUnit(d, deltaUnit);
             };
             if (r <= static_cast<int>(Result::bakgear2screen)) {
                 // "frontpulley_screen" and "klokgear1screen" show the input of that name.
@@ -225,23 +216,20 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
                 const calc::InputInfo& info = *calc::findInput(input);
                 row.delta = inputDelta(info, left[calc::indexOf(info.input)], right[calc::indexOf(info.input)]);
             } else if (which == Result::drive) {
-                const auto va = valueOf(drive, a), vb = valueOf(drive, b);
                 if (const std::string d = deltaText(va, vb, 2); !d.empty())
                     row.delta = driveDelta(d, *vb >= *va);
             } else if (which == Result::finalratio) {
-                row.delta = numeric(ratio, 6, "");
+                row.delta = numeric(6, "");
             } else if (which == Result::split) {
-                row.delta = numeric(split, 4, "mm");
+                row.delta = numeric(4, "mm");
             } else if (which == Result::Label6) {
                 row.delta = inputDelta(calc::inputInfo(calc::Input::reardrive_button),
                                        left[calc::indexOf(calc::Input::reardrive_button)],
                                        right[calc::indexOf(calc::Input::reardrive_button)]);
             } else if (which == Result::needtire_front) {
-                row.delta = numeric(tyre, 2, "mm");
-            } else if (which == Result::speed1) {
-                row.delta = numeric(speed1, 2, "km/h");
-            } else if (which == Result::speed2) {
-                row.delta = numeric(speed2, 2, "km/h");
+                row.delta = numeric(2, "mm");
+            } else if (which == Result::speed1 || which == Result::speed2) {
+                row.delta = numeric(2, "km/h");
             }
         }
         out.results.push_back(std::move(row));

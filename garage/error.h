@@ -22,6 +22,7 @@ public:
         invalid,       // a value the garage does not take
         untrusted,     // a folder, file or link another user owns or may write
         unsoundSetup,  // a setup in the file fails the checks of an import
+        unsoundEngine, // an engine in the file fails the checks of an import
         io,            // any other failure of the system or the database
     };
 

@@ -27,8 +27,8 @@ int number(std::string_view s)
     return v;
 }
 
-// One line of text: valid UTF-8, no control characters: neither C0 nor
-// DEL nor C1 (U+0080 to U+009F, which terminals take for escapes).
+} // namespace
+
 std::optional<std::string> lineProblem(std::string_view s, bool required)
 {
     if (required && s.empty())
@@ -46,15 +46,11 @@ std::optional<std::string> lineProblem(std::string_view s, bool required)
     return std::nullopt;
 }
 
-} // namespace
 
 std::string allowedRange(const calc::InputInfo& info)
 {
     const calc::Range r = info.range;
-    auto value = [&](std::int32_t v) {
-        return info.kind == calc::InputKind::tyreTenths ? calc::tenthsText(v) : std::to_string(v);
-    };
-    std::string text = value(r.minimum) + " to " + value(r.maximum);
+    std::string text = calc::rangeText(info.kind, r);
     if (info.kind == calc::InputKind::tyreTenths)
         text += " mm in steps of 0.1";
     else if (r.step != 1)
@@ -117,6 +113,15 @@ bool isDate(std::string_view s)
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+std::optional<std::string> notesProblem(std::string_view notes)
+{
+    if (!isUtf8(notes))
+        return "is not valid UTF-8";
+    if (characterCount(notes) > kMaxNotesChars)
+        return "is longer than " + std::to_string(kMaxNotesChars) + " characters";
+    return std::nullopt;
+}
+
 std::optional<FieldProblem> checkSetup(const Setup& s)
 {
     const std::pair<std::string_view, const std::string*> lines[] = {
@@ -135,11 +140,10 @@ std::optional<FieldProblem> checkSetup(const Setup& s)
     if (s.temperatureTenths &&
         (*s.temperatureTenths < kMinTemperatureTenths || *s.temperatureTenths > kMaxTemperatureTenths))
         return FieldProblem{std::string(field::temperature), "is out of range (-50.0 to 70.0 degrees Celsius)"};
-    if (!isUtf8(s.notes))
-        return FieldProblem{std::string(field::notes), "is not valid UTF-8"};
-    if (characterCount(s.notes) > kMaxNotesChars)
-        return FieldProblem{std::string(field::notes),
-                            "is longer than " + std::to_string(kMaxNotesChars) + " characters"};
+    if (auto p = lineProblem(s.engine, false))
+        return FieldProblem{std::string(field::engine), *p};
+    if (auto p = notesProblem(s.notes))
+        return FieldProblem{std::string(field::notes), *p};
     for (const calc::InputInfo& info : calc::kInputs)
         if (!info.range.contains(s.inputs[calc::indexOf(info.input)]))
             return FieldProblem{std::string(info.name), "is out of range; allowed: " + allowedRange(info)};

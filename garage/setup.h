@@ -19,6 +19,7 @@ struct Setup {
     std::optional<std::int32_t> temperatureTenths; // conditions: tenths of a degree Celsius
     std::string notes;
     calc::StoredInputs inputs{};
+    std::string engine; // the name of its engine in the garage, or empty
 
     bool operator==(const Setup&) const = default;
 };
@@ -42,7 +43,7 @@ inline constexpr std::int32_t kMaxTemperatureTenths = 700;  // 70.0 C
 // The fields as the share format and the messages name them.
 namespace field {
 inline constexpr std::string_view name = "name", car = "car", track = "track", date = "date", surface = "surface",
-                                  temperature = "temperature", notes = "notes";
+                                  temperature = "temperature", notes = "notes", engine = "engine";
 }
 
 // The first thing wrong with a setup: the field's name (an input's control
@@ -52,6 +53,13 @@ struct FieldProblem {
     std::string message;
 };
 std::optional<FieldProblem> checkSetup(const Setup& setup);
+
+// One line of text (a name, car, track): valid UTF-8, no control characters
+// (C0, DEL or C1, which terminals take for escapes), at most kMaxLineChars;
+// what is wrong, or nothing.
+std::optional<std::string> lineProblem(std::string_view s, bool required);
+// Notes: valid UTF-8, at most kMaxNotesChars; line ends allowed.
+std::optional<std::string> notesProblem(std::string_view notes);
 
 // "5 to 80", "30.0 to 85.0 mm in steps of 0.1": an input's allowed values.
 std::string allowedRange(const calc::InputInfo& info);

@@ -36,26 +36,38 @@ struct Step {
     bool inArray = false;
 };
 
-// The setup and field a path names, by the three forms a document takes.
-std::pair<std::size_t, std::string> place(const std::vector<Step>& path)
+// The setup or engine and the field a path names, by the three forms a
+// document takes.
+struct Place {
+    std::size_t setup = 0, engine = 0;
+    std::string field;
+};
+
+Place place(const std::vector<Step>& path)
 {
     if (path.empty() || path[0].inArray)
-        return {0, ""};
-    if (!path[0].inArray && path[0].key == "setups") {
-        if (path.size() >= 2 && path[1].inArray)
-            return {path[1].index + 1, path.size() >= 3 ? path[2].key : ""};
-        return {0, "setups"};
+        return {};
+    for (const char* list : {"setups", "engines"}) {
+        if (path[0].key != list)
+            continue;
+        if (path.size() >= 2 && path[1].inArray) {
+            const std::size_t number = path[1].index + 1;
+            std::string fieldName = path.size() >= 3 ? path[2].key : "";
+            return list == std::string_view("setups") ? Place{number, 0, fieldName} : Place{0, number, fieldName};
+        }
+        return {0, 0, list};
     }
-    if (!path[0].inArray && path[0].key == "setup")
-        return {1, path.size() >= 2 ? path[1].key : ""};
-    return {1, path[0].key};
+    if (path[0].key == "setup")
+        return {1, 0, path.size() >= 2 ? path[1].key : ""};
+    return {1, 0, path[0].key};
 }
 
-std::string describe(std::size_t number, std::string_view name, std::string_view fieldName)
+// "setup 2 "Hall", field "car"", "engine 1, field "points"", "the document".
+std::string describe(std::string_view noun, std::size_t number, std::string_view name, std::string_view fieldName)
 {
     std::string s;
     if (number > 0) {
-        s = "setup " + std::to_string(number);
+        s = std::string(noun) + " " + std::to_string(number);
         // The name may be what is refused: a short part of it, escaped.
         if (!name.empty())
             s += " " + calc::quoted(name);
@@ -63,6 +75,11 @@ std::string describe(std::size_t number, std::string_view name, std::string_view
     if (!fieldName.empty())
         s += (s.empty() ? "" : ", ") + std::string("field \"") + std::string(fieldName) + "\"";
     return s.empty() ? "the document" : s;
+}
+
+std::string describe(std::size_t number, std::string_view name, std::string_view fieldName)
+{
+    return describe("setup", number, name, fieldName);
 }
 
 // Only printable ASCII from parser messages, which quote the bytes read.
@@ -140,8 +157,10 @@ private:
             if (!containers_.empty() && containers_.back()->is_object() && !pendingKey_.empty() &&
                 at.size() < containers_.size())
                 at.push_back({pendingKey_});
-            const auto [number, fieldName] = place(at);
-            error.emplace(number, fieldName, "Refused: " + describe(number, "", fieldName) + " " + what + ".");
+            const Place p = place(at);
+            const std::string where =
+                p.engine ? describe("engine", p.engine, "", p.field) : describe(p.setup, "", p.field);
+            error.emplace(p.setup, p.field, "Refused: " + where + " " + what + ".", p.engine);
         }
         return false;
     }
@@ -273,8 +292,8 @@ std::string typeName(const json& v)
 
 class SetupReader {
 public:
-    SetupReader(std::size_t number, const json& object, std::string_view nameForUnnamed)
-        : number_(number), object_(object), nameForUnnamed_(nameForUnnamed)
+    SetupReader(std::size_t number, const json& object, std::string_view nameForUnnamed, bool withEngine)
+        : number_(number), object_(object), nameForUnnamed_(nameForUnnamed), withEngine_(withEngine)
     {
     }
 
@@ -302,6 +321,8 @@ public:
                 setup_.surface = text(key, value);
             else if (key == field::notes)
                 setup_.notes = text(key, value);
+            else if (key == field::engine && withEngine_)
+                setup_.engine = value.is_null() ? std::string() : text(key, value);
             else if (key == field::temperature)
                 setup_.temperatureTenths = value.is_null() ? std::nullopt
                                                            : std::optional(number(key, value, 1, "degrees Celsius"));
@@ -322,6 +343,7 @@ private:
     std::size_t number_;
     const json& object_;
     std::string_view nameForUnnamed_;
+    bool withEngine_;
     Setup setup_;
 
     [[noreturn]] void fail(std::string_view fieldName, const std::string& what) const
@@ -359,6 +381,145 @@ private:
     }
 };
 
+// A number's token as a plain decimal text: as written when it is one
+// ("0.250" stays), else its exponent written out ("3.1e4" is "31000");
+// nothing when it would be longer than any table takes.
+// Longer than any decimal a table takes (engine::kMostWholeDigits before
+// the point, kMostDecimals after), so that the engine's reader says why.
+constexpr std::size_t kMaxNumberChars = 2 * (engine::kMostWholeDigits + engine::kMostDecimals);
+
+std::optional<std::string> plainDecimal(const std::string& token)
+{
+    // The token is a JSON number: -?digits(.digits)?([eE][+-]?digits)?
+    const std::size_t e = token.find_first_of("eE");
+    if (e == std::string::npos)
+        return token;
+    const bool negative = token[0] == '-';
+    const std::string_view mantissa = std::string_view(token).substr(negative, e - negative);
+    const std::size_t dot = mantissa.find('.');
+    std::string digits(mantissa.substr(0, dot));
+    long long exponent = 0;
+    if (dot != std::string_view::npos) {
+        digits += mantissa.substr(dot + 1);
+        exponent = -static_cast<long long>(mantissa.size() - dot - 1);
+    }
+    std::size_t i = e + 1;
+    const bool negExp = i < token.size() && token[i] == '-';
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        ++i;
+    // Held at a bound far past any text a table takes.
+    long long x = 0;
+    for (; i < token.size(); ++i)
+        if (x < 1'000'000)
+            x = x * 10 + (token[i] - '0');
+    exponent += negExp ? -x : x;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    while (exponent < 0 && !digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (digits.empty())
+        return std::string(negative ? "-0" : "0");
+    const auto length = static_cast<long long>(digits.size());
+    const auto most = static_cast<long long>(kMaxNumberChars);
+    if (exponent > most || -exponent > most || length + std::max(exponent, 0LL) > most)
+        return std::nullopt;
+    std::string out;
+    if (exponent >= 0)
+        out = digits + std::string(static_cast<std::size_t>(exponent), '0');
+    else if (-exponent >= length)
+        out = "0." + std::string(static_cast<std::size_t>(-exponent - length), '0') + digits;
+    else
+        out = digits.substr(0, static_cast<std::size_t>(length + exponent)) + "." +
+              digits.substr(static_cast<std::size_t>(length + exponent));
+    return negative ? "-" + out : out;
+}
+
+class EngineReader {
+public:
+    EngineReader(std::size_t number, const json& object) : number_(number), object_(object) {}
+
+    Engine read()
+    {
+        using namespace enginefield;
+        if (!object_.is_object())
+            throw ShareError(0, "", "Refused: " + describe("engine", number_, "", "") + " is " + typeName(object_) +
+                                        ", not an engine object.", number_);
+        if (const auto it = object_.find(name); it != object_.end())
+            engine_.name = text(name, *it);
+        else
+            fail(name, "is missing");
+        for (const auto& [key, value] : object_.items()) {
+            if (key == name)
+                continue;
+            if (key == notes)
+                engine_.notes = text(key, value);
+            else if (key == unit)
+                engine_.unit = text(key, value);
+            else if (key == revLimit)
+                engine_.revLimit = value.is_null() ? std::string() : number(key, value);
+            else if (key == points)
+                readPoints(value);
+            else
+                fail(key, "is not an engine field");
+        }
+        for (const std::string_view required : {unit, points})
+            if (!object_.contains(required))
+                fail(required, "is missing");
+        if (auto p = checkEngine(engine_))
+            fail(p->field, p->message);
+        // Kept as the garage keeps it: the unit by its key.
+        return keptTexts(*engineOf(engine_));
+    }
+
+private:
+    std::size_t number_;
+    const json& object_;
+    Engine engine_;
+
+    [[noreturn]] void fail(std::string_view fieldName, const std::string& what) const
+    {
+        throw ShareError(0, std::string(fieldName),
+                         "Refused: " + describe("engine", number_, engine_.name, fieldName) + " " + what + ".", number_);
+    }
+
+    std::string text(std::string_view key, const json& v) const
+    {
+        if (!v.is_string())
+            fail(key, "is " + typeName(v) + ", not a text");
+        return v.get<std::string>();
+    }
+
+    std::string number(std::string_view key, const json& v, const std::string& at = {}) const
+    {
+        if (!v.is_binary())
+            fail(key, at + "is " + typeName(v) + ", not a number");
+        const std::string token = tokenOf(v);
+        const auto plain = plainDecimal(token);
+        if (!plain)
+            fail(key, at + shownToken(token) + " has more digits than a table takes");
+        return *plain;
+    }
+
+    void readPoints(const json& list)
+    {
+        if (!list.is_array())
+            fail(enginefield::points, "is " + typeName(list) + ", not a list");
+        if (list.size() > engine::kMostPoints)
+            fail(enginefield::points, "has more than " + std::to_string(engine::kMostPoints) + " points");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string at = "point " + std::to_string(i + 1) + ": ";
+            const json& p = list[i];
+            if (!p.is_array() || p.size() != 2)
+                fail(enginefield::points, at + "is " + (p.is_array() ? "a list of " + std::to_string(p.size()) +
+                                                                           (p.size() == 1 ? " value" : " values")
+                                                                     : typeName(p)) +
+                                              ", not [rpm, torque or power]");
+            engine_.points.push_back({number(enginefield::points, p[0], at), number(enginefield::points, p[1], at)});
+        }
+    }
+};
+
 const json& member(const json& doc, std::string_view key, std::string_view what)
 {
     const auto it = doc.find(key);
@@ -370,11 +531,26 @@ const json& member(const json& doc, std::string_view key, std::string_view what)
 
 } // namespace
 
-std::string exportSetups(const std::vector<Setup>& setups)
+namespace {
+
+// A kept decimal text as a JSON number token: JSON has no leading zeros.
+std::string jsonNumber(std::string_view text)
+{
+    const std::size_t whole = std::min(text.find('.'), text.size());
+    std::size_t zeros = 0;
+    while (zeros + 1 < whole && text[zeros] == '0')
+        ++zeros;
+    return std::string(text.substr(zeros));
+}
+
+} // namespace
+
+std::string exportShared(const std::vector<Setup>& setups, const std::vector<Engine>& engines)
 {
     // Written as the text nlohmann's dump(2) gives for the document, member
     // by member: a document of thousands of setups built as one JSON value
-    // first took longer than reading them from the garage.
+    // first took longer than reading them from the garage. A table's points
+    // are a line each, their numbers the decimal texts kept.
     std::string out = "{\n  \"format\": " + nlohmann::ordered_json(kFormatName).dump() +
                       ",\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"setups\": [";
     const auto member = [&out](std::string_view key, const nlohmann::ordered_json& value, bool first = false) {
@@ -396,6 +572,8 @@ std::string exportSetups(const std::vector<Setup>& setups)
         member(field::temperature,
                s.temperatureTenths ? nlohmann::ordered_json(*s.temperatureTenths / 10.0) : nlohmann::ordered_json());
         member(field::notes, s.notes);
+        if (!s.engine.empty())
+            member(field::engine, s.engine);
         for (const calc::InputInfo& info : calc::kInputs) {
             const std::int32_t v = s.inputs[calc::indexOf(info.input)];
             member(info.name, info.kind == calc::InputKind::tyreTenths ? nlohmann::ordered_json(v / 10.0)
@@ -403,11 +581,44 @@ std::string exportSetups(const std::vector<Setup>& setups)
         }
         out += "\n    }";
     }
-    out += setups.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    out += setups.empty() ? "]" : "\n  ]";
+    // Written only when there are engines: a document of setups alone
+    // reads as it did before engines.
+    if (!engines.empty())
+        out += ",\n  \"engines\": [";
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        const Engine& e = engines[i];
+        out += i == 0 ? "\n    {" : ",\n    {";
+        member(enginefield::name, e.name, true);
+        member(enginefield::notes, e.notes);
+        member(enginefield::unit, e.unit);
+        out += ",\n      \"";
+        out += enginefield::revLimit;
+        out += "\": ";
+        out += e.revLimit.empty() ? "null" : jsonNumber(e.revLimit);
+        out += ",\n      \"";
+        out += enginefield::points;
+        out += "\": [";
+        for (std::size_t k = 0; k < e.points.size(); ++k) {
+            out += k == 0 ? "\n        [" : ",\n        [";
+            out += jsonNumber(e.points[k].rpm);
+            out += ", ";
+            out += jsonNumber(e.points[k].value);
+            out += "]";
+        }
+        out += e.points.empty() ? "]" : "\n      ]";
+        out += "\n    }";
+    }
+    out += engines.empty() ? "\n}\n" : "\n  ]\n}\n";
     return out;
 }
 
-std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUnnamed)
+std::string exportSetups(const std::vector<Setup>& setups)
+{
+    return exportShared(setups, {});
+}
+
+Shared parseShared(std::string_view text, std::string_view nameForUnnamed)
 {
     if (text.size() > kMaxShareBytes)
         throw ShareError(0, "", "Refused: the document is larger than " + std::to_string(kMaxShareBytes >> 20) +
@@ -420,7 +631,10 @@ std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUn
     if (!doc.is_object())
         throw ShareError(0, "", "Refused: the document is " + typeName(doc) + ", not an object.");
 
-    std::vector<const json*> objects;
+    std::vector<const json*> objects, engineObjects;
+    // A single setup or a veltrane-calc document may name an engine; a
+    // document of version 1 carries none.
+    bool withEngines = true;
     if (doc.contains("format")) {
         const json& format = doc["format"];
         if (!format.is_string() || format.get<std::string>() != kFormatName)
@@ -431,11 +645,13 @@ std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUn
             throw ShareError(0, "version", "Refused: field \"version\" is not a format version.");
         if (*v.value > kFormatVersion)
             throw ShareError(0, "version", "Refused: the document is of format version " + std::to_string(*v.value) +
-                                               ", written by a newer Veltrane; this one reads version " +
+                                               ", written by a newer Veltrane; this one reads up to version " +
                                                std::to_string(kFormatVersion) + ".");
+        withEngines = *v.value >= kFirstVersionWithEngines;
         for (const auto& [key, value] : doc.items())
-            if (key != "format" && key != "version" && key != "setups")
-                throw ShareError(0, key, "Refused: field \"" + key + "\" is not part of the format.");
+            if (key != "format" && key != "version" && key != "setups" && (key != "engines" || !withEngines))
+                throw ShareError(0, key, "Refused: field \"" + key + "\" is not part of format version " +
+                                             std::to_string(*v.value) + ".");
         const json& list = member(doc, "setups", "");
         if (!list.is_array())
             throw ShareError(0, "setups", "Refused: field \"setups\" is " + typeName(list) + ", not a list.");
@@ -443,28 +659,52 @@ std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUn
             throw ShareError(0, "setups", "Refused: more than " + std::to_string(kMaxSharedSetups) + " setups.");
         for (const json& s : list)
             objects.push_back(&s);
+        if (withEngines && doc.contains("engines")) {
+            const json& engines = doc["engines"];
+            if (!engines.is_array())
+                throw ShareError(0, "engines", "Refused: field \"engines\" is " + typeName(engines) + ", not a list.");
+            if (engines.size() > kMaxSharedEngines)
+                throw ShareError(0, "engines", "Refused: more than " + std::to_string(kMaxSharedEngines) + " engines.");
+            for (const json& e : engines)
+                engineObjects.push_back(&e);
+        }
     } else if (doc.contains("command") && doc.contains("setup")) {
         objects.push_back(&doc["setup"]); // a veltrane-calc document
     } else {
         objects.push_back(&doc);
     }
 
-    std::vector<Setup> setups;
-    std::vector<std::pair<std::string_view, std::size_t>> seen;
+    Shared shared;
     for (std::size_t i = 0; i < objects.size(); ++i)
-        setups.push_back(SetupReader(i + 1, *objects[i], nameForUnnamed).read());
+        shared.setups.push_back(SetupReader(i + 1, *objects[i], nameForUnnamed, withEngines).read());
     std::map<std::string_view, std::size_t> first;
-    for (std::size_t i = 0; i < setups.size(); ++i) {
-        const auto [it, fresh] = first.emplace(setups[i].name, i + 1);
+    for (std::size_t i = 0; i < shared.setups.size(); ++i) {
+        const auto [it, fresh] = first.emplace(shared.setups[i].name, i + 1);
         if (!fresh)
             throw ShareError(i + 1, std::string(field::name),
-                             "Refused: " + describe(i + 1, setups[i].name, field::name) + " is the name of setup " +
-                                 std::to_string(it->second) + " too.");
+                             "Refused: " + describe(i + 1, shared.setups[i].name, field::name) +
+                                 " is the name of setup " + std::to_string(it->second) + " too.");
     }
-    return setups;
+    for (std::size_t i = 0; i < engineObjects.size(); ++i)
+        shared.engines.push_back(EngineReader(i + 1, *engineObjects[i]).read());
+    std::map<std::string_view, std::size_t> firstEngine;
+    for (std::size_t i = 0; i < shared.engines.size(); ++i) {
+        const auto [it, fresh] = firstEngine.emplace(shared.engines[i].name, i + 1);
+        if (!fresh)
+            throw ShareError(0, std::string(enginefield::name),
+                             "Refused: " + describe("engine", i + 1, shared.engines[i].name, enginefield::name) +
+                                 " is the name of engine " + std::to_string(it->second) + " too.",
+                             i + 1);
+    }
+    return shared;
 }
 
-std::vector<Setup> readSetupsFile(const std::filesystem::path& file, std::string_view nameForUnnamed)
+std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUnnamed)
+{
+    return parseShared(text, nameForUnnamed).setups;
+}
+
+Shared readSharedFile(const std::filesystem::path& file, std::string_view nameForUnnamed)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -482,7 +722,12 @@ std::vector<Setup> readSetupsFile(const std::filesystem::path& file, std::string
     if (text.size() > kMaxShareBytes)
         throw ShareError(0, "", "Refused: \"" + file.string() + "\" is larger than " +
                                     std::to_string(kMaxShareBytes >> 20) + " MiB.");
-    return parseSetups(text, nameForUnnamed);
+    return parseShared(text, nameForUnnamed);
+}
+
+std::vector<Setup> readSetupsFile(const std::filesystem::path& file, std::string_view nameForUnnamed)
+{
+    return readSharedFile(file, nameForUnnamed).setups;
 }
 
 } // namespace garage

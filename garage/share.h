@@ -1,9 +1,10 @@
 #pragma once
 
-// The share format: one or many setups as a JSON document,
-// {"format": "veltrane-setups", "version": 1, "setups": [...]}. The reader
-// also takes a single setup object, and veltrane-calc's JSON documents (their
-// "setup" object). docs/garage-format.md describes it.
+// The share format: setups and the engines they name as a JSON document,
+// {"format": "veltrane-setups", "version": 2, "setups": [...], "engines":
+// [...]}. The reader also takes documents of version 1 (setups only), a
+// single setup object, and veltrane-calc's JSON documents (their "setup"
+// object). docs/garage-format.md describes it.
 
 #include <cstddef>
 #include <filesystem>
@@ -12,42 +13,59 @@
 #include <string_view>
 #include <vector>
 
+#include "engine.h"
 #include "setup.h"
 
 namespace garage {
 
 inline constexpr std::string_view kFormatName = "veltrane-setups";
-inline constexpr int kFormatVersion = 1;
+inline constexpr int kFormatVersion = 2;
+// The first version that carries engines.
+inline constexpr int kFirstVersionWithEngines = 2;
 // Refused before anything is parsed: far above any real garage's export.
 inline constexpr std::size_t kMaxShareBytes = 32 * 1024 * 1024;
 inline constexpr std::size_t kMaxNesting = 32;
 inline constexpr std::size_t kMaxSharedSetups = 100000;
+inline constexpr std::size_t kMaxSharedEngines = 10000;
 
-// Why a shared file was refused. The message names the setup (its number
-// in the file, and its name once known) and the field.
+// Why a shared file was refused. The message names the setup or engine
+// (its number in the file, and its name once known) and the field.
 class ShareError : public std::runtime_error {
 public:
-    ShareError(std::size_t setupNumber, std::string field, const std::string& message)
-        : std::runtime_error(message), setupNumber_(setupNumber), field_(std::move(field))
+    ShareError(std::size_t setupNumber, std::string field, const std::string& message, std::size_t engineNumber = 0)
+        : std::runtime_error(message), setupNumber_(setupNumber), engineNumber_(engineNumber), field_(std::move(field))
     {
     }
-    std::size_t setupNumber() const noexcept { return setupNumber_; } // 1-based; 0 when none
-    const std::string& field() const noexcept { return field_; }      // empty when none
+    std::size_t setupNumber() const noexcept { return setupNumber_; }   // 1-based; 0 when none
+    std::size_t engineNumber() const noexcept { return engineNumber_; } // 1-based; 0 when none
+    const std::string& field() const noexcept { return field_; }        // empty when none
 
 private:
-    std::size_t setupNumber_;
+    std::size_t setupNumber_, engineNumber_;
     std::string field_;
 };
 
-// The document, with two-space indentation and a final line end.
+// What a document holds.
+struct Shared {
+    std::vector<Setup> setups;
+    std::vector<Engine> engines;
+    bool operator==(const Shared&) const = default;
+};
+
+// The document of this version, with two-space indentation (a table's
+// points a line each) and a final line end. The engines are those the
+// setups name, which the caller gathers.
+std::string exportShared(const std::vector<Setup>& setups, const std::vector<Engine>& engines);
 std::string exportSetups(const std::vector<Setup>& setups);
 
-// Every setup of a document, all checked; ShareError at the first fault.
-// A setup without a name takes nameForUnnamed, if given.
+// Every setup and engine of a document, all checked; ShareError at the
+// first fault. A setup without a name takes nameForUnnamed, if given.
+Shared parseShared(std::string_view text, std::string_view nameForUnnamed = {});
 std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUnnamed = {});
 
-// parseSetups of a file's content; a file over kMaxShareBytes is refused
+// parseShared of a file's content; a file over kMaxShareBytes is refused
 // before it is read past that size.
+Shared readSharedFile(const std::filesystem::path& file, std::string_view nameForUnnamed = {});
 std::vector<Setup> readSetupsFile(const std::filesystem::path& file, std::string_view nameForUnnamed = {});
 
 } // namespace garage

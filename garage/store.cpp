@@ -28,13 +28,14 @@ using db::Statement;
 
 namespace {
 
-// An entry of a setup's history as it is written.
+// An entry of a history (a setup's or an engine's) as it is written.
+template <class Record>
 struct Entry {
-    std::int64_t setupId;
+    std::int64_t ownerId;
     int number;   // its place in the history
     int revision; // the save it holds
     bool deleted;
-    const Setup& setup;
+    const Record& record;
 };
 
 // A row of revisions read into a revision, column by column. Nothing read
@@ -42,15 +43,15 @@ struct Entry {
 // problem of that field rather than a value cut to fit.
 class RowReader {
 public:
-    RowReader(const Statement& st, Revision& r) : st_(st), r_(r) {}
+    RowReader(const Statement& st, std::optional<FieldProblem>& problem) : st_(st), problem_(problem) {}
     int column = 0;
 
     std::int64_t integer() const { return st_.integer(column); }
     bool isNull() const { return st_.isNull(column); }
     void note(std::string_view field, std::string message)
     {
-        if (!r_.problem)
-            r_.problem = FieldProblem{std::string(field), std::move(message)};
+        if (!problem_)
+            problem_ = FieldProblem{std::string(field), std::move(message)};
     }
     std::string text(std::string_view field)
     {
@@ -58,6 +59,8 @@ public:
             note(field, "is not a text");
         return st_.text(column);
     }
+    // A text or NULL, read as empty.
+    std::string optionalText(std::string_view field) { return isNull() ? std::string() : text(field); }
     // A whole number held to 32 bits: a wider one is out of any range.
     std::int32_t whole(std::string_view field)
     {
@@ -73,144 +76,267 @@ public:
 
 private:
     const Statement& st_;
-    Revision& r_;
+    std::optional<FieldProblem>& problem_;
 };
 
-// A column of revisions: its name, type and checks, how an entry's value
-// is bound to the insert (a column without a binder takes `value`, SQL the
-// insert computes), and how the value read goes into a revision.
+// A column of a table of revisions: its name, type and checks, how an
+// entry's value is bound to the insert (a column without a binder takes
+// `value`, SQL the insert computes), and how the value read goes into a
+// revision.
+template <class Record, class Rev>
 struct RevisionColumn {
     std::string name;
     std::string type;
-    std::function<void(Statement&, int, const Entry&)> bind;
-    std::function<void(RowReader&, Revision&)> read;
+    std::function<void(Statement&, int, const Entry<Record>&)> bind;
+    std::function<void(RowReader&, Rev&)> read;
     std::string value = {};
     bool sameLine = false; // written beside the one before it in CREATE TABLE
 };
 
-// What a text field holds: bound from and read into the setup's member.
-RevisionColumn textColumn(std::string_view name, std::string Setup::*member, bool sameLine = false)
+// A kind of thing the garage keeps with a history (setups, engines): the
+// table of its current rows (owners: id, latest entry, deleted, name and
+// the list's other columns) and the table of every entry, and how an
+// entry's record is bound, read and checked. Everything that keeps a
+// history is written once for every kind.
+template <class Record, class Rev>
+struct History {
+    using Column = RevisionColumn<Record, Rev>;
+    std::string owners;  // "setups"
+    std::string entries; // "revisions"
+    std::string owner;   // the column of entries naming the owner: "setup_id"
+    std::string noun;    // "setup", as messages say it
+    std::vector<Column> columns;
+    // The owners' columns after the name, each with its value.
+    std::vector<std::pair<std::string, std::string Record::*>> listed;
+    Record Rev::*record;
+    std::int64_t Rev::*ownerId;
+    std::optional<FieldProblem> (*check)(const Record&);
+    GarageError::Kind unsound;
+
+    // The columns of entries, by name, each after prefix.
+    std::string columnList(std::string_view prefix = {}) const
+    {
+        std::string list;
+        for (const Column& column : columns)
+            list += (list.empty() ? "" : ", ") + std::string(prefix) + column.name;
+        return list;
+    }
+    // What a read takes: the columns, then whether the entry is a restore
+    // (it is not a deletion and repeats a number already in the history).
+    std::string readColumns(const std::string& table) const
+    {
+        return columnList(table.empty() ? "" : table + ".") + ", " + (table.empty() ? entries : table) +
+               ".deleted = 0 AND EXISTS(SELECT 1 FROM " + entries + " e WHERE e." + owner + " = " +
+               (table.empty() ? entries : table) + "." + owner + " AND e.revision = " +
+               (table.empty() ? entries : table) + ".revision AND e.number < " + (table.empty() ? entries : table) +
+               ".number)";
+    }
+    std::string capitalNoun() const { return std::string(1, static_cast<char>(noun[0] - 'a' + 'A')) + noun.substr(1); }
+};
+
+// What a text field holds: bound from and read into the record's member.
+template <class Record, class Rev>
+RevisionColumn<Record, Rev> textColumn(std::string_view name, std::string Record::*member, Record Rev::*record,
+                                       bool sameLine = false, bool nullable = false)
 {
-    return {std::string(name), "TEXT NOT NULL",
-            [member](Statement& st, int i, const Entry& e) { st.bind(i, e.setup.*member); },
-            [name, member](RowReader& row, Revision& r) { r.setup.*member = row.text(name); }, {}, sameLine};
+    return {std::string(name), nullable ? "TEXT" : "TEXT NOT NULL",
+            [member, nullable](Statement& st, int i, const Entry<Record>& e) {
+                if (nullable && (e.record.*member).empty())
+                    st.bindNull(i);
+                else
+                    st.bind(i, e.record.*member);
+            },
+            [name, member, record, nullable](RowReader& row, Rev& r) {
+                r.*record.*member = nullable ? row.optionalText(name) : row.text(name);
+            },
+            {}, sameLine};
 }
 
-// number orders a setup's history; revision is the number of the save the
-// entry holds, which a deletion or a restore repeats. The texts, the
-// temperature, then the fourteen inputs by their control names.
-const std::vector<RevisionColumn>& revisionColumns()
+// The columns every history begins and ends with: number orders the
+// history; revision is the number of the save the entry holds, which a
+// deletion or a restore repeats.
+template <class Record, class Rev>
+std::vector<RevisionColumn<Record, Rev>> historyColumns(const std::string& owner, const std::string& owners,
+                                                        std::int64_t Rev::*ownerId,
+                                                        std::vector<RevisionColumn<Record, Rev>> fields)
 {
-    static const std::vector<RevisionColumn> columns = [] {
-        std::vector<RevisionColumn> c{
-            {"setup_id", "INTEGER NOT NULL REFERENCES setups(id)",
-             [](Statement& st, int i, const Entry& e) { st.bind(i, e.setupId); },
-             [](RowReader& row, Revision& r) { r.setupId = row.integer(); }},
-            {"number", "INTEGER NOT NULL CHECK(number >= 1)",
-             [](Statement& st, int i, const Entry& e) { st.bind(i, std::int64_t{e.number}); },
-             [](RowReader& row, Revision& r) { r.event = static_cast<int>(row.integer()); }},
-            {"saved_at", "TEXT NOT NULL", {}, [](RowReader& row, Revision& r) { r.savedAt = row.text("saved_at"); },
-             "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"},
-            {"deleted", "INTEGER NOT NULL CHECK(deleted IN (0, 1))",
-             [](Statement& st, int i, const Entry& e) { st.bind(i, std::int64_t{e.deleted}); },
-             [](RowReader& row, Revision& r) { r.deleted = row.integer() != 0; }},
-            textColumn(field::name, &Setup::name),
-            textColumn(field::car, &Setup::car, true),
-            textColumn(field::track, &Setup::track, true),
-            textColumn(field::date, &Setup::date, true),
-            textColumn(field::surface, &Setup::surface),
+    std::vector<RevisionColumn<Record, Rev>> c{
+        {owner, "INTEGER NOT NULL REFERENCES " + owners + "(id)",
+         [](Statement& st, int i, const Entry<Record>& e) { st.bind(i, e.ownerId); },
+         [ownerId](RowReader& row, Rev& r) { r.*ownerId = row.integer(); }},
+        {"number", "INTEGER NOT NULL CHECK(number >= 1)",
+         [](Statement& st, int i, const Entry<Record>& e) { st.bind(i, std::int64_t{e.number}); },
+         [](RowReader& row, Rev& r) { r.event = static_cast<int>(row.integer()); }},
+        {"saved_at", "TEXT NOT NULL", {}, [](RowReader& row, Rev& r) { r.savedAt = row.text("saved_at"); },
+         "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"},
+        {"deleted", "INTEGER NOT NULL CHECK(deleted IN (0, 1))",
+         [](Statement& st, int i, const Entry<Record>& e) { st.bind(i, std::int64_t{e.deleted}); },
+         [](RowReader& row, Rev& r) { r.deleted = row.integer() != 0; }},
+    };
+    for (auto& f : fields)
+        c.push_back(std::move(f));
+    c.push_back({"revision", "INTEGER NOT NULL CHECK(revision >= 1)",
+                 [](Statement& st, int i, const Entry<Record>& e) { st.bind(i, std::int64_t{e.revision}); },
+                 [](RowReader& row, Rev& r) { r.number = static_cast<int>(row.integer()); }});
+    return c;
+}
+
+using SetupHistory = History<Setup, Revision>;
+using EngineHistory = History<Engine, EngineRevision>;
+
+// The texts, the temperature, the engine, then the fourteen inputs by their
+// control names.
+const SetupHistory& keptSetups()
+{
+    static const SetupHistory h = [] {
+        using C = SetupHistory::Column;
+        constexpr auto R = &Revision::setup;
+        std::vector<C> f{
+            textColumn(field::name, &Setup::name, R),
+            textColumn(field::car, &Setup::car, R, true),
+            textColumn(field::track, &Setup::track, R, true),
+            textColumn(field::date, &Setup::date, R, true),
+            textColumn(field::surface, &Setup::surface, R),
             {"temperature_tenths", "INTEGER",
-             [](Statement& st, int i, const Entry& e) { st.bind(i, e.setup.temperatureTenths); },
+             [](Statement& st, int i, const Entry<Setup>& e) { st.bind(i, e.record.temperatureTenths); },
              [](RowReader& row, Revision& r) {
                  if (!row.isNull())
                      r.setup.temperatureTenths = row.whole(field::temperature);
              },
              {}, true},
-            textColumn(field::notes, &Setup::notes, true),
+            textColumn(field::notes, &Setup::notes, R, true),
+            textColumn(field::engine, &Setup::engine, R, true, true),
         };
         for (std::size_t i = 0; i < calc::kInputs.size(); ++i)
-            c.push_back({std::string(calc::kInputs[i].name), "INTEGER NOT NULL",
-                         [i](Statement& st, int at, const Entry& e) { st.bind(at, std::int64_t{e.setup.inputs[i]}); },
+            f.push_back({std::string(calc::kInputs[i].name), "INTEGER NOT NULL",
+                         [i](Statement& st, int at, const Entry<Setup>& e) { st.bind(at, std::int64_t{e.record.inputs[i]}); },
                          [i](RowReader& row, Revision& r) { r.setup.inputs[i] = row.whole(calc::kInputs[i].name); }});
-        c.push_back({"revision", "INTEGER NOT NULL CHECK(revision >= 1)",
-                     [](Statement& st, int i, const Entry& e) { st.bind(i, std::int64_t{e.revision}); },
-                     [](RowReader& row, Revision& r) { r.number = static_cast<int>(row.integer()); }});
-        return c;
+        return SetupHistory{"setups",
+                            "revisions",
+                            "setup_id",
+                            "setup",
+                            historyColumns<Setup, Revision>("setup_id", "setups", &Revision::setupId, std::move(f)),
+                            {{"car", &Setup::car}, {"track", &Setup::track}, {"date", &Setup::date}},
+                            R,
+                            &Revision::setupId,
+                            &checkSetup,
+                            GarageError::Kind::unsoundSetup};
     }();
-    return columns;
+    return h;
 }
 
-// The columns of revisions, by name, each after prefix.
-std::string revisionColumnList(std::string_view prefix = {})
+// The name and notes, the unit of the table (its key: torque or power), the
+// table (a line a point, the numbers' texts as saved) and the rev limit.
+const EngineHistory& keptEngines()
 {
-    std::string list;
-    for (const RevisionColumn& column : revisionColumns())
-        list += (list.empty() ? "" : ", ") + std::string(prefix) + column.name;
-    return list;
+    static const EngineHistory h = [] {
+        using C = EngineHistory::Column;
+        constexpr auto R = &EngineRevision::engine;
+        std::vector<C> f{
+            textColumn(enginefield::name, &Engine::name, R),
+            textColumn(enginefield::notes, &Engine::notes, R, true),
+            textColumn(enginefield::unit, &Engine::unit, R),
+            {"points", "TEXT NOT NULL",
+             [](Statement& st, int i, const Entry<Engine>& e) { st.bind(i, pointsText(e.record.points)); },
+             [](RowReader& row, EngineRevision& r) {
+                 const std::string text = row.text(enginefield::points);
+                 if (auto points = pointsOfText(text))
+                     r.engine.points = std::move(*points);
+                 else
+                     row.note(enginefield::points, "is not a table of rpm and values");
+             }},
+            textColumn(enginefield::revLimit, &Engine::revLimit, R, true, true),
+        };
+        return EngineHistory{"engines",
+                             "engine_revisions",
+                             "engine_id",
+                             "engine",
+                             historyColumns<Engine, EngineRevision>("engine_id", "engines", &EngineRevision::engineId,
+                                                                    std::move(f)),
+                             {},
+                             R,
+                             &EngineRevision::engineId,
+                             &checkEngine,
+                             GarageError::Kind::unsoundEngine};
+    }();
+    return h;
 }
-
-// What a read takes: the columns, then whether the entry is a restore (it is
-// not a deletion and repeats a number already in the history).
-std::string restoredColumn(const std::string& table)
-{
-    return ", " + table + ".deleted = 0 AND EXISTS(SELECT 1 FROM revisions e WHERE e.setup_id = " + table +
-           ".setup_id AND e.revision = " + table + ".revision AND e.number < " + table + ".number)";
-}
-const std::string kReadColumns = revisionColumnList() + restoredColumn("revisions");
 
 // A table of the layout: its CREATE statement as the file keeps it (no ";"),
-// the indexes made on it, and the first layout that has it. A table a newer
-// layout adds needs only this: bringing a file up to date makes it, and a
-// file of an older layout is not expected to hold it.
+// the indexes made on it, the first layout that has it, and whether it is
+// history the file itself keeps from change. A table a newer layout adds
+// needs only this: bringing a file up to date makes it, and a file of an
+// older layout is not expected to hold it.
 struct TableLayout {
     std::string name;
     std::string create;
     std::string indexes;
     int since = 1;
+    bool history = false;
 };
 
-// setups holds each setup's latest revision number and what the list shows
-// and filters by, so that listing never walks the revisions.
-const TableLayout kSetups{"setups",
-                          "CREATE TABLE setups(\n"
-                          "    id INTEGER PRIMARY KEY,\n"
-                          "    latest INTEGER NOT NULL,\n"
-                          "    deleted INTEGER NOT NULL,\n"
-                          "    name TEXT NOT NULL, car TEXT NOT NULL, track TEXT NOT NULL, date TEXT NOT NULL)",
-                          "CREATE UNIQUE INDEX setups_live_name ON setups(name) WHERE deleted = 0;\n"};
-
-TableLayout revisionLayout()
+// The table of owners: each one's latest entry and what the list shows and
+// filters by, so that listing never walks the entries.
+template <class H>
+TableLayout ownerLayout(const H& h, int since)
 {
-    std::string create = "CREATE TABLE revisions(";
-    for (const RevisionColumn& column : revisionColumns())
+    std::string create = "CREATE TABLE " + h.owners +
+                         "(\n"
+                         "    id INTEGER PRIMARY KEY,\n"
+                         "    latest INTEGER NOT NULL,\n"
+                         "    deleted INTEGER NOT NULL,\n"
+                         "    name TEXT NOT NULL";
+    for (const auto& [column, member] : h.listed)
+        create += ", " + column + " TEXT NOT NULL";
+    return {h.owners, create + ")",
+            "CREATE UNIQUE INDEX " + h.owners + "_live_name ON " + h.owners + "(name) WHERE deleted = 0;\n", since};
+}
+
+template <class H>
+TableLayout entryLayout(const H& h, int since)
+{
+    std::string create = "CREATE TABLE " + h.entries + "(";
+    for (const auto& column : h.columns)
         create += (column.sameLine ? " " : "\n    ") + column.name + " " + column.type + ",";
-    return {"revisions", create + "\n    PRIMARY KEY(setup_id, number)) WITHOUT ROWID", {}};
+    return {h.entries, create + "\n    PRIMARY KEY(" + h.owner + ", number)) WITHOUT ROWID", {}, since, true};
 }
 
 // Every table of the layout, each before those that refer to it.
 const std::vector<TableLayout>& tableLayouts()
 {
-    static const std::vector<TableLayout> tables{kSetups, revisionLayout()};
+    static const std::vector<TableLayout> tables{ownerLayout(keptSetups(), 1), entryLayout(keptSetups(), 1),
+                                                 ownerLayout(keptEngines(), 4), entryLayout(keptEngines(), 4)};
     return tables;
 }
 
-// Revisions are history: the file itself refuses to change or drop one.
-constexpr std::string_view kKeepRevisions =
-    "CREATE TRIGGER revisions_never_changed BEFORE UPDATE ON revisions\n"
-    "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;\n"
-    "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions\n"
-    "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;\n";
+// History: the file itself refuses to change or drop an entry.
+std::string keepHistory()
+{
+    std::string sql;
+    for (const TableLayout& t : tableLayouts())
+        if (t.history)
+            for (const char* what : {"changed BEFORE UPDATE", "dropped BEFORE DELETE"})
+                sql += "CREATE TRIGGER " + t.name + "_never_" + std::string(what) + " ON " + t.name +
+                       "\n    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;\n";
+    return sql;
+}
 // Taken off while a file is brought up to date, and made again after.
-constexpr std::string_view kForgetKeepRevisions =
-    "DROP TRIGGER IF EXISTS revisions_never_changed;\n"
-    "DROP TRIGGER IF EXISTS revisions_never_dropped;\n";
+std::string forgetKeepHistory()
+{
+    std::string sql;
+    for (const TableLayout& t : tableLayouts())
+        if (t.history)
+            sql += "DROP TRIGGER IF EXISTS " + t.name + "_never_changed;\nDROP TRIGGER IF EXISTS " + t.name +
+                   "_never_dropped;\n";
+    return sql;
+}
 
 std::string currentSchema()
 {
     std::string sql;
     for (const TableLayout& t : tableLayouts())
         sql += t.create + ";\n" + t.indexes;
-    return sql + std::string(kKeepRevisions);
+    return sql + keepHistory();
 }
 
 // Steps from each older layout to the next: the columns a layout adds to a
@@ -241,6 +367,9 @@ constexpr Migration kMigrations[] = {
         "    WHERE s.setup_id = revisions.setup_id AND s.number <= revisions.number AND s.deleted = 0\n"
         "    AND NOT EXISTS(SELECT 1 FROM revisions p\n"
         "        WHERE p.setup_id = s.setup_id AND p.number = s.number - 1 AND p.deleted = 1));\n"},
+    // Layout 4 keeps engines (tables of their own) and the engine a setup
+    // names, which no setup of an older file does.
+    {3, "ALTER TABLE revisions ADD COLUMN engine TEXT;\n"},
 };
 
 // "2026-12-15T19:30:00.000Z", as the garage writes saved_at.
@@ -309,6 +438,10 @@ std::string tablesDiffer(const Tables& file, const Tables& layout)
                 return "its table \"" + table + "\" has a column " + calc::quoted(column) +
                        " that this layout does not have";
     }
+    // A table only a later layout has.
+    for (const auto& [table, columns] : layoutTables(kSchemaVersion))
+        if (!layout.contains(table) && file.contains(table))
+            return "it has a table \"" + table + "\" that this layout does not have";
     return {};
 }
 
@@ -536,155 +669,269 @@ struct Garage::Impl {
     // Copies the file to "<file>.v<version>.bak"; returns the copy's name.
     fs::path backUp(int version);
 
-    // A revision as the file holds it, its columns read as revisionColumns
+    // A revision as the file holds it, its columns read as the history
     // says, then the checks of an import.
-    Revision revisionAt(Statement& st) const
+    template <class R, class V>
+    V revisionAt(const History<R, V>& h, Statement& st) const
     {
-        Revision r{};
-        RowReader row(st, r);
-        for (const RevisionColumn& column : revisionColumns()) {
+        V r{};
+        RowReader row(st, r.problem);
+        for (const auto& column : h.columns) {
             column.read(row, r);
             ++row.column;
         }
         const bool restored = st.integer(row.column) != 0;
         r.change = r.deleted ? Change::deleted : restored ? Change::restored : Change::saved;
         if (!r.problem)
-            r.problem = checkSetup(r.setup);
+            r.problem = h.check(r.*h.record);
         if (!r.problem && !isSavedAt(r.savedAt))
             row.note("saved_at", "is not a time written YYYY-MM-DDTHH:MM:SS.sssZ");
         return r;
     }
+    Revision revisionAt(Statement& st) const { return revisionAt(keptSetups(), st); }
 
     // What load says of a revision that fails the checks.
-    GarageError unsound(const Revision& r) const
+    template <class R, class V>
+    GarageError unsound(const History<R, V>& h, const V& r) const
     {
-        return {GarageError::Kind::unsoundSetup, file,
-                "The setup " + calc::quoted(r.setup.name) + ", revision " + std::to_string(r.number) +
+        return {h.unsound, file,
+                "The " + h.noun + " " + calc::quoted((r.*h.record).name) + ", revision " + std::to_string(r.number) +
                     ", in the garage file " + quoted(file) + " cannot be used: field \"" + r.problem->field + "\" " +
-                    r.problem->message +
-                    ". It was changed outside Veltrane: save a new revision of it, or delete it; the other setups "
-                    "are not affected."};
+                    r.problem->message + ". It was changed outside Veltrane: save a new revision of it, or delete " +
+                    "it; the other " + h.noun + "s are not affected."};
     }
+    GarageError unsound(const Revision& r) const { return unsound(keptSetups(), r); }
 
     // The latest entry, or the save numbered.
-    std::optional<Revision> fetch(std::int64_t id, std::optional<int> number)
+    template <class R, class V>
+    std::optional<V> fetch(const History<R, V>& h, std::int64_t id, std::optional<int> number)
     {
         if (!c)
             return std::nullopt;
-        static const std::string numbered = "SELECT " + kReadColumns +
-                                            " FROM revisions WHERE setup_id = ?1 AND revision = ?2 AND deleted = 0 "
-                                            "ORDER BY number LIMIT 1",
-                                 latest = "SELECT " + kReadColumns +
-                                          " FROM revisions WHERE setup_id = ?1 AND number = "
-                                          "(SELECT latest FROM setups WHERE id = ?1)";
-        const Kept st = statement(number ? numbered : latest);
+        const std::string sql =
+            number ? "SELECT " + h.readColumns("") + " FROM " + h.entries + " WHERE " + h.owner +
+                         " = ?1 AND revision = ?2 AND deleted = 0 ORDER BY number LIMIT 1"
+                   : "SELECT " + h.readColumns("") + " FROM " + h.entries + " WHERE " + h.owner +
+                         " = ?1 AND number = (SELECT latest FROM " + h.owners + " WHERE id = ?1)";
+        const Kept st = statement(sql);
         st->bind(1, id);
         if (number)
             st->bind(2, std::int64_t{*number});
         if (!st->step())
             return std::nullopt;
-        return revisionAt(*st);
+        return revisionAt(h, *st);
     }
 
-    Revision mustFetch(std::int64_t id, std::optional<int> number)
+    template <class R, class V>
+    V mustFetch(const History<R, V>& h, std::int64_t id, std::optional<int> number)
     {
-        if (auto r = fetch(id, number))
+        if (auto r = fetch(h, id, number))
             return *r;
         throw GarageError(GarageError::Kind::notFound, file,
-                          number ? "The garage has no revision " + std::to_string(*number) + " of that setup."
-                                 : "The garage has no such setup.");
+                          number ? "The garage has no revision " + std::to_string(*number) + " of that " + h.noun + "."
+                                 : "The garage has no such " + h.noun + ".");
     }
+    Revision mustFetch(std::int64_t id, std::optional<int> number) { return mustFetch(keptSetups(), id, number); }
 
-    std::optional<std::int64_t> liveId(std::string_view name)
+    template <class R, class V>
+    std::optional<std::int64_t> liveId(const History<R, V>& h, std::string_view name)
     {
         if (!c)
             return std::nullopt;
-        const Kept st = statement("SELECT id FROM setups WHERE name = ?1 AND deleted = 0");
+        const Kept st = statement("SELECT id FROM " + h.owners + " WHERE name = ?1 AND deleted = 0");
         st->bind(1, name);
         if (!st->step())
             return std::nullopt;
         return st->integer(0);
     }
+    std::optional<std::int64_t> liveId(std::string_view name) { return liveId(keptSetups(), name); }
 
-    void check(const Setup& s)
+    template <class R, class V>
+    void check(const History<R, V>& h, const R& s)
     {
-        if (auto p = checkSetup(s))
+        if (auto p = h.check(s))
             throw GarageError(GarageError::Kind::invalid, file,
-                              "Setup " + calc::quoted(s.name) + ": " + p->field + " " + p->message + ".");
+                              h.capitalNoun() + " " + calc::quoted(s.name) + ": " + p->field + " " + p->message + ".");
     }
+    void check(const Setup& s) { check(keptSetups(), s); }
 
-    void nameFree(const Setup& s, std::optional<std::int64_t> self)
+    template <class R, class V>
+    void nameFree(const History<R, V>& h, const R& s, std::optional<std::int64_t> self)
     {
-        const auto other = liveId(s.name);
+        const auto other = liveId(h, s.name);
         if (other && other != self)
             throw GarageError(GarageError::Kind::duplicateName, file,
-                              "Setup " + calc::quoted(s.name) +
-                                  ": name is taken by another setup in the garage; choose another.");
+                              h.capitalNoun() + " " + calc::quoted(s.name) + ": name is taken by another " + h.noun +
+                                  " in the garage; choose another.");
     }
 
-    int lastSave(std::int64_t id)
+    template <class R, class V>
+    int lastSave(const History<R, V>& h, std::int64_t id)
     {
-        const Kept st = statement("SELECT coalesce(max(revision), 0) FROM revisions WHERE setup_id = ?1");
+        const Kept st = statement("SELECT coalesce(max(revision), 0) FROM " + h.entries + " WHERE " + h.owner + " = ?1");
         st->bind(1, id);
         st->step();
         return static_cast<int>(st->integer(0));
     }
+    int lastSave(std::int64_t id) { return lastSave(keptSetups(), id); }
 
-    // Appends entry `number` of setup id, holding save `revision`, and points
-    // the setup at it.
-    void append(std::int64_t id, int number, int revision, bool deleted, const Setup& s)
+    // Appends entry `number` of owner id, holding save `revision`, and points
+    // the owner at it.
+    template <class R, class V>
+    void append(const History<R, V>& h, std::int64_t id, int number, int revision, bool deleted, const R& s)
     {
         // Parameters numbered in the order of the columns that take one.
-        static const std::string insert = [] {
-            std::string values;
-            int parameter = 0;
-            for (const RevisionColumn& column : revisionColumns())
-                values += (values.empty() ? "" : ", ") +
-                          (column.bind ? "?" + std::to_string(++parameter) : column.value);
-            return "INSERT INTO revisions(" + revisionColumnList() + ") VALUES(" + values + ")";
-        }();
-        const Kept ins = statement(insert);
-        const Entry entry{id, number, revision, deleted, s};
+        std::string values;
         int parameter = 0;
-        for (const RevisionColumn& column : revisionColumns())
+        for (const auto& column : h.columns)
+            values += (values.empty() ? "" : ", ") + (column.bind ? "?" + std::to_string(++parameter) : column.value);
+        const Kept ins = statement("INSERT INTO " + h.entries + "(" + h.columnList() + ") VALUES(" + values + ")");
+        const Entry<R> entry{id, number, revision, deleted, s};
+        parameter = 0;
+        for (const auto& column : h.columns)
             if (column.bind)
                 column.bind(*ins, ++parameter, entry);
         ins->run();
-        const Kept up = statement("UPDATE setups SET latest = ?2, deleted = ?3, name = ?4, car = ?5, track = ?6, "
-                                  "date = ?7 WHERE id = ?1");
-        up->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted});
-        up->bind(4, s.name).bind(5, s.car).bind(6, s.track).bind(7, s.date).run();
+        std::string set = "latest = ?2, deleted = ?3, name = ?4";
+        for (std::size_t i = 0; i < h.listed.size(); ++i)
+            set += ", " + h.listed[i].first + " = ?" + std::to_string(5 + i);
+        const Kept up = statement("UPDATE " + h.owners + " SET " + set + " WHERE id = ?1");
+        up->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted}).bind(4, s.name);
+        for (std::size_t i = 0; i < h.listed.size(); ++i)
+            up->bind(static_cast<int>(5 + i), s.*h.listed[i].second);
+        up->run();
     }
 
-    std::int64_t createRow(const Setup& s)
+    template <class R, class V>
+    std::int64_t createRow(const History<R, V>& h, const R& s)
     {
-        nameFree(s, std::nullopt);
-        const Kept st = statement("INSERT INTO setups(latest, deleted, name, car, track, date) VALUES(1, 0, ?1, ?2, "
-                                  "?3, ?4)");
-        st->bind(1, s.name).bind(2, s.car).bind(3, s.track).bind(4, s.date).run();
+        nameFree(h, s, std::nullopt);
+        std::string columns = "latest, deleted, name", values = "1, 0, ?1";
+        for (std::size_t i = 0; i < h.listed.size(); ++i) {
+            columns += ", " + h.listed[i].first;
+            values += ", ?" + std::to_string(2 + i);
+        }
+        const Kept st = statement("INSERT INTO " + h.owners + "(" + columns + ") VALUES(" + values + ")");
+        st->bind(1, s.name);
+        for (std::size_t i = 0; i < h.listed.size(); ++i)
+            st->bind(static_cast<int>(2 + i), s.*h.listed[i].second);
+        st->run();
         const std::int64_t id = c->lastInsertId();
-        append(id, 1, 1, false, s);
+        append(h, id, 1, 1, false, s);
         return id;
     }
+    std::int64_t createRow(const Setup& s) { return createRow(keptSetups(), s); }
 
     // A save: the next revision number.
-    int appendSave(std::int64_t id, const Setup& s)
+    template <class R, class V>
+    int appendSave(const History<R, V>& h, std::int64_t id, const R& s)
     {
-        const Revision latest = mustFetch(id, std::nullopt);
-        nameFree(s, id);
-        const int revision = lastSave(id) + 1;
-        append(id, latest.event + 1, revision, false, s);
+        const V latest = mustFetch(h, id, std::nullopt);
+        nameFree(h, s, id);
+        const int revision = lastSave(h, id) + 1;
+        append(h, id, latest.event + 1, revision, false, s);
+        return revision;
+    }
+    int appendSave(std::int64_t id, const Setup& s) { return appendSave(keptSetups(), id, s); }
+
+    // A deletion or a restore of save `revision`: an entry, no new number.
+    template <class R, class V>
+    int appendEvent(const History<R, V>& h, std::int64_t id, bool deleted, int revision, const R& s)
+    {
+        const V latest = mustFetch(h, id, std::nullopt);
+        if (!deleted)
+            nameFree(h, s, id);
+        append(h, id, latest.event + 1, revision, deleted, s);
         return revision;
     }
 
-    // A deletion or a restore of save `revision`: an entry, no new number.
-    int appendEvent(std::int64_t id, bool deleted, int revision, const Setup& s)
+    // Marks an owner deleted with an entry; the number of the save it held.
+    template <class R, class V>
+    int removeRow(const History<R, V>& h, std::int64_t id)
     {
-        const Revision latest = mustFetch(id, std::nullopt);
-        if (!deleted)
-            nameFree(s, id);
-        append(id, latest.event + 1, revision, deleted, s);
-        return revision;
+        const V latest = mustFetch(h, id, std::nullopt);
+        if (latest.deleted)
+            return latest.number;
+        return appendEvent(h, id, true, latest.number, latest.*h.record);
+    }
+
+    // Brings an owner back as it was in a save (by default the latest entry
+    // that was not a deletion).
+    template <class R, class V>
+    int restoreRow(const History<R, V>& h, std::int64_t id, std::optional<int> revision)
+    {
+        std::optional<V> from;
+        if (revision) {
+            from = mustFetch(h, id, revision);
+        } else {
+            const Kept st = statement("SELECT " + h.readColumns("") + " FROM " + h.entries + " WHERE " + h.owner +
+                                      " = ?1 AND deleted = 0 ORDER BY number DESC LIMIT 1");
+            st->bind(1, id);
+            if (st->step())
+                from = revisionAt(h, *st);
+            else
+                from = mustFetch(h, id, std::nullopt);
+        }
+        if (from->problem)
+            throw unsound(h, *from);
+        return appendEvent(h, id, false, from->number, *from.*h.record);
+    }
+
+    // Every owner not deleted at its latest entry, by name, in one read;
+    // the first that fails the checks refused.
+    template <class R, class V>
+    std::vector<V> latestOf(const History<R, V>& h)
+    {
+        openIfMade();
+        if (!c)
+            return {};
+        return read([&] {
+            std::vector<V> out;
+            Statement st(*c, "SELECT " + h.readColumns("r") + " FROM " + h.owners + " s JOIN " + h.entries +
+                                 " r ON r." + h.owner + " = s.id AND r.number = s.latest WHERE s.deleted = 0 "
+                                 "ORDER BY s.name");
+            while (st.step()) {
+                out.push_back(revisionAt(h, st));
+                if (out.back().problem)
+                    throw unsound(h, out.back());
+            }
+            return out;
+        });
+    }
+
+    // Owners by name, or the deleted ones, most recently deleted first.
+    template <class R, class V>
+    std::vector<EngineSummary> summariesOf(const History<R, V>& h, bool wasDeleted)
+    {
+        openIfMade();
+        if (!c)
+            return {};
+        return read([&] {
+            std::vector<EngineSummary> out;
+            const Kept st = statement("SELECT s.id, s.name, r.revision FROM " + h.owners + " s JOIN " + h.entries +
+                                      " r ON r." + h.owner + " = s.id AND r.number = s.latest WHERE s.deleted = " +
+                                      (wasDeleted ? "1 ORDER BY r.saved_at DESC, s.id DESC" : "0 ORDER BY s.name"));
+            while (st->step())
+                out.push_back({st->integer(0), st->text(1), static_cast<int>(st->integer(2))});
+            return out;
+        });
+    }
+
+    // Every entry of an owner's history, oldest first.
+    template <class R, class V>
+    std::vector<V> historyOf(const History<R, V>& h, std::int64_t id)
+    {
+        if (!c)
+            throw GarageError(GarageError::Kind::notFound, file, "The garage has no such " + h.noun + ".");
+        std::vector<V> out;
+        const Kept st = statement("SELECT " + h.readColumns("") + " FROM " + h.entries + " WHERE " + h.owner +
+                                  " = ?1 ORDER BY number");
+        st->bind(1, id);
+        while (st->step())
+            out.push_back(revisionAt(h, *st));
+        if (out.empty())
+            throw GarageError(GarageError::Kind::notFound, file, "The garage has no such " + h.noun + ".");
+        return out;
     }
 };
 
@@ -1186,14 +1433,14 @@ void Garage::Impl::rebuildTables(Connection& to)
 void Garage::Impl::upgrade(Connection& to)
 {
     const int version = static_cast<int>(to.integer("PRAGMA user_version"));
-    to.exec(kForgetKeepRevisions);
+    to.exec(forgetKeepHistory());
     for (int v = version; v < kSchemaVersion; ++v) {
         for (const Migration& m : kMigrations)
             if (m.from == v)
                 to.exec(m.sql);
     }
     rebuildTables(to);
-    to.exec(kKeepRevisions);
+    to.exec(keepHistory());
     stampLayout(to);
 }
 
@@ -1315,21 +1562,7 @@ std::vector<Summary> Garage::list(std::string_view filter)
 
 std::vector<Revision> Garage::latestRevisions()
 {
-    impl_->openIfMade();
-    if (!impl_->c)
-        return {};
-    return impl_->read([&] {
-        std::vector<Revision> out;
-        const std::string columns = revisionColumnList("r.") + restoredColumn("r");
-        Statement st(*impl_->c, "SELECT " + columns + " FROM setups s JOIN revisions r ON r.setup_id = s.id AND "
-                                                      "r.number = s.latest WHERE s.deleted = 0 ORDER BY s.name");
-        while (st.step()) {
-            out.push_back(impl_->revisionAt(st));
-            if (out.back().problem)
-                throw impl_->unsound(out.back());
-        }
-        return out;
-    });
+    return impl_->latestOf(keptSetups());
 }
 
 std::vector<Summary> Garage::deleted()
@@ -1388,19 +1621,7 @@ int Garage::lastRevision(std::int64_t id)
 std::vector<Revision> Garage::history(std::int64_t id)
 {
     impl_->openIfMade();
-    if (!impl_->c)
-        throw GarageError(GarageError::Kind::notFound, impl_->file, "The garage has no such setup.");
-    return impl_->read([&] {
-        std::vector<Revision> out;
-        static const std::string sql = "SELECT " + kReadColumns + " FROM revisions WHERE setup_id = ?1 ORDER BY number";
-        const Impl::Kept st = impl_->statement(sql);
-        st->bind(1, id);
-        while (st->step())
-            out.push_back(impl_->revisionAt(*st));
-        if (out.empty())
-            throw GarageError(GarageError::Kind::notFound, impl_->file, "The garage has no such setup.");
-        return out;
-    });
+    return impl_->read([&] { return impl_->historyOf(keptSetups(), id); });
 }
 
 std::int64_t Garage::create(const Setup& setup)
@@ -1429,37 +1650,20 @@ std::int64_t Garage::saveByName(const Setup& setup)
 
 int Garage::remove(std::int64_t id)
 {
-    return impl_->write([&] {
-        const Revision latest = impl_->mustFetch(id, std::nullopt);
-        if (latest.deleted)
-            return latest.number;
-        return impl_->appendEvent(id, true, latest.number, latest.setup);
-    });
+    return impl_->write([&] { return impl_->removeRow(keptSetups(), id); });
 }
 
 int Garage::restore(std::int64_t id, std::optional<int> revision)
 {
-    return impl_->write([&] {
-        std::optional<Revision> from;
-        if (revision) {
-            from = impl_->mustFetch(id, revision);
-        } else {
-            // The latest entry that was not a deletion.
-            Statement st(*impl_->c, "SELECT " + kReadColumns +
-                                        " FROM revisions WHERE setup_id = ?1 AND deleted = 0 ORDER BY number DESC LIMIT 1");
-            st.bind(1, id);
-            if (st.step())
-                from = impl_->revisionAt(st);
-            else
-                from = impl_->mustFetch(id, std::nullopt);
-        }
-        if (from->problem)
-            throw impl_->unsound(*from);
-        return impl_->appendEvent(id, false, from->number, from->setup);
-    });
+    return impl_->write([&] { return impl_->restoreRow(keptSetups(), id, revision); });
 }
 
 void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
+{
+    importShared(setups, {}, mode);
+}
+
+void Garage::importShared(const std::vector<Setup>& setups, const std::vector<Engine>& engines, ImportMode mode)
 {
     std::set<std::string_view> names;
     for (const Setup& s : setups) {
@@ -1468,7 +1672,33 @@ void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
             throw GarageError(GarageError::Kind::duplicateName, impl_->file,
                               "Setup " + calc::quoted(s.name) + ": name is given to more than one setup of the import.");
     }
+    std::set<std::string_view> engineNames;
+    for (const Engine& e : engines) {
+        impl_->check(keptEngines(), e);
+        if (!engineNames.insert(e.name).second)
+            throw GarageError(GarageError::Kind::duplicateName, impl_->file,
+                              "Engine " + calc::quoted(e.name) +
+                                  ": name is given to more than one engine of the import.");
+    }
     impl_->write([&] {
+        for (const Engine& e : engines) {
+            const auto id = impl_->liveId(keptEngines(), e.name);
+            if (!id) {
+                impl_->createRow(keptEngines(), e);
+                continue;
+            }
+            // The same engine is already there: nothing to keep. Another
+            // table under the name is never taken over it unasked.
+            const EngineRevision there = impl_->mustFetch(keptEngines(), *id, std::nullopt);
+            if (!there.problem && sameEngine(there.engine, e))
+                continue;
+            if (mode != ImportMode::addRevision)
+                throw GarageError(GarageError::Kind::duplicateName, impl_->file,
+                                  "Engine " + calc::quoted(e.name, kMaxLineChars) +
+                                      ": an engine of that name is in the garage with another table or notes; "
+                                      "nothing was imported.");
+            impl_->appendSave(keptEngines(), *id, e);
+        }
         for (const Setup& s : setups) {
             const auto id = impl_->liveId(s.name);
             if (id && mode == ImportMode::addRevision)
@@ -1476,6 +1706,122 @@ void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
             else
                 impl_->createRow(s); // a name taken fails the whole import
         }
+    });
+}
+
+// ---- engines: kept as setups are, with the same history.
+
+std::vector<EngineSummary> Garage::engines()
+{
+    return impl_->summariesOf(keptEngines(), false);
+}
+
+std::vector<EngineSummary> Garage::deletedEngines()
+{
+    return impl_->summariesOf(keptEngines(), true);
+}
+
+std::vector<EngineRevision> Garage::latestEngines()
+{
+    return impl_->latestOf(keptEngines());
+}
+
+std::optional<std::int64_t> Garage::findEngine(std::string_view name)
+{
+    impl_->openIfMade();
+    return impl_->read([&] { return impl_->liveId(keptEngines(), name); });
+}
+
+EngineRevision Garage::loadEngine(std::int64_t id, std::optional<int> revision)
+{
+    EngineRevision r = loadEngineAsStored(id, revision);
+    if (r.problem)
+        throw impl_->unsound(keptEngines(), r);
+    return r;
+}
+
+EngineRevision Garage::loadEngineAsStored(std::int64_t id, std::optional<int> revision)
+{
+    impl_->openIfMade();
+    return impl_->read([&] { return impl_->mustFetch(keptEngines(), id, revision); });
+}
+
+std::optional<EngineRevision> Garage::engineNamed(std::string_view name)
+{
+    impl_->openIfMade();
+    const std::optional<EngineRevision> r = impl_->read([&]() -> std::optional<EngineRevision> {
+        const auto id = impl_->liveId(keptEngines(), name);
+        if (!id)
+            return std::nullopt;
+        return impl_->mustFetch(keptEngines(), *id, std::nullopt);
+    });
+    if (r && r->problem)
+        throw impl_->unsound(keptEngines(), *r);
+    return r;
+}
+
+int Garage::lastEngineRevision(std::int64_t id)
+{
+    impl_->openIfMade();
+    if (!impl_->c)
+        return 0;
+    return impl_->read([&] { return impl_->lastSave(keptEngines(), id); });
+}
+
+std::vector<EngineRevision> Garage::engineHistory(std::int64_t id)
+{
+    impl_->openIfMade();
+    return impl_->read([&] { return impl_->historyOf(keptEngines(), id); });
+}
+
+std::int64_t Garage::createEngine(const Engine& engine)
+{
+    impl_->check(keptEngines(), engine);
+    return impl_->write([&] { return impl_->createRow(keptEngines(), engine); });
+}
+
+int Garage::saveEngine(std::int64_t id, const Engine& engine)
+{
+    impl_->check(keptEngines(), engine);
+    return impl_->write([&] { return impl_->appendSave(keptEngines(), id, engine); });
+}
+
+std::int64_t Garage::saveEngineByName(const Engine& engine)
+{
+    impl_->check(keptEngines(), engine);
+    return impl_->write([&] {
+        if (const auto id = impl_->liveId(keptEngines(), engine.name)) {
+            impl_->appendSave(keptEngines(), *id, engine);
+            return *id;
+        }
+        return impl_->createRow(keptEngines(), engine);
+    });
+}
+
+int Garage::removeEngine(std::int64_t id)
+{
+    return impl_->write([&] { return impl_->removeRow(keptEngines(), id); });
+}
+
+int Garage::restoreEngine(std::int64_t id, std::optional<int> revision)
+{
+    return impl_->write([&] { return impl_->restoreRow(keptEngines(), id, revision); });
+}
+
+std::vector<std::string> Garage::setupsNamingEngine(std::string_view name)
+{
+    impl_->openIfMade();
+    if (!impl_->c)
+        return {};
+    return impl_->read([&] {
+        std::vector<std::string> out;
+        const Impl::Kept st = impl_->statement("SELECT s.name FROM setups s JOIN revisions r ON r.setup_id = s.id AND "
+                                               "r.number = s.latest WHERE s.deleted = 0 AND r.engine = ?1 "
+                                               "ORDER BY s.name");
+        st->bind(1, name);
+        while (st->step())
+            out.push_back(st->text(0));
+        return out;
     });
 }
 

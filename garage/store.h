@@ -14,13 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine.h"
 #include "error.h"
 #include "setup.h"
 
 namespace garage {
 
 // The layout of the file this library writes (PRAGMA user_version).
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 // PRAGMA application_id of a garage: "VELT".
 inline constexpr std::int32_t kApplicationId = 0x56454C54;
 
@@ -61,6 +62,25 @@ struct Revision {
     int event = 0;       // its place in the history, 1 for the first entry
     // Set when what the file holds fails the checks of an import (another
     // program changed it): the first field that does, and why.
+    std::optional<FieldProblem> problem;
+};
+
+// An engine in the list: its latest revision.
+struct EngineSummary {
+    std::int64_t id;
+    std::string name;
+    int revision;
+};
+
+// One entry of an engine's history, as Revision is of a setup's.
+struct EngineRevision {
+    std::int64_t engineId;
+    int number;
+    std::string savedAt;
+    bool deleted;
+    Engine engine;
+    Change change = Change::saved;
+    int event = 0;
     std::optional<FieldProblem> problem;
 };
 
@@ -143,6 +163,35 @@ public:
     // All or nothing: every setup checked, then all saved in one transaction.
     // GarageError naming the first setup and field that is wrong.
     void importSetups(const std::vector<Setup>& setups, ImportMode mode = ImportMode::rejectExisting);
+    // The same with engines, saved first in the same transaction. An engine
+    // whose name the garage has is left as it is when it is the same engine
+    // (sameEngine); another one under that name becomes its next revision
+    // with addRevision, and else fails the whole import (duplicateName).
+    void importShared(const std::vector<Setup>& setups, const std::vector<Engine>& engines,
+                      ImportMode mode = ImportMode::rejectExisting);
+
+    // Engines, kept with revisions as setups are: the same calls, the same
+    // errors (unsoundEngine for an engine that fails the checks of an
+    // import). A setup names its engine by name (Setup::engine).
+    std::vector<EngineSummary> engines();
+    std::vector<EngineSummary> deletedEngines();
+    std::vector<EngineRevision> latestEngines();
+    std::optional<std::int64_t> findEngine(std::string_view name);
+    EngineRevision loadEngine(std::int64_t id, std::optional<int> revision = std::nullopt);
+    EngineRevision loadEngineAsStored(std::int64_t id, std::optional<int> revision = std::nullopt);
+    // The latest revision of the engine of that name not deleted, as loading
+    // a setup that names it selects it; nothing when the garage has none of
+    // that name. GarageError (unsoundEngine) when it fails the checks.
+    std::optional<EngineRevision> engineNamed(std::string_view name);
+    int lastEngineRevision(std::int64_t id);
+    std::vector<EngineRevision> engineHistory(std::int64_t id);
+    std::int64_t createEngine(const Engine& engine);
+    int saveEngine(std::int64_t id, const Engine& engine);
+    std::int64_t saveEngineByName(const Engine& engine);
+    int removeEngine(std::int64_t id);
+    int restoreEngine(std::int64_t id, std::optional<int> revision = std::nullopt);
+    // The setups not deleted whose latest revision names that engine, by name.
+    std::vector<std::string> setupsNamingEngine(std::string_view name);
 
 private:
     struct Impl;

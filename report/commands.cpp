@@ -259,9 +259,9 @@ Document solveDocument(const calc::StoredInputs& setup, const std::string& descr
     doc.sheet = calc::solveSheet(r, result, unit);
     doc.extras.push_back({"combinations", "Combinations tried", "",
                           calc::Cell{std::to_string(result.combinations),
-                                     static_cast<long double>(result.combinations), true}});
+                                     calc::ext(result.combinations), true}});
     doc.extras.push_back({"matches", "Within the tolerance", "",
-                          calc::Cell{std::to_string(result.matches), static_cast<long double>(result.matches), true}});
+                          calc::Cell{std::to_string(result.matches), calc::ext(result.matches), true}});
     doc.title = "Pulleys for " + decimalJson(want, 2).dump() +
                 " % drive difference (positive: more rear drive), within " + decimalJson(tolerance, 2).dump() +
                 " points, on " + described;

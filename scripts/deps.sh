@@ -19,6 +19,10 @@ if [ "${1:-}" = "--ci" ]; then
     packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file
         lintian man-db hicolor-icon-theme)
 fi
+# The page's core in WebAssembly (scripts/wasm.sh, a CI stage of its own).
+if [ "${1:-}" = "--wasm" ]; then
+    packages+=(emscripten nodejs)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, ASan, UBSan) and runs each for a
 # bounded time on a copy of its seed corpus: the settings-file reader, the
-# shared setups reader and the garage reader (on mutated garage files).
+# shared setups reader, the garage reader (on mutated garage files) and the
+# engine table import (CSV).
 # Exits non-zero on a crash, a sanitizer report or a broken invariant; the
 # failing input is then kept in fuzz-work/.
 set -euo pipefail
@@ -12,7 +13,7 @@ seconds=${VELTRANE_FUZZ_SECONDS:-60}
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DVELTRANE_FUZZ=ON -DVELTRANE_BUILD_GUI=OFF -DVELTRANE_BUILD_BENCH=OFF
-cmake --build "$build" --target settings_fuzz share_fuzz garage_fuzz
+cmake --build "$build" --target settings_fuzz share_fuzz garage_fuzz enginecsv_fuzz
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -48,6 +49,7 @@ fuzz() {
 
 fuzz settings_fuzz corpus
 fuzz share_fuzz share-corpus
+fuzz enginecsv_fuzz engine-csv-corpus
 # Each input is written as a file and opened; in memory where there is a
 # tmpfs, which runs twice as many.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then

@@ -13,6 +13,7 @@
 #include "calc/inputs.h"
 #include "calc/numfmt.h"
 #include "recording_sink.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ TEST_F(UnderCommaLocale, NumberTextsUseOnlyTheGivenSeparator)
         calc::ext value;
         const char* general;
     } general[] = {
-        {5.1L, "5.1"},
-        {0.0000861672794117647L, "8.61672794117647E-5"},
-        {1.5e15L, "1.5E15"},
-        {12345.678901234567L, "12345.6789012346"},
+        {5.1_ext, "5.1"},
+        {0.0000861672794117647_ext, "8.61672794117647E-5"},
+        {1.5e15_ext, "1.5E15"},
+        {12345.678901234567_ext, "12345.6789012346"},
     };
     for (const auto& c : general)
         EXPECT_EQ(calc::generalText(c.value, "."), c.general);
@@ -49,7 +50,7 @@ TEST_F(UnderCommaLocale, NumberTextsUseOnlyTheGivenSeparator)
     const struct {
         calc::ext value;
         const char* fixed;
-    } fixed[] = {{0.125L, "0.13"}, {261120.0L, "261120.00"}, {0x1p70L, "1180591620717411303424.00"}};
+    } fixed[] = {{0.125_ext, "0.13"}, {261120.0_ext, "261120.00"}, {0x1p70_ext, "1180591620717411303424.00"}};
     for (const auto& c : fixed)
         EXPECT_EQ(calc::fixedTwoText(c.value), c.fixed);
 }

@@ -8,6 +8,7 @@
 
 #include "calc/inputs.h"
 #include "recording_sink.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST(TyreFromTenths, IsTheExtendedValueNearestTheDecimal)
     const struct {
         std::int32_t tenths;
         calc::ext nearest;
-    } cases[] = {{619, 61.9L}, {300, 30.0L}, {850, 85.0L}, {671, 67.1L}, {333, 33.3L}, {847, 84.7L}};
+    } cases[] = {{619, 61.9_ext}, {300, 30.0_ext}, {850, 85.0_ext}, {671, 67.1_ext}, {333, 33.3_ext}, {847, 84.7_ext}};
     for (const auto& c : cases)
         EXPECT_EQ(tyreFromTenths(c.tenths), c.nearest) << c.tenths;
 }

@@ -252,31 +252,36 @@ Dyadic fromInt(std::int64_t v)
     return d;
 }
 
-Dyadic fromLongDouble(calc::ext value)
+Dyadic fromLongDouble(calc::ext v)
 {
-    const auto v = static_cast<long double>(value);
-    if (!std::isfinite(v))
+    if (!calc::isFinite(v))
         throw std::domain_error("not finite");
+    const std::uint16_t se = calc::signExponentOf(v);
     Dyadic d;
-    d.negative = std::signbit(v);
-    if (v == 0)
-        return d;
-    int e = 0;
-    const long double frac = std::frexp(std::fabs(v), &e); // [0.5, 1)
-    d.mag = Nat(static_cast<std::uint64_t>(std::ldexp(frac, 64)));
-    d.exp = e - 64;
+    d.negative = (se & 0x8000) != 0;
+    d.mag = Nat(calc::significandOf(v));
+    // A subnormal's exponent is the smallest normal one.
+    d.exp = std::max<long>(se & 0x7fff, 1) - 16383 - 63;
+    if (d.mag.isZero())
+        d.exp = 0;
     return d;
 }
 
 calc::ext toLongDouble(const Dyadic& d)
 {
-    if (d.mag.bitLength() > 64)
+    const int bits = d.mag.bitLength();
+    if (bits > 64)
         throw std::domain_error("more than 64 significant bits");
+    if (bits == 0)
+        return calc::extFromBits(0, d.negative ? 0x8000 : 0);
     std::uint64_t m = 0;
-    for (int i = d.mag.bitLength() - 1; i >= 0; --i)
+    for (int i = bits - 1; i >= 0; --i)
         m = (m << 1) | (d.mag.bit(i) ? 1u : 0u);
-    const long double v = std::ldexp(static_cast<long double>(m), static_cast<int>(d.exp));
-    return calc::ext(d.negative ? -v : v);
+    // Normalised: the integer bit on top; the exponent of that bit biased.
+    const long exponent = d.exp + bits - 1 + 16383;
+    if (exponent < 1 || exponent > 0x7ffe)
+        throw std::domain_error("outside the normal range");
+    return calc::extFromBits(m << (64 - bits), static_cast<std::uint16_t>((d.negative ? 0x8000 : 0) | exponent));
 }
 
 namespace {

@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// The calculator's extended values, read and formed here through the host's
-// own long double, the x87's format.
+// The calculator's extended values, read and formed here by their bits.
 #include "calc/ext.h"
 
 namespace exact {
@@ -60,7 +59,7 @@ struct Dyadic {
 
 Dyadic fromInt(std::int64_t v);
 Dyadic fromLongDouble(calc::ext v);
-// The value as a long double; it must fit 64 bits of significand.
+// The extended value; it must fit 64 bits of significand and the normal range.
 calc::ext toLongDouble(const Dyadic& d);
 
 int compare(const Dyadic& a, const Dyadic& b);

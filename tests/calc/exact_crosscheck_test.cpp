@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -17,6 +18,7 @@
 #include "calc/inputs.h"
 #include "recording_sink.h"
 #include "reference_drive.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -52,8 +54,8 @@ std::vector<std::string> referenceTexts(const DriveCase& c, const char* sep, exa
 TEST(ExactReference, PiRoundedFromFortyDigitsIsTheExtendedPi)
 {
     const exact::Dyadic pi = exact::decimalRounded("3.1415926535897932384626433832795028841971", exact::kExtendedBits);
-    EXPECT_EQ(exact::toLongDouble(pi), std::numbers::pi_v<long double>);
-    EXPECT_EQ(exact::toLongDouble(pi), 0xc.90fdaa22168c235p-2L);
+    EXPECT_EQ(exact::toLongDouble(pi), calc::kExtPi);
+    EXPECT_EQ(exact::toLongDouble(pi), 0xc.90fdaa22168c235p-2_ext);
 }
 
 // The model itself must reproduce the known example before it judges anything.
@@ -122,6 +124,61 @@ TEST(ExactReference, EveryQuantityIsBitExactOnTheSample)
             if (p.got != want && ++mismatches <= kMaxReported)
                 ADD_FAILURE() << describe(c) << ": " << p.name << " is " << std::hexfloat << p.got << ", exact "
                               << want;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The values the recalculation hands back are the quantities behind its
+// texts: the binary ones bit for bit as the model forms them (signed: more
+// rear drive positive), the exact ones the ratios of the inputs worked out
+// here from the drive's geometry, and the texts the same as without values.
+TEST(ExactReference, ValuesHandedBackAreTheQuantitiesBehindTheTexts)
+{
+    using calc::Rational;
+    using calc::Result;
+    int mismatches = 0;
+    for (const DriveCase& c : sample(kSampleSize / 4)) {
+        const exact::DriveQuantities q = exact::referenceQuantities(c);
+        RecordingSink sink;
+        calc::ResultValues values;
+        calc::recalculate(toInputs(c), sink, ".", values);
+        ASSERT_EQ(sink.texts(), libraryTexts(c, ".")) << describe(c);
+
+        using I = Rational::Int;
+        // Tyre tenths times the belt ratios: rear over front travel.
+        const Rational rearTravel = Rational(I{c.rearTenths} * c.mid_pulley_rear, I{10} * c.pulley_rear);
+        const Rational frontBelt = Rational(I{c.innercrossover} * c.side_pulley_rear, I{c.frontpulley} * c.outercrossover);
+        const Rational ratio = Rational(c.frontTenths, 10) * frontBelt / rearTravel;
+        const calc::ext percentage = exact::toLongDouble(q.drivePercentage);
+        const calc::ext wanted = exact::toLongDouble(q.wantedPercentage);
+        const struct {
+            Result result;
+            calc::ext binary;
+            Rational exact;
+        } expected[] = {
+            {Result::frontpulley_screen, c.frontpulley, c.frontpulley},
+            {Result::bakgear2screen, c.bakgear2, c.bakgear2},
+            {Result::drive, exact::toLongDouble(q.driveRatio) >= 1 ? -percentage : percentage,
+             Rational(100) * (Rational(1) - ratio)},
+            {Result::finalratio, exact::toLongDouble(q.driveRatio), ratio},
+            {Result::split, exact::toLongDouble(q.tyreSplit), Rational(c.rearTenths - c.frontTenths, 10)},
+            {Result::Label6, c.wanted < 0 ? -wanted : wanted, c.wanted},
+            {Result::needtire_front, exact::toLongDouble(q.requiredFrontTyre),
+             Rational(100 - c.wanted, 100) * rearTravel / frontBelt},
+            {Result::speed1, exact::toLongDouble(q.speed1), Rational::ofBinary(exact::toLongDouble(q.speed1))},
+            {Result::speed2, exact::toLongDouble(q.speed2), Rational::ofBinary(exact::toLongDouble(q.speed2))},
+        };
+        for (const auto& e : expected) {
+            const auto& got = values[e.result];
+            const bool same = got && got->binary == e.binary && got->exact == e.exact;
+            if (!same && ++mismatches <= kMaxReported) {
+                if (got)
+                    ADD_FAILURE() << describe(c) << ": " << calc::resultName(e.result) << " is " << std::hexfloat
+                                  << got->binary << ", exact " << e.binary;
+                else
+                    ADD_FAILURE() << describe(c) << ": " << calc::resultName(e.result) << " is unset";
+            }
         }
     }
     EXPECT_EQ(mismatches, 0);
@@ -206,12 +263,47 @@ TEST(ExactReference, FixedTwoTextMatchesOnRandomValuesAndTies)
             const auto eighths = calc::ext((rng() >> 4) | 1u);
             v = eighths / 8;
             if (i % 6 == 2)
-                v = calc::ext(std::nextafter(static_cast<long double>(v), 0.0L));
+                v = extvalue::nextDown(v);
             else if (i % 6 == 4)
-                v = calc::ext(std::nextafter(static_cast<long double>(v), 1e30L));
+                v = extvalue::nextUp(v);
         }
         ASSERT_EQ(calc::fixedTwoText(v), exact::fixedTwoText(exact::fromLongDouble(v))) << std::hexfloat << v;
     }
 }
+
+#if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
+// Where the compiler has the format, the tests' literals are its own, bit
+// for bit: the table of literals the suites write, then random decimals
+// against the C library's correctly rounded reading.
+bool sameBits(calc::ext a, calc::ext b)
+{
+    return calc::significandOf(a) == calc::significandOf(b) && calc::signExponentOf(a) == calc::signExponentOf(b);
+}
+
+TEST(ExactReference, LiteralsAreTheCompilersOwn)
+{
+    const std::pair<calc::ext, long double> cases[] = {
+        {61.9_ext, 61.9L}, {0.1_ext, 0.1L}, {-0.0_ext, -0.0L}, {0.0_ext, 0.0L}, {1e-30_ext, 1e-30L},
+        {1e20_ext, 1e20L}, {1.5e15_ext, 1.5e15L}, {8.61672794117647e-5_ext, 8.61672794117647e-5L},
+        {0xc.90fdaa22168c235p-2_ext, 0xc.90fdaa22168c235p-2L}, {0x1p-100_ext, 0x1p-100L}, {0x1p63_ext, 0x1p63L},
+        {1.00499999999999999_ext, 1.00499999999999999L}, {9.99999999999999999_ext, 9.99999999999999999L},
+        {0.00009999999999999999_ext, 0.00009999999999999999L}, {123456789012345678.0_ext, 123456789012345678.0L},
+        {12345.678901234567_ext, 12345.678901234567L}, {0.49999999999999999_ext, 0.49999999999999999L},
+        {1.609344_ext, 1.609344L}, {32592.5925925926_ext, 32592.5925925926L}};
+    for (const auto& [ours, compilers] : cases)
+        EXPECT_TRUE(sameBits(ours, compilers)) << std::hexfloat << compilers;
+
+    std::mt19937_64 rng(2027);
+    for (int i = 0; i < 20000; ++i) {
+        std::string literal = std::to_string(rng() % 1000000000000000000ULL);
+        literal.insert(rng() % (literal.size() + 1), ".");
+        if (literal.front() == '.')
+            literal.insert(0, "0");
+        if (i % 2 == 0)
+            literal += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+        EXPECT_TRUE(sameBits(operator""_ext(literal.c_str()), std::strtold(literal.c_str(), nullptr))) << literal;
+    }
+}
+#endif
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "calc/inputs.h"
 #include "recording_sink.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ DriveInputs workedExample()
     return {35, 19, 22, 21, 24, 47, 18, 16, 44, 48, calc::tyreFromTenths(610), calc::tyreFromTenths(600), 40000, 5};
 }
 
-const calc::ext kHuge = std::numeric_limits<long double>::max() / 4;
+const calc::ext kHuge = extvalue::kMax / 4;
 
 // Inputs outside the ranges that fail in the drive part, the kind raised
 // and how many texts (in table order) were set before the failure.
@@ -70,6 +71,14 @@ TEST(RecalculateFailure, DrivePartThrowsAtTheFailingStepWithEarlierTextsSet)
             EXPECT_EQ(e.kind(), f.kind);
         }
         EXPECT_EQ(sink.order(), firstResults(f.textsSet));
+
+        // The values stop at the same step as the texts.
+        calc::ResultValues values;
+        RecordingSink again;
+        EXPECT_THROW(calc::recalculate(in, again, ".", values), FloatError);
+        for (int r = 0; r < calc::kResultCount; ++r)
+            EXPECT_EQ(values[static_cast<Result>(r)].has_value(), r < f.textsSet) << r;
+        EXPECT_FALSE(values.speedFailure);
     }
 }
 
@@ -122,6 +131,21 @@ TEST(RecalculateFailure, SpeedPartSwallowsItsFailure)
             EXPECT_EQ(*sink.text(Result::speed1), *reference.text(Result::speed1));
         }
         EXPECT_EQ(sink.text(Result::speed2), nullptr);
+
+        // The dropped failure is kept with the values, and asking for a
+        // speed that was not set raises it.
+        calc::ResultValues values;
+        calc::recalculate(in, sink, ".", values);
+        EXPECT_EQ(values[Result::speed1].has_value(), f.speed1Set);
+        EXPECT_FALSE(values[Result::speed2]);
+        ASSERT_TRUE(values.speedFailure);
+        try {
+            (void)values.at(Result::speed2);
+            ADD_FAILURE() << "no FloatError";
+        } catch (const FloatError& e) {
+            EXPECT_EQ(e.kind(), values.speedFailure->kind());
+        }
+        EXPECT_NO_THROW((void)values.at(Result::needtire_front));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "reference_drive.h"
 #include "calc/sheet.h"
 #include "workbench_model.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(GearTerms, IntegerRatiosAreRoundedOnce)
             ASSERT_EQ(calc::frontFinalRatio(in, g),
                       exact::toLongDouble(exact::roundTo(m.frontFinalRatio, exact::kExtendedBits)))
                 << bell << '/' << spur;
-            if (rear != (calc::ext(spur) / bell) * (47.0L / 24))
+            if (rear != (calc::ext(spur) / bell) * (47.0_ext / 24))
                 ++twiceRoundedDiffers;
         }
     }
@@ -164,7 +165,7 @@ TEST(Shift, SheetColumnsAndRowInOrder)
     EXPECT_EQ(mph.columns[6].name, "speed_at_shift_mph");
     EXPECT_EQ(mph.columns[8].name, "second_top_speed_mph");
     EXPECT_EQ(mph.rows.at(0)[8].text, "59.7001299697472");
-    EXPECT_EQ(mph.rows[0][8].value, s.rows[0][8].value / 1.609344L);
+    EXPECT_EQ(mph.rows[0][8].value, s.rows[0][8].value / 1.609344_ext);
     EXPECT_EQ(mph.rows[0][3].text, s.rows[0][3].text);
 }
 
@@ -235,7 +236,7 @@ TEST(GearTable, RowsOfTheSetupsGearsShowTheWindowsSpeeds)
         const calc::Sheet mph = calc::gearTable(in, mphRequest);
         EXPECT_EQ(mph.columns.back().name, "top_speed_mph");
         const auto* firstMph = findRow(mph, calc::firstGear(in));
-        EXPECT_EQ(cell(mph, *firstMph, "top_speed_mph").value, cell(s, *first, "top_speed_kmh").value / 1.609344L);
+        EXPECT_EQ(cell(mph, *firstMph, "top_speed_mph").value, cell(s, *first, "top_speed_kmh").value / 1.609344_ext);
     }
 }
 
@@ -267,7 +268,7 @@ TEST(GearTable, SlotColumnsMatchTheShiftOfThatPair)
         const auto* other = findRow(s, {20, 40});
         ASSERT_TRUE(other);
         const bool asFirst = sl.slot == calc::GearSlot::first;
-        EXPECT_EQ((*other)[9].value, asFirst ? 720.0L / 880 : 960.0L / 640);
+        EXPECT_EQ((*other)[9].value, asFirst ? 720.0_ext / 880 : 960.0_ext / 640);
         EXPECT_EQ((*other)[9].text, asFirst ? "0.818181818181818" : "1.5");
         EXPECT_EQ((*other)[10].text, asFirst ? "42777.7777777778" : "23333.3333333333");
     }
@@ -366,7 +367,7 @@ TEST(GearTerms, SignedDrivePercentageFollowsTheWindowsBranches)
         }
         EXPECT_FALSE(calc::signBit(got) && got == 0) << "no negative zero";
     }
-    EXPECT_GT(calc::signedDrivePercentage(toInputs(kKorvellT1)), 0.18L);
+    EXPECT_GT(calc::signedDrivePercentage(toInputs(kKorvellT1)), 0.18_ext);
     EXPECT_NEAR(calc::roundedToDouble(calc::signedDrivePercentage(toInputs(cases[3].c))), 20, 1e-12);
 }
 
@@ -376,11 +377,11 @@ TEST(GearTerms, TyreTenthsAndWholeRpmRefuseOtherValues)
     EXPECT_EQ(calc::tyreTenths(calc::tyreFromTenths(300)), 300);
     EXPECT_EQ(calc::tyreTenths(calc::tyreFromTenths(850)), 850);
     EXPECT_THROW(calc::tyreTenths(61.9), std::invalid_argument); // a widened double is not 61.9
-    EXPECT_THROW(calc::tyreTenths(61.95L), std::invalid_argument);
+    EXPECT_THROW(calc::tyreTenths(61.95_ext), std::invalid_argument);
     EXPECT_THROW(calc::tyreTenths(NAN), std::invalid_argument);
     EXPECT_EQ(calc::wholeRpm(40000), 40000);
-    EXPECT_THROW(calc::wholeRpm(40000.5L), std::invalid_argument);
-    EXPECT_THROW(calc::wholeRpm(1e12L), std::invalid_argument);
+    EXPECT_THROW(calc::wholeRpm(40000.5_ext), std::invalid_argument);
+    EXPECT_THROW(calc::wholeRpm(1e12_ext), std::invalid_argument);
 }
 
 TEST(GearTerms, ZeroTeethFailAsFloatErrors)

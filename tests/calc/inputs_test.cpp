@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include "ext_literal.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ TEST(Inputs, StoredValuesBecomeTheValuesTheArithmeticUses)
         std::int32_t stored;
         calc::ext value;
     } cases[] = {
-        {InputKind::tyreTenths, 619, 61.9L},     {InputKind::tyreTenths, 300, 30.0L},
-        {InputKind::tyreTenths, 847, 84.7L},     {InputKind::teeth, 35, 35.0L},
-        {InputKind::engineRpm, 60000, 60000.0L}, {InputKind::percent, -25, -25.0L},
+        {InputKind::tyreTenths, 619, 61.9_ext},     {InputKind::tyreTenths, 300, 30.0_ext},
+        {InputKind::tyreTenths, 847, 84.7_ext},     {InputKind::teeth, 35, 35.0_ext},
+        {InputKind::engineRpm, 60000, 60000.0_ext}, {InputKind::percent, -25, -25.0_ext},
     };
     for (const auto& c : cases)
         EXPECT_EQ(calc::valueOf(c.kind, c.stored), c.value) << c.stored;
@@ -92,9 +93,9 @@ TEST(Inputs, EachStoredValueLandsInItsOwnField)
     EXPECT_EQ(in.klokgear2, 18);
     EXPECT_EQ(in.bakgear1, 37);
     EXPECT_EQ(in.bakgear2, 38);
-    EXPECT_EQ(in.reartiresize, 61.9L);
-    EXPECT_EQ(in.fronttiresize, 33.3L);
-    EXPECT_EQ(in.enginerpm, 40500.0L);
+    EXPECT_EQ(in.reartiresize, 61.9_ext);
+    EXPECT_EQ(in.fronttiresize, 33.3_ext);
+    EXPECT_EQ(in.enginerpm, 40500.0_ext);
     EXPECT_EQ(in.reardrive_button, -7);
 }
 

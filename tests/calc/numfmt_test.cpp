@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <string>
+#include "ext_literal.h"
 
 namespace {
 
@@ -16,38 +17,38 @@ struct GeneralCase {
 };
 
 const GeneralCase kGeneralCases[] = {
-    {"zero", 0.0L, ".", "0"},
-    {"negative zero", -0.0L, ".", "0"},
-    {"one", 1.0L, ".", "1"},
-    {"negative whole", -55.0L, ".", "-55"},
-    {"one decimal, no stray digits", 5.1L, ".", "5.1"},
-    {"negative, one decimal", -2.5L, ".", "-2.5"},
-    {"comma separator", 5.1L, ",", "5,1"},
-    {"multi-byte separator", 5.1L, "\xd9\xab", "5\xd9\xab" "1"},
-    {"three tenths built from a sum", 0.1L + 0.2L, ".", "0.3"},
-    {"fifteen digits kept", 12345.678901234567L, ".", "12345.6789012346"},
-    {"carry through every digit bumps the exponent", 9.99999999999999999L, ".", "10"},
-    {"16th digit reached 5 only through the 18-digit rounding", 1.000000000000004999L, ".", "1.00000000000001"},
-    {"16th digit stays 4 after the 18-digit rounding", 1.000000000000004994L, ".", "1"},
-    {"half at the 16th digit rounds up", 100000000000000.5L, ".", "100000000000001"},
-    {"leading zeros after the separator", 0.000123L, ".", "0.000123"},
-    {"fifteen digits after leading zeros", 0.00012345678901234567L, ".", "0.000123456789012346"},
-    {"exactly at the small threshold", 0.0001L, ".", "0.0001"},
-    {"rounded up onto the small threshold", 0.00009999999999999999L, ".", "0.0001"},
-    {"just below the small threshold", 0.0000999999999999994L, ".", "9.99999999999994E-5"},
-    {"negative, scientific", -0.0000861672794117647L, ".", "-8.61672794117647E-5"},
-    {"scientific without decimals", 1e-5L, ".", "1E-5"},
-    {"scientific with comma", 1.5e-7L, ",", "1,5E-7"},
-    {"largest plain whole number", 999999999999999.0L, ".", "999999999999999"},
-    {"below the large threshold after rounding", 999999999999999.4L, ".", "999999999999999"},
-    {"rounded up onto the large threshold", 999999999999999.5L, ".", "1E15"},
-    {"exactly at the large threshold", 1e15L, ".", "1E15"},
-    {"above the large threshold", 1.5e15L, ".", "1.5E15"},
-    {"sixteen-digit whole number", 4503599627370497.0L, ".", "4.5035996273705E15"},
-    {"eighteen-digit whole number", 123456789012345678.0L, ".", "1.23456789012346E17"},
-    {"whole number beyond 64 bits", 1e20L, ".", "1E20"},
-    {"largest extended", std::numeric_limits<long double>::max(), ".", "1.18973149535723E4932"},
-    {"smallest subnormal extended", std::numeric_limits<long double>::denorm_min(), ".", "3.64519953188247E-4951"},
+    {"zero", 0.0_ext, ".", "0"},
+    {"negative zero", -0.0_ext, ".", "0"},
+    {"one", 1.0_ext, ".", "1"},
+    {"negative whole", -55.0_ext, ".", "-55"},
+    {"one decimal, no stray digits", 5.1_ext, ".", "5.1"},
+    {"negative, one decimal", -2.5_ext, ".", "-2.5"},
+    {"comma separator", 5.1_ext, ",", "5,1"},
+    {"multi-byte separator", 5.1_ext, "\xd9\xab", "5\xd9\xab" "1"},
+    {"three tenths built from a sum", 0.1_ext + 0.2_ext, ".", "0.3"},
+    {"fifteen digits kept", 12345.678901234567_ext, ".", "12345.6789012346"},
+    {"carry through every digit bumps the exponent", 9.99999999999999999_ext, ".", "10"},
+    {"16th digit reached 5 only through the 18-digit rounding", 1.000000000000004999_ext, ".", "1.00000000000001"},
+    {"16th digit stays 4 after the 18-digit rounding", 1.000000000000004994_ext, ".", "1"},
+    {"half at the 16th digit rounds up", 100000000000000.5_ext, ".", "100000000000001"},
+    {"leading zeros after the separator", 0.000123_ext, ".", "0.000123"},
+    {"fifteen digits after leading zeros", 0.00012345678901234567_ext, ".", "0.000123456789012346"},
+    {"exactly at the small threshold", 0.0001_ext, ".", "0.0001"},
+    {"rounded up onto the small threshold", 0.00009999999999999999_ext, ".", "0.0001"},
+    {"just below the small threshold", 0.0000999999999999994_ext, ".", "9.99999999999994E-5"},
+    {"negative, scientific", -0.0000861672794117647_ext, ".", "-8.61672794117647E-5"},
+    {"scientific without decimals", 1e-5_ext, ".", "1E-5"},
+    {"scientific with comma", 1.5e-7_ext, ",", "1,5E-7"},
+    {"largest plain whole number", 999999999999999.0_ext, ".", "999999999999999"},
+    {"below the large threshold after rounding", 999999999999999.4_ext, ".", "999999999999999"},
+    {"rounded up onto the large threshold", 999999999999999.5_ext, ".", "1E15"},
+    {"exactly at the large threshold", 1e15_ext, ".", "1E15"},
+    {"above the large threshold", 1.5e15_ext, ".", "1.5E15"},
+    {"sixteen-digit whole number", 4503599627370497.0_ext, ".", "4.5035996273705E15"},
+    {"eighteen-digit whole number", 123456789012345678.0_ext, ".", "1.23456789012346E17"},
+    {"whole number beyond 64 bits", 1e20_ext, ".", "1E20"},
+    {"largest extended", extvalue::kMax, ".", "1.18973149535723E4932"},
+    {"smallest subnormal extended", extvalue::kDenormMin, ".", "3.64519953188247E-4951"},
 };
 
 TEST(GeneralText, Table)
@@ -63,27 +64,27 @@ struct FixedCase {
 };
 
 const FixedCase kFixedCases[] = {
-    {"zero", 0.0L, "0.00"},
-    {"tie .125 away from zero", 0.125L, "0.13"},
-    {"tie .375 away from zero", 0.375L, "0.38"},
-    {"tie .625 away from zero", 0.625L, "0.63"},
-    {"tie .875 away from zero", 0.875L, "0.88"},
-    {"tie with a whole part", 1.125L, "1.13"},
-    {"exact half shown in full", 2.5L, "2.50"},
-    {"nearest extended to 0.005 lies below it", 0.005L, "0.00"},
-    {"nearest extended to 0.015 lies below it", 0.015L, "0.01"},
-    {"nearest extended to 0.025 lies above it", 0.025L, "0.03"},
-    {"nearest extended to 2.675 lies below it", 2.675L, "2.67"},
-    {"carry into the whole part", 99.995L, "100.00"},
-    {"tiny", 1e-30L, "0.00"},
-    {"no thousands separator", 261120.0L, "261120.00"},
-    {"tie far above 2^53", 0x1p60L + 0.125L, "1152921504606846976.13"},
-    {"half just above 2^62", 0x1p62L + 0.5L, "4611686018427387904.50"},
-    {"largest with a fraction", 0x1p63L - 0.5L, "9223372036854775807.50"},
-    {"2^63", 0x1p63L, "9223372036854775808.00"},
-    {"whole number beyond 64 bits", 0x1p70L, "1180591620717411303424.00"},
-    {"negative tie mirrors", -0.125L, "-0.13"},
-    {"negative rounding to zero has no sign", -0.001L, "0.00"},
+    {"zero", 0.0_ext, "0.00"},
+    {"tie .125 away from zero", 0.125_ext, "0.13"},
+    {"tie .375 away from zero", 0.375_ext, "0.38"},
+    {"tie .625 away from zero", 0.625_ext, "0.63"},
+    {"tie .875 away from zero", 0.875_ext, "0.88"},
+    {"tie with a whole part", 1.125_ext, "1.13"},
+    {"exact half shown in full", 2.5_ext, "2.50"},
+    {"nearest extended to 0.005 lies below it", 0.005_ext, "0.00"},
+    {"nearest extended to 0.015 lies below it", 0.015_ext, "0.01"},
+    {"nearest extended to 0.025 lies above it", 0.025_ext, "0.03"},
+    {"nearest extended to 2.675 lies below it", 2.675_ext, "2.67"},
+    {"carry into the whole part", 99.995_ext, "100.00"},
+    {"tiny", 1e-30_ext, "0.00"},
+    {"no thousands separator", 261120.0_ext, "261120.00"},
+    {"tie far above 2^53", 0x1p60_ext + 0.125_ext, "1152921504606846976.13"},
+    {"half just above 2^62", 0x1p62_ext + 0.5_ext, "4611686018427387904.50"},
+    {"largest with a fraction", 0x1p63_ext - 0.5_ext, "9223372036854775807.50"},
+    {"2^63", 0x1p63_ext, "9223372036854775808.00"},
+    {"whole number beyond 64 bits", 0x1p70_ext, "1180591620717411303424.00"},
+    {"negative tie mirrors", -0.125_ext, "-0.13"},
+    {"negative rounding to zero has no sign", -0.001_ext, "0.00"},
 };
 
 TEST(FixedTwoText, Table)
@@ -102,38 +103,38 @@ TEST(FixedText, Table)
         int decimals;
         const char* expected;
     } cases[] = {
-        {"whole: a half up", 2.5L, 0, "3"},
-        {"whole: a negative half down", -2.5L, 0, "-3"},
-        {"whole: just below a half", 0.49999999999999999L, 0, "0"},
-        {"whole: small negative has no sign", -0.4L, 0, "0"},
-        {"rpm", 32592.5925925926L, 0, "32593"},
-        {"large rpm-like tie", 0x1p40L + 0.5L, 0, "1099511627777"},
-        {"four decimals: exact tie", 1.03125L, 4, "1.0313"},
-        {"four decimals: negative tie", -1.03125L, 4, "-1.0313"},
-        {"four decimals: padded", 2.75L, 4, "2.7500"},
-        {"four decimals: carry", 0.99999L, 4, "1.0000"},
-        {"four decimals: large", 123456789.00005L, 4, "123456789.0001"},
-        {"two decimals, large tie", 0x1p52L + 0.125L, 2, "4503599627370496.13"},
-        {"one decimal", 61.25L, 1, "61.3"},
-        {"eighteen decimals", 0.5L, 18, "0.500000000000000000"},
-        {"beyond eighteen clamps", 0.5L, 25, "0.500000000000000000"},
-        {"below zero clamps", 2.5L, -3, "3"},
-        {"not finite", std::numeric_limits<long double>::infinity(), 2, "INF"},
+        {"whole: a half up", 2.5_ext, 0, "3"},
+        {"whole: a negative half down", -2.5_ext, 0, "-3"},
+        {"whole: just below a half", 0.49999999999999999_ext, 0, "0"},
+        {"whole: small negative has no sign", -0.4_ext, 0, "0"},
+        {"rpm", 32592.5925925926_ext, 0, "32593"},
+        {"large rpm-like tie", 0x1p40_ext + 0.5_ext, 0, "1099511627777"},
+        {"four decimals: exact tie", 1.03125_ext, 4, "1.0313"},
+        {"four decimals: negative tie", -1.03125_ext, 4, "-1.0313"},
+        {"four decimals: padded", 2.75_ext, 4, "2.7500"},
+        {"four decimals: carry", 0.99999_ext, 4, "1.0000"},
+        {"four decimals: large", 123456789.00005_ext, 4, "123456789.0001"},
+        {"two decimals, large tie", 0x1p52_ext + 0.125_ext, 2, "4503599627370496.13"},
+        {"one decimal", 61.25_ext, 1, "61.3"},
+        {"eighteen decimals", 0.5_ext, 18, "0.500000000000000000"},
+        {"beyond eighteen clamps", 0.5_ext, 25, "0.500000000000000000"},
+        {"below zero clamps", 2.5_ext, -3, "3"},
+        {"not finite", extvalue::kInfinity, 2, "INF"},
         // Its 15-digit text is "1.005", whose half would round up; the value
         // itself lies below the half.
-        {"exact, not from the 15-digit text", 1.00499999999999999L, 2, "1.00"},
-        {"the same above the half", 1.00500000000000001L, 2, "1.01"},
+        {"exact, not from the 15-digit text", 1.00499999999999999_ext, 2, "1.00"},
+        {"the same above the half", 1.00500000000000001_ext, 2, "1.01"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(calc::fixedText(c.value, c.decimals), c.expected) << c.what;
-    EXPECT_EQ(calc::generalText(1.00499999999999999L, "."), "1.005") << "the case above needs this";
+    EXPECT_EQ(calc::generalText(1.00499999999999999_ext, "."), "1.005") << "the case above needs this";
     for (const FixedCase& c : kFixedCases)
         EXPECT_EQ(calc::fixedText(c.value, 2), c.expected) << c.what;
 }
 
 TEST(FixedTwoText, LargestExtendedHasAllItsDigits)
 {
-    const std::string s = calc::fixedTwoText(std::numeric_limits<long double>::max());
+    const std::string s = calc::fixedTwoText(extvalue::kMax);
     ASSERT_EQ(s.size(), 4933u + 3u);
     EXPECT_EQ(s.substr(0, 15), "118973149535723");
     EXPECT_EQ(s.substr(s.size() - 3), ".00");

@@ -10,6 +10,7 @@
 #include "calc/fperror.h"
 #include "calc/rational.h"
 #include "exact_arith.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -138,21 +139,21 @@ TEST(Rational, ValueIsTheNearestExtended)
         ASSERT_EQ(Rational(num, den).value(), expected) << i;
         ASSERT_EQ(Rational(-num, den).value(), -expected) << i;
     }
-    EXPECT_EQ(Rational(1833, 480).value(), 1833.0L / 480.0L);
+    EXPECT_EQ(Rational(1833, 480).value(), 1833.0_ext / 480.0_ext);
 }
 
 TEST(Rational, BinaryValuesAreTakenExactly)
 {
-    for (const calc::ext v : std::initializer_list<calc::ext>{0.1L, -0.1L, 78.29L, 0x1p-100L, 0x1p100L, 3.0L, -0.0L,
+    for (const calc::ext v : std::initializer_list<calc::ext>{0.1_ext, -0.1_ext, 78.29_ext, 0x1p-100_ext, 0x1p100_ext, 3.0_ext, -0.0_ext,
                                                               calc::ext(96.08)}) {
         const Rational r = Rational::ofBinary(v);
         EXPECT_EQ(r.value(), v);
         EXPECT_EQ(calc::roundedText(r, 18), calc::fixedText(v, 18)) << calc::roundedToDouble(v);
     }
-    EXPECT_EQ(Rational::ofBinary(53.125L), Rational(425, 8));
-    EXPECT_THROW(Rational::ofBinary(std::numeric_limits<long double>::quiet_NaN()), calc::FloatError);
-    EXPECT_THROW(Rational::ofBinary(std::numeric_limits<long double>::infinity()), calc::FloatError);
-    EXPECT_THROW(Rational::ofBinary(0x1p-200L), calc::FloatError);
+    EXPECT_EQ(Rational::ofBinary(53.125_ext), Rational(425, 8));
+    EXPECT_THROW(Rational::ofBinary(extvalue::kQuietNan), calc::FloatError);
+    EXPECT_THROW(Rational::ofBinary(extvalue::kInfinity), calc::FloatError);
+    EXPECT_THROW(Rational::ofBinary(0x1p-200_ext), calc::FloatError);
 }
 
 TEST(Rational, ArithmeticAndOrderAreExact)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/sheet.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -46,11 +47,11 @@ TEST(Sheet, NearOrdersByExactDistance)
         calc::ext target;
         const char* order;
     } cases[] = {
-        {"plain", {10, 4, 6, 5.5L, 4.5L}, 5, "34120"},
+        {"plain", {10, 4, 6, 5.5_ext, 4.5_ext}, 5, "34120"},
         {"ties keep their order", {6, 4, 5}, 5, "201"},
         // Both distances round to 2^64; the exact ones are 2^64 + 0.25 and
         // 2^64 - 0.25.
-        {"distances that round alike", {-0x1p64L, 0x1p64L}, 0.25L, "10"},
+        {"distances that round alike", {-0x1p64_ext, 0x1p64_ext}, 0.25_ext, "10"},
     };
     for (const auto& c : cases) {
         calc::Sheet s = sheetOf(c.values);
@@ -71,9 +72,9 @@ TEST(Sheet, RefusesUnknownAndTextColumns)
 
 TEST(Sheet, NumberTextIsTheGeneralTextWithAFullStop)
 {
-    EXPECT_EQ(calc::numberText(2.5L), "2.5");
-    EXPECT_EQ(calc::numberText(8.61672794117647e-5L), "8.61672794117647E-5");
-    EXPECT_EQ(calc::numberText(-0.0L), "0");
+    EXPECT_EQ(calc::numberText(2.5_ext), "2.5");
+    EXPECT_EQ(calc::numberText(8.61672794117647e-5_ext), "8.61672794117647E-5");
+    EXPECT_EQ(calc::numberText(-0.0_ext), "0");
 }
 
 } // namespace
@@ -85,12 +86,12 @@ TEST(Sheet, ShownTextRoundsTheExactValue)
     const calc::Column ratio{"r", "", "Ratio", calc::kRatioDecimals};
     const calc::Column speed{"s", "km/h", "Speed", calc::kSpeedDecimals};
     // 3.81875 has no binary value: its extended neighbour lies below it.
-    const calc::ext near = 1833.0L / 480.0L;
+    const calc::ext near = 1833.0_ext / 480.0_ext;
     ASSERT_EQ(calc::fixedText(near, 4), "3.8187");
     EXPECT_EQ(calc::shownText(ratio, {"3.81875", near, true, calc::Rational(1833, 480)}), "3.8188");
     EXPECT_EQ(calc::shownText(ratio, {"-3.81875", -near, true, calc::Rational(-1833, 480)}), "-3.8188");
-    EXPECT_EQ(calc::shownText(speed, {"83.125", 83.125L, true}), "83.13");
-    EXPECT_EQ(calc::shownText(speed, {"-83.125", -83.125L, true}), "-83.13");
+    EXPECT_EQ(calc::shownText(speed, {"83.125", 83.125_ext, true}), "83.13");
+    EXPECT_EQ(calc::shownText(speed, {"-83.125", -83.125_ext, true}), "-83.13");
     EXPECT_EQ(calc::shownText(speed, {"This results in", 0, false}), "This results in");
     EXPECT_EQ(calc::shownText({"n", "", "Count", calc::kAsWritten}, {"12", 12, true}), "12");
 }

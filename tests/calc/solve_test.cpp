@@ -19,6 +19,7 @@
 #include "drive_case.h"
 #include "exact_arith.h"
 #include "reference_drive.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ TEST(Solve, NearestWhenNothingMatches)
     EXPECT_EQ(r.rows[0].values[0], 40);
     EXPECT_EQ(r.rows[1].values[0], 41);
     EXPECT_EQ(r.rows[2].values[0], 42);
-    EXPECT_GT(r.rows[0].distance, 0.1L);
+    EXPECT_GT(r.rows[0].distance, 0.1_ext);
     EXPECT_LT(r.rows[0].distance, r.rows[1].distance);
 
     // One match: only it, not the nearest beside it.
@@ -554,7 +555,7 @@ TEST(Solve, RefusesBadRequests)
     calc::DriveInputs tyre = in;
     tyre.fronttiresize = calc::tyreFromTenths(299);
     EXPECT_THROW(calc::solve(tyre, fine), std::invalid_argument) << "tyre below its range";
-    tyre.fronttiresize = 61.25L;
+    tyre.fronttiresize = 61.25_ext;
     EXPECT_THROW(calc::solve(tyre, fine), std::invalid_argument) << "tyre between tenths";
     calc::DriveInputs pulley = in;
     pulley.pulley_rear = 81;

@@ -16,6 +16,7 @@
 #include "reference_drive.h"
 #include "calc/wear.h"
 #include "workbench_model.h"
+#include "ext_literal.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST(Wear, SheetColumnsAndTyreTexts)
     EXPECT_EQ(mph.columns[7].name, "first_top_speed_mph");
     EXPECT_EQ(mph.columns[8].name, "second_top_speed_mph");
     EXPECT_EQ(mph.rows[0][8].text, "59.7001299697472");
-    EXPECT_EQ(mph.rows[0][8].value, s.rows[0][8].value / 1.609344L);
+    EXPECT_EQ(mph.rows[0][8].value, s.rows[0][8].value / 1.609344_ext);
 
     // The heading: the teeth, 1st gear before 2nd, and the wanted drive.
     const auto heading = calc::wearHeading(rows);
@@ -258,7 +259,7 @@ TEST(Wear, RefusesNoStepsAndTyresOffTenths)
     calc::DriveInputs in = toInputs(kKorvellT1);
     EXPECT_THROW(calc::wearRun(in, {.frontWearThousandths = 100, .rearWearThousandths = 100, .steps = 0}), std::invalid_argument);
     EXPECT_THROW(calc::wornTenths(610, 5, 1, 0), std::invalid_argument);
-    in.reartiresize = 61.05L;
+    in.reartiresize = 61.05_ext;
     EXPECT_THROW(calc::wearRun(in, {.frontWearThousandths = 100, .rearWearThousandths = 100, .steps = 2}), std::invalid_argument);
 }
 

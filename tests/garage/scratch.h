@@ -69,6 +69,18 @@ inline garage::Setup sample(const std::string& name, int k = 0)
     return s;
 }
 
+// An engine that differs from sampleEngine(name, k') in its table for k != k'.
+inline garage::Engine sampleEngine(const std::string& name, int k = 0)
+{
+    garage::Engine e;
+    e.name = name;
+    e.notes = "bench run " + std::to_string(k);
+    e.unit = "Nm";
+    e.points = {{"10000", "0.12"}, {"20000", "0.2" + std::to_string(k % 10)}, {"31000", "0.25"}, {"38000", "0.21"},
+                {"42000", "0.1"}};
+    return e;
+}
+
 inline bool isRoot()
 {
     return unprivileged::isRoot();
@@ -221,10 +233,25 @@ inline void makeLayout1(const fs::path& file, int setups)
     sql(file, script + "COMMIT;");
 }
 
+// Turns a garage this library made into what layout 3 wrote: the same
+// setups, without engines and without the engine a setup names.
+inline void downgradeToLayout3(const fs::path& file)
+{
+    sql(file, "DROP TRIGGER revisions_never_changed; DROP TRIGGER revisions_never_dropped;"
+              "DROP TABLE engine_revisions; DROP TABLE engines;"
+              "ALTER TABLE revisions DROP COLUMN engine;"
+              "CREATE TRIGGER revisions_never_changed BEFORE UPDATE ON revisions"
+              "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
+              "CREATE TRIGGER revisions_never_dropped BEFORE DELETE ON revisions"
+              "    BEGIN SELECT RAISE(ABORT, 'revisions are kept as saved'); END;"
+              "PRAGMA user_version = 3;");
+}
+
 // Turns a garage this library made into what layout 2 wrote: the same
 // entries without the save numbers.
 inline void downgradeToLayout2(const fs::path& file)
 {
+    downgradeToLayout3(file);
     sql(file, "DROP TRIGGER revisions_never_changed; DROP TRIGGER revisions_never_dropped;"
               "ALTER TABLE revisions DROP COLUMN revision;"
               "CREATE TRIGGER revisions_never_changed BEFORE UPDATE ON revisions"
@@ -268,6 +295,14 @@ inline std::vector<std::string> schemaOf(const fs::path& file)
     sqlite3_finalize(st);
     sqlite3_close(db);
     return out;
+}
+
+// A garage of layout 3 as the release before engines wrote it (its
+// veltrane-calc importing setups A, B and C, a second revision of A with
+// the front pulley 38, and C deleted).
+inline fs::path layout3Fixture()
+{
+    return fs::path(VELTRANE_GARAGE_FIXTURES) / "layout3.sqlite";
 }
 
 // What makeLayout1 wrote for setup k, revision rev, as the current layout reads it.

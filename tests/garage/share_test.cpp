@@ -68,7 +68,7 @@ TEST(GarageShare, ExportsAndReadsBackEverySetupExactly)
 
     const std::string text = garage::exportSetups(setups);
     EXPECT_EQ(garage::parseSetups(text), setups);
-    EXPECT_NE(text.find("\"format\": \"veltrane-setups\",\n  \"version\": 1,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"format\": \"veltrane-setups\",\n  \"version\": 2,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"reartiresize\": 61.9,"), std::string::npos);
     EXPECT_NE(text.find("\"temperature\": -5.5,"), std::string::npos);
     EXPECT_NE(text.find("\"temperature\": null,"), std::string::npos);
@@ -195,7 +195,7 @@ TEST(GarageShare, HostileDocumentsAreRefusedNamingSetupAndField)
         {"too warm", document(ok + ", \"temperature\": 70.1"), 1, "temperature", "is out of range"},
         {"temperature in hundredths", document(ok + ", \"temperature\": 21.55"), 1, "temperature",
          "has more than one decimal"},
-        {"a newer format", R"({"format": "veltrane-setups", "version": 2, "setups": []})", 0, "version",
+        {"a newer format", R"({"format": "veltrane-setups", "version": 3, "setups": []})", 0, "version",
          "written by a newer Veltrane"},
         {"another format", R"({"format": "something-else", "version": 1, "setups": []})", 0, "format",
          "is not \"veltrane-setups\""},

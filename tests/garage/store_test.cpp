@@ -455,11 +455,17 @@ TEST_F(GarageStore, AFileBroughtUpToDateHasTheLayoutOfAFreshOne)
     Garage(fresh).create(sample("Fresh", 1));
     const std::vector<std::string> expected = schemaOf(fresh);
     ASSERT_FALSE(expected.empty());
-    const fs::path from1 = dir / "from1" / "garage.sqlite", from2 = dir / "from2" / "garage.sqlite";
+    const fs::path from1 = dir / "from1" / "garage.sqlite", from2 = dir / "from2" / "garage.sqlite",
+                   from3 = dir / "from3" / "garage.sqlite", old3 = dir / "old3" / "garage.sqlite";
     makeLayout1(from1, 2);
     Garage(from2).create(sample("Hall", 1));
     downgradeToLayout2(from2);
-    for (const fs::path& f : {from1, from2}) {
+    Garage(from3).create(sample("Hall", 1));
+    downgradeToLayout3(from3);
+    // A garage the previous release wrote, byte for byte.
+    fs::create_directories(old3.parent_path());
+    fs::copy_file(layout3Fixture(), old3);
+    for (const fs::path& f : {from1, from2, from3, old3}) {
         SCOPED_TRACE(f.parent_path().filename().string());
         Garage g(f);
         EXPECT_EQ(schemaOf(f), expected);
@@ -516,7 +522,21 @@ TEST_F(GarageStore, UnusableFilesAreNamedAndLeftAlone)
              { Garage g(f); g.create(sample("Any")); }
              sql(f, "PRAGMA user_version = 1");
          },
-         Kind::corrupt, "of layout 1, but its table \"revisions\" has a column \"revision\" that this layout does not have"},
+         Kind::corrupt, "of layout 1, but its table \"revisions\" has a column \"engine\" that this layout does not have"},
+        {"layout 3 written on a file of the current layout",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Any")); }
+             sql(f, "PRAGMA user_version = 3");
+         },
+         Kind::corrupt, "of layout 3, but its table \"revisions\" has a column \"engine\" that this layout does not have"},
+        {"a layout-3 file holding the engines of a later layout",
+         [](const fs::path& f) {
+             { Garage g(f); g.create(sample("Any")); }
+             downgradeToLayout3(f);
+             sql(f, "CREATE TABLE engines(id INTEGER PRIMARY KEY, latest INTEGER NOT NULL, deleted INTEGER NOT NULL, "
+                    "name TEXT NOT NULL)");
+         },
+         Kind::corrupt, "of layout 3, but it has a table \"engines\" that this layout does not have"},
         {"layout 2 written on a layout-1 file",
          [](const fs::path& f) {
              makeLayout1(f, 2);

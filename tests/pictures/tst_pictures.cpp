@@ -297,7 +297,7 @@ void PicturesTest::decodedPicturesHaveTheirSizeAndFormat()
 {
     const QImage chassis = ui::chassisPicture();
     QCOMPARE(chassis.size(), QSize(380, 507));
-    QCOMPARE(chassis.format(), QImage::Format_RGB888);
+    QCOMPARE(chassis.format(), QImage::Format_RGB32);
     QVERIFY(!chassis.isGrayscale());
 
     const QImage about = ui::aboutPicture();
@@ -311,7 +311,8 @@ void PicturesTest::builtPicturesAreTheFilesDecoded()
 {
     const QImage chassis = ui::decodeJpeg(resourceBytes(resources::chassisJpeg));
     QVERIFY(!chassis.isNull());
-    QVERIFY(ui::chassisPicture() == chassis);
+    QCOMPARE(chassis.format(), QImage::Format_RGB888);
+    QVERIFY(ui::chassisPicture() == chassis.convertToFormat(QImage::Format_RGB32));
     const QImage about = ui::decodeJpeg(resourceBytes(resources::aboutJpeg));
     QVERIFY(!about.isNull());
     QVERIFY(ui::aboutPicture() == about);

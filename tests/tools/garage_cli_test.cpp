@@ -545,7 +545,7 @@ TEST_F(Garage, ImportRejections)
         {document({setupObject("N1", {{"car", 5}})}).dump(), {"setup 1", "\"car\""}},
         {document({setupObject("N1", {{"colour", "red"}})}).dump(), {"setup 1", "\"colour\"", "not a setup field"}},
         {document({setupObject("N1", {{"name", "line\u001bbreak"}})}).dump(), {"setup 1", "\"name\"", "control"}},
-        {R"({"format":"veltrane-setups","version":2,"setups":[]})", {"version 2", "newer"}},
+        {R"({"format":"veltrane-setups","version":3,"setups":[]})", {"version 3", "newer"}},
         {std::string(100, '[') + std::string(100, ']'), {"nested deeper"}},
         {"{\"format\":\"veltrane-setups\",\"version\":1,\"setups\":[{\"name\":\"\xff\"}]}", {"not valid JSON"}},
         {"", {"not valid JSON"}},
@@ -735,7 +735,7 @@ TEST_F(Garage, GaragesThatCannotBeUsed)
     const Outcome empty = run({"garage", "list", "--format", "csv"});
     EXPECT_EQ(empty.status, 0) << empty.err;
     EXPECT_EQ(empty.out, "name,car,track,date,revision\r\n");
-    EXPECT_EQ(run({"garage", "export"}).out, "{\n  \"format\": \"veltrane-setups\",\n  \"version\": 1,\n  \"setups\": []\n}\n");
+    EXPECT_EQ(run({"garage", "export"}).out, "{\n  \"format\": \"veltrane-setups\",\n  \"version\": 2,\n  \"setups\": []\n}\n");
     EXPECT_EQ(run({"shift", "--setup", "A"}).status, 2);
     EXPECT_EQ(run({"garage", "delete", "A"}).status, 2);
     EXPECT_FALSE(fs::exists(dir / "data"));

@@ -218,20 +218,18 @@ int runShow(ShowArgs& a)
     const int latest = g->lastRevision(r.setupId);
     const garage::Setup& s = r.setup;
     ResultTexts results;
-    const calc::DriveInputs in = calc::driveInputs(s.inputs);
-    calc::recalculate(in, results, ".");
-    // The window's speed texts are km/h; in mph they are the speeds converted.
+    calc::ResultValues values;
+    calc::recalculate(calc::driveInputs(s.inputs), results, ".", values);
+    // The window's speed texts are km/h; in mph they are its speeds converted.
     const calc::SpeedUnit unit = a.common.output.unit();
     // Results by the names the other tables use, speeds in the unit asked for.
     std::array<std::string, calc::kResultCount> names;
     for (int i = 0; i < calc::kResultCount; ++i)
         names[i] = calc::resultKey(static_cast<calc::Result>(i), unit);
     if (unit == calc::SpeedUnit::mph)
-        for (auto [which, gear] : {std::pair{calc::Result::speed1, calc::secondGear(in)},
-                                   std::pair{calc::Result::speed2, calc::firstGear(in)}}) {
-            const auto i = static_cast<std::size_t>(which);
-            results.text[i] = calc::numberText(calc::speedIn(unit, calc::topSpeedKmh(in, gear, in.enginerpm)));
-        }
+        for (const calc::Result which : {calc::Result::speed1, calc::Result::speed2})
+            if (const auto& v = values[which])
+                results.text[static_cast<std::size_t>(which)] = calc::numberText(calc::speedIn(unit, v->binary));
     const std::string temperature = s.temperatureTenths ? calc::tenthsText(*s.temperatureTenths) : "";
 
     if (a.common.output.format == Format::json) {
@@ -268,6 +266,7 @@ int runShow(ShowArgs& a)
         {garage::field::date, s.date},
         {garage::field::surface, s.surface},
         {garage::field::temperature, temperature},
+        {garage::field::engine, s.engine},
     };
     if (csv) {
         row(garage::field::name, s.name, "");
@@ -462,7 +461,14 @@ int runExport(ExportArgs& a)
             if (seen.insert(name).second)
                 setups.push_back(namedSetup(g.get(), a.common.garage, name, std::nullopt, "NAME").setup);
     }
-    const std::string document = garage::exportSetups(setups);
+    // The engines they name go with them, each once, at its latest revision.
+    std::vector<garage::Engine> engines;
+    std::set<std::string> named;
+    for (const garage::Setup& s : setups)
+        if (!s.engine.empty() && named.insert(s.engine).second)
+            if (const auto e = g->engineNamed(s.engine))
+                engines.push_back(e->engine);
+    const std::string document = garage::exportShared(setups, engines);
     if (a.outputOption->count() == 0)
         return finish(document);
     ChartFile file = openChart(a.output, "--output");
@@ -512,12 +518,13 @@ int writeSaved(const Document& doc, const std::filesystem::path& file, Format fo
 int runImport(ImportArgs& a)
 {
     // Read and checked whole before the garage is touched.
-    std::vector<garage::Setup> setups;
+    garage::Shared shared;
     try {
-        setups = garage::readSetupsFile(a.file, a.name);
+        shared = garage::readSharedFile(a.file, a.name);
     } catch (const garage::ShareError& e) {
         std::string message = oneLine(e.what());
-        if (a.name.empty() && e.field() == garage::field::name && message.ends_with(" is missing.")) {
+        if (a.name.empty() && e.engineNumber() == 0 && e.field() == garage::field::name &&
+            message.ends_with(" is missing.")) {
             message.pop_back();
             message += "; allowed: --name NAME for a setup that has none";
         }
@@ -525,18 +532,31 @@ int runImport(ImportArgs& a)
     }
     const auto g = openGarage(a.common.garage, GarageAccess::write);
     if (!a.asRevisions)
-        for (std::size_t i = 0; i < setups.size(); ++i)
-            if (g->find(setups[i].name))
+        for (std::size_t i = 0; i < shared.setups.size(); ++i)
+            if (g->find(shared.setups[i].name))
                 throw UsageError("Refused: setup " + std::to_string(i + 1) + " " +
-                                 calc::quoted(setups[i].name, garage::kMaxLineChars) +
+                                 calc::quoted(shared.setups[i].name, garage::kMaxLineChars) +
                                  ", field \"name\": a setup of that name is in the garage; allowed: another name, or "
                                  "--as-revisions to save it as that setup's next revision");
-    g->importSetups(setups, a.asRevisions ? garage::ImportMode::addRevision : garage::ImportMode::rejectExisting);
+    // An engine of a taken name is kept only when it is the same engine.
+    if (!a.asRevisions)
+        for (std::size_t i = 0; i < shared.engines.size(); ++i)
+            if (const auto id = g->findEngine(shared.engines[i].name);
+                id && !garage::sameEngine(g->loadEngineAsStored(*id).engine, shared.engines[i]))
+                throw UsageError("Refused: engine " + std::to_string(i + 1) + " " +
+                                 calc::quoted(shared.engines[i].name, garage::kMaxLineChars) +
+                                 ", field \"name\": an engine of that name with another table or notes is in the "
+                                 "garage; allowed: another name, or --as-revisions to save it as that engine's next "
+                                 "revision");
+    g->importShared(shared.setups, shared.engines,
+                    a.asRevisions ? garage::ImportMode::addRevision : garage::ImportMode::rejectExisting);
     std::vector<std::string> names;
-    for (const garage::Setup& s : setups)
+    for (const garage::Setup& s : shared.setups)
         names.push_back(s.name);
     Document doc = savedRows(*g, names, "garage import");
-    doc.title = "Imported " + std::to_string(setups.size()) + (setups.size() == 1 ? " setup" : " setups") +
+    const std::size_t setups = shared.setups.size(), engines = shared.engines.size();
+    doc.title = "Imported " + std::to_string(setups) + (setups == 1 ? " setup" : " setups") +
+                (engines == 0 ? "" : " and " + std::to_string(engines) + (engines == 1 ? " engine" : " engines")) +
                 " into the garage " + shownPath(g->file());
     return writeSaved(doc, g->file(), a.common.output.format);
 }
@@ -546,7 +566,7 @@ int runImport(ImportArgs& a)
 struct SaveArgs {
     Common common;
     SetupOptions setup;
-    std::string name, car, track, date, surface, notes;
+    std::string name, car, track, date, surface, notes, engine;
     std::int32_t temperatureTenths = 0;
     CLI::Option* temperatureOption = nullptr;
     bool asRevision = false;
@@ -574,12 +594,14 @@ int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
     if (a.temperatureOption->count() > 0)
         s.temperatureTenths = a.temperatureTenths;
     s.notes = a.notes;
+    s.engine = trimmed(a.engine);
     s.inputs = chosen.setup;
     // The save dialog's checks, said as the command line says a wrong value.
     if (const auto p = garage::checkSetup(s)) {
         const std::pair<std::string_view, const std::string*> typed[] = {
             {garage::field::name, &s.name}, {garage::field::car, &s.car}, {garage::field::track, &s.track},
-            {garage::field::date, &s.date}, {garage::field::surface, &s.surface}, {garage::field::notes, &s.notes}};
+            {garage::field::date, &s.date}, {garage::field::surface, &s.surface}, {garage::field::notes, &s.notes},
+            {garage::field::engine, &s.engine}};
         std::string what = "the setup's " + p->field; // an input
         for (const auto& [field, value] : typed)
             if (field == p->field)
@@ -589,6 +611,9 @@ int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
         throw UsageError(what + " " + p->message);
     }
     const auto g = openGarage(a.common.garage, GarageAccess::write);
+    if (!s.engine.empty() && !g->findEngine(s.engine))
+        throw UsageError("--engine " + calc::quoted(s.engine, garage::kMaxLineChars) +
+                         ": the garage has no engine of that name; allowed: an engine of veltrane-calc engine list");
     if (g->find(s.name) && !a.asRevision)
         throw UsageError("NAME " + calc::quoted(s.name, garage::kMaxLineChars) +
                          ": a setup of that name is in the garage; allowed: another name, or --as-revision to save "
@@ -761,6 +786,8 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
             ->transform(decimalIn(1, garage::kMinTemperatureTenths, garage::kMaxTemperatureTenths, separator, degrees))
             ->group("Fields");
     field("--notes", save->notes, "notes; line ends and tabs are kept");
+    field("--engine", save->engine, "the engine of the garage the setup runs with, by its name (default none)")
+        ->option_text("NAME");
     saveApp->add_flag("--as-revision", save->asRevision,
                       "a name the garage has gets this setup as its next revision (by default it is refused)")
         ->group("Fields");

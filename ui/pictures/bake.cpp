@@ -3,9 +3,10 @@
 //
 //   veltrane_bake_pictures jpeg|gif|png <input> <output>
 //
-// jpeg: libjpeg through decodeJpeg (RGB888 or Grayscale8); gif: the first
-// frame, as ARGB32 with the transparent colour at alpha 0; png: as Qt's
-// reader gives it, which an icon would have loaded.
+// jpeg: libjpeg through decodeJpeg, colour widened to RGB32 (the format
+// a window is painted in, so that drawing it is a plain copy), grey kept as
+// Grayscale8; gif: the first frame, as ARGB32 with the transparent colour at
+// alpha 0; png: as Qt's reader gives it, which an icon would have loaded.
 #include "ui/pictures/baked.h"
 #include "ui/pictures/jpeg.h"
 
@@ -21,7 +22,10 @@ QImage decode(const char* kind, const QString& input)
 {
     if (std::strcmp(kind, "jpeg") == 0) {
         QFile file(input);
-        return file.open(QIODevice::ReadOnly) ? ui::decodeJpeg(file.readAll()) : QImage();
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QImage image = ui::decodeJpeg(file.readAll());
+        return image.format() == QImage::Format_RGB888 ? image.convertToFormat(QImage::Format_RGB32) : image;
     }
     if (std::strcmp(kind, "gif") == 0)
         return QImageReader(input, "gif").read().convertToFormat(QImage::Format_ARGB32);

@@ -12,8 +12,10 @@
 namespace ui {
 namespace {
 
-// A picture as the build decoded it. The resource is stored uncompressed,
-// so its bytes are read where they lie: one copy, no decoding.
+// A picture as the build decoded it. The resource is stored uncompressed
+// and lives as long as the program, so the image is its bytes where they
+// lie: no decoding and, where the rows are aligned as QImage wants them,
+// no copy either (a change to the image copies it first).
 QImage bakedPicture(const QString& name)
 {
     const QResource resource(QStringLiteral(":/veltrane/baked/") + name);
@@ -27,11 +29,17 @@ QImage bakedPicture(const QString& name)
     if (std::memcmp(header.magic, baked::kMagic, sizeof header.magic) != 0 || header.format <= QImage::Format_Invalid
         || header.format >= QImage::NImageFormats || header.width <= 0 || header.height <= 0)
         return {};
-    QImage image(header.width, header.height, QImage::Format(header.format));
-    if (image.isNull() || image.bytesPerLine() != header.bytesPerLine
-        || image.sizeInBytes() != size - qint64(sizeof header))
+    // Rows padded to 32 bits, as QImage pads them.
+    const qint64 bits = qint64(header.width) * QImage::toPixelFormat(QImage::Format(header.format)).bitsPerPixel();
+    if (header.bytesPerLine != (bits + 31) / 32 * 4
+        || qint64(header.bytesPerLine) * header.height != size - qint64(sizeof header))
         return {};
-    std::memcpy(image.bits(), resource.data() + sizeof header, std::size_t(image.sizeInBytes()));
+    const uchar* const pixels = resource.data() + sizeof header;
+    const QImage image(pixels, header.width, header.height, header.bytesPerLine, QImage::Format(header.format));
+    if (image.isNull())
+        return {};
+    if (reinterpret_cast<quintptr>(pixels) % alignof(quint32) != 0)
+        return image.copy();
     return image;
 }
 
