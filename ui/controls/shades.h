@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QBrush>
+#include <QPalette>
+#include <QRect>
+
+class QPainter;
+
+namespace ui {
+
+// qDrawWinButton's two-pixel bevel, the same pixels, as eight one-pixel
+// rectangle fills instead of four stroked polylines where the painter
+// draws pixel for pixel (device pixel ratio 1, no transform but a whole
+// pixel shift, no antialiasing) and the bevel is at least 3 x 3; anywhere
+// else Qt's own drawing.
+void drawWinButton(QPainter& painter, const QRect& rect, const QPalette& palette, bool sunken, const QBrush* fill);
+
+} // namespace ui
