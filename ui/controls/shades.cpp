@@ -55,4 +55,26 @@ void drawWinButton(QPainter& painter, const QRect& rect, const QPalette& palette
                    palette.dark().color(), fill);
 }
 
+void drawShadeRect(QPainter& painter, const QRect& rect, const QPalette& palette, bool sunken)
+{
+    const int x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    // Below 5 x 5 Qt's lines run backwards over the rectangle.
+    if (w < 5 || h < 5 || !drawsPixelForPixel(painter)) {
+        qDrawShadeRect(&painter, rect, palette, sunken, 1, 0);
+        return;
+    }
+    // A rectangle one pixel short of the frame, then the lines inside its
+    // top left and outside its bottom right, as qDrawShadeRect strokes them.
+    const QColor outline = sunken ? palette.dark().color() : palette.light().color();
+    const QColor lines = sunken ? palette.light().color() : palette.dark().color();
+    painter.fillRect(x, y, w - 1, 1, outline);
+    painter.fillRect(x, y + h - 2, w - 1, 1, outline);
+    painter.fillRect(x, y, 1, h - 1, outline);
+    painter.fillRect(x + w - 2, y, 1, h - 1, outline);
+    painter.fillRect(x + 1, y + 1, w - 3, 1, lines);
+    painter.fillRect(x + 1, y + 2, 1, h - 4, lines);
+    painter.fillRect(x, y + h - 1, w, 1, lines);
+    painter.fillRect(x + w - 1, y, 1, h - 1, lines);
+}
+
 } // namespace ui
