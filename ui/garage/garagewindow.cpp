@@ -846,6 +846,7 @@ void GarageWindow::openCompare(std::int64_t setupId, std::optional<int> revision
     guarded([&] {
         if (!compareWindow_) {
             compareWindow_ = std::make_unique<CompareWindow>(*garage_, [this] { return *current_; });
+            compareWindow_->setCurrentEngine([this] { return engineSource_ ? engineSource_() : QString(); });
             compareWindow_->setAttribute(Qt::WA_QuitOnClose, false);
             compareWindow_->installEventFilter(this);
         }
