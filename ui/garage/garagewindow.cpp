@@ -879,7 +879,11 @@ bool GarageWindow::writeSheet(std::int64_t setupId, int revision, const QString&
         return false;
     return guarded([&] {
         const store::Revision r = garage_->load(setupId, revision);
-        writeSetupSheet(pdfPath, r.setup, r.number);
+        std::optional<engine::Engine> e;
+        if (!r.setup.engine.empty())
+            if (const std::optional<store::EngineRevision> kept = garage_->engineNamed(r.setup.engine))
+                e = store::engineOf(kept->engine);
+        writeSetupSheet(pdfPath, r.setup, r.number, e);
         say(QStringLiteral("Printed the setup sheet of %1, revision %2, to %3.")
                 .arg(quotedName(r.setup.name))
                 .arg(r.number)
