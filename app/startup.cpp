@@ -4,6 +4,7 @@
 
 #include "buildinfo.h"
 
+#include "ui/controls/classicstyle.h"
 #include "ui/pictures/pictures.h"
 #include "ui/windows/colours.h"
 #include "ui/windows/errorbox.h"
@@ -27,7 +28,7 @@ void prepareApplication()
     std::signal(SIGXFSZ, SIG_IGN);
     // The layout is drawn for the classic look: etched group boxes with their
     // captions set into the frame.
-    QApplication::setStyle(QStringLiteral("Windows"));
+    QApplication::setStyle(new ui::ClassicStyle);
     QApplication::setPalette(ui::classicShades(QApplication::palette()));
     QApplication::setApplicationName(QStringLiteral("Veltrane"));
     // No display name of its own: the application name stands in for it

@@ -151,12 +151,16 @@ std::vector<Part> parts(const std::vector<const Axis*>& axes)
     return sorted;
 }
 
-// A combination scored: X, D and N as above.
-struct Scored {
+// X, D and N of a combination as above.
+struct Score {
     i64 x; // signed; |x| / (100 d) is the distance in points
     i64 d;
     i64 n;
-    std::uint32_t a, b; // indices into the two groups
+};
+
+// A combination scored, by its parts in the two groups of a search.
+struct Scored : Score {
+    std::uint32_t a, b;
 };
 
 i64 magnitude(i64 v)
@@ -165,11 +169,31 @@ i64 magnitude(i64 v)
 }
 
 // |x1| / d1 against |x2| / d2.
-int compareDistance(const Scored& p, const Scored& q)
+int compareDistance(const Score& p, const Score& q)
 {
     const i128 l = static_cast<i128>(magnitude(p.x)) * q.d;
     const i128 r = static_cast<i128>(magnitude(q.x)) * p.d;
     return (l > r) - (l < r);
+}
+
+using Values = std::array<std::uint8_t, kMaxVaried>;
+
+// Pulleys changed from the setup, and teeth from it over the varied pulleys.
+struct Tie {
+    int changed, teeth;
+};
+
+// The order at equal distance (and equal change of the gearing): fewer
+// pulleys changed, fewer teeth from the setup, then the tooth counts, which
+// are formed only where the rest is equal.
+template <class ValuesP, class ValuesQ>
+bool tieBefore(Tie p, Tie q, const ValuesP& valuesP, const ValuesQ& valuesQ)
+{
+    if (p.changed != q.changed)
+        return p.changed < q.changed;
+    if (p.teeth != q.teeth)
+        return p.teeth < q.teeth;
+    return valuesP() < valuesQ();
 }
 
 // The change of the rear final ratio from the setup's, the same factor in
@@ -197,28 +221,10 @@ struct RearKey {
 };
 
 // A combination taken for a row, whichever search found it.
-struct Found {
-    i64 x, d, n; // as Scored
-    std::array<std::uint8_t, kMaxVaried> values;
-    int changed, teeth;
+struct Found : Score {
+    Tie tie;
+    Values values;
 };
-
-int compareDistance(const Found& p, const Found& q)
-{
-    const i128 l = static_cast<i128>(magnitude(p.x)) * q.d;
-    const i128 r = static_cast<i128>(magnitude(q.x)) * p.d;
-    return (l > r) - (l < r);
-}
-
-// The order at equal distance (and equal change of the gearing).
-bool tieBefore(const Found& p, const Found& q)
-{
-    if (p.changed != q.changed)
-        return p.changed < q.changed;
-    if (p.teeth != q.teeth)
-        return p.teeth < q.teeth;
-    return p.values < q.values;
-}
 
 // Two groups of varied pulleys whose parts multiply to every combination:
 // the search runs over pairs of parts without visiting them one by one.
@@ -267,16 +273,15 @@ public:
         return taken;
     }
 
-    int changed(const Scored& s) const { return A[s.a].changed + B[s.b].changed; }
-    int teeth(const Scored& s) const { return A[s.a].teeth + B[s.b].teeth; }
-    std::array<std::uint8_t, kMaxVaried> values(const Scored& s) const
+    Tie tie(const Scored& s) const { return {A[s.a].changed + B[s.b].changed, A[s.a].teeth + B[s.b].teeth}; }
+    Values values(const Scored& s) const
     {
-        std::array<std::uint8_t, kMaxVaried> v{};
+        Values v{};
         for (std::size_t k = 0; k < kMaxVaried; ++k)
             v[k] = static_cast<std::uint8_t>(A[s.a].values[k] + B[s.b].values[k]);
         return v;
     }
-    Found found(const Scored& s) const { return {s.x, s.d, s.n, values(s), changed(s), teeth(s)}; }
+    Found found(const Scored& s) const { return {s, tie(s), values(s)}; }
 
 private:
     // Counts the combinations within the tolerance and notes where each part
@@ -315,7 +320,7 @@ private:
     {
         const i64 n = aFront[ai] * bFront[bi];
         const i64 d = aRear[ai] * bRear[bi];
-        return {(10000 - w) * d - 10000 * n, d, n, static_cast<std::uint32_t>(ai), static_cast<std::uint32_t>(bi)};
+        return {{(10000 - w) * d - 10000 * n, d, n}, static_cast<std::uint32_t>(ai), static_cast<std::uint32_t>(bi)};
     }
 
     // The tie order at equal distance.
@@ -324,11 +329,7 @@ private:
         if (keep_)
             if (const int c = keep_->compare(values(p), values(q)); c != 0)
                 return c < 0;
-        if (changed(p) != changed(q))
-            return changed(p) < changed(q);
-        if (teeth(p) != teeth(q))
-            return teeth(p) < teeth(q);
-        return values(p) < values(q);
+        return tieBefore(tie(p), tie(q), [&] { return values(p); }, [&] { return values(q); });
     }
 
     // The first `limit` by distance alone (fewer if there are fewer
@@ -576,15 +577,15 @@ std::vector<Found> keptGearing(const std::vector<Axis>& axes, const RearKey& kee
                 Found f = search.found(s);
                 for (std::size_t slot = 0; slot < kMaxVaried; ++slot)
                     f.values[slot] = static_cast<std::uint8_t>(f.values[slot] + r.values[slot]);
-                f.changed += changed;
-                f.teeth += teeth;
+                f.tie.changed += changed;
+                f.tie.teeth += teeth;
                 here.push_back(f);
             }
         }
         std::sort(here.begin(), here.end(), [](const Found& p, const Found& q) {
             if (const int c = compareDistance(p, q); c != 0)
                 return c < 0;
-            return tieBefore(p, q);
+            return tieBefore(p.tie, q.tie, [&] { return p.values; }, [&] { return q.values; });
         });
         if (here.size() > part.limit)
             here.resize(part.limit);
@@ -656,8 +657,8 @@ SolveResult solve(const DriveInputs& in, const SolveRequest& request)
             row.values[k] = s.values[k];
             shown.*kPulleyField[static_cast<int>(request.vary[k].pulley)] = s.values[k];
         }
-        row.changed = s.changed;
-        row.teethFromSetup = s.teeth;
+        row.changed = s.tie.changed;
+        row.teethFromSetup = s.tie.teeth;
         row.fraction = {s.n, s.d};
         // Both numerators are whole and below 2^63: one rounding each.
         row.drivePercentage = ext(100 * (s.d - s.n)) / ext(s.d);

@@ -90,19 +90,21 @@ std::optional<calc::Rational> valueOf(const Quantity& q, const calc::DriveInputs
 }
 
 struct Figure {
-    std::string_view name, label, unit;
-    int decimals; // of the delta
+    std::string_view name; // a speed's without its unit: calc::speedName adds it
+    std::string_view label, unit; // a speed's unit is the one asked for
+    int decimals;                 // of the delta
     Quantity value;
+    bool speed = false; // km/h
 };
 
 const std::vector<Figure>& figures()
 {
     using namespace calc;
     static const std::vector<Figure> kFigures{
-        {"first_top_speed_kmh", "Top speed, 1st gear", "km/h", 2,
-         [](const DriveInputs& in) { return binary(topSpeedKmh(in, firstGear(in), in.enginerpm)); }},
-        {"second_top_speed_kmh", "Top speed, 2nd gear", "km/h", 2,
-         [](const DriveInputs& in) { return binary(topSpeedKmh(in, secondGear(in), in.enginerpm)); }},
+        {speedStem(Result::speed2), "Top speed, 1st gear", "", 2,
+         [](const DriveInputs& in) { return binary(topSpeedKmh(in, firstGear(in), in.enginerpm)); }, true},
+        {speedStem(Result::speed1), "Top speed, 2nd gear", "", 2,
+         [](const DriveInputs& in) { return binary(topSpeedKmh(in, secondGear(in), in.enginerpm)); }, true},
         {"first_rear_rollout_mm", "Rear rollout, 1st gear", "mm per engine turn", 4,
          [](const DriveInputs& in) { return binary(rearRollout(in, firstGear(in))); }},
         {"first_front_rollout_mm", "Front rollout, 1st gear", "mm per engine turn", 4,
@@ -157,6 +159,7 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
 {
     using calc::Result;
     Comparison out;
+    out.unit = unit;
     const calc::DriveInputs a = calc::driveInputs(left), b = calc::driveInputs(right);
 
     for (const calc::InputInfo& info : calc::kInputs) {
@@ -193,7 +196,6 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
                 }
             };
             const auto va = converted(ta), vb = converted(tb);
-            row.name += "_mph";
             row.unit = speedUnit;
             row.left = ta.text[r] && va ? calc::numberText(va->value()) : "";
             row.right = tb.text[r] && vb ? calc::numberText(vb->value()) : "";
@@ -236,12 +238,10 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
     }
 
     for (const Figure& f : figures()) {
-        const bool speed = f.unit == "km/h";
         auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
-        std::string name(f.name), figureUnit(f.unit);
-        if (speed && mph) {
-            name = name.substr(0, name.size() - 3) + "mph";
-            figureUnit = speedUnit;
+        const std::string name = f.speed ? calc::speedName(f.name, unit) : std::string(f.name);
+        const std::string figureUnit = f.speed ? speedUnit : std::string(f.unit);
+        if (f.speed && mph) {
             const auto converted = [unit](const std::optional<calc::Rational>& v) {
                 return v ? std::optional(binary(calc::speedIn(unit, v->value()))) : std::nullopt;
             };
@@ -255,6 +255,20 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
             row.delta = withUnit(d, figureUnit);
         out.figures.push_back(std::move(row));
     }
+    return out;
+}
+
+Comparison inReadingOrder(const Comparison& c)
+{
+    Comparison out;
+    out.unit = c.unit;
+    for (const calc::Input input : calc::kInputReadingOrder)
+        out.inputs.push_back(c.inputs.at(calc::indexOf(input)));
+    for (const calc::Result which : calc::kResultReadingOrder) {
+        out.results.push_back(c.results.at(static_cast<std::size_t>(which)));
+        out.results.back().name = calc::resultKey(which, c.unit);
+    }
+    out.figures = c.figures;
     return out;
 }
 

@@ -30,12 +30,19 @@ struct Comparison {
     std::vector<CompareRow> inputs;  // fourteen, in input order
     std::vector<CompareRow> results; // seventeen, in result order
     std::vector<CompareRow> figures; // top speeds, rollouts, ratio gap, rpm after the shift
+    calc::SpeedUnit unit = calc::SpeedUnit::kmh;
 };
 
 // With mph the speeds (the results speed1 and speed2, the top speeds among
-// the figures) are in miles per hour, their names ending in _mph.
+// the figures) are in miles per hour, the figures' names ending in _mph.
 Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right,
                    calc::SpeedUnit unit = calc::SpeedUnit::kmh);
+
+// The same rows in the order people read them (calc::kInputReadingOrder,
+// calc::kResultReadingOrder), the results by the names the other tables use
+// (calc::resultKey, speeds in the comparison's unit); the inputs keep the
+// names --set and the share format take.
+Comparison inReadingOrder(const Comparison& c);
 
 // The change of one input in its unit, exact: "+2 teeth", "-1 tooth",
 // "+0.5 mm", "+500 rpm", "+3 points more rear drive"; "" when equal.

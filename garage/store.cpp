@@ -657,6 +657,7 @@ struct Garage::Impl {
     void makeFolder();
     void refuseIrregular(bool exists) const;
     void checkWhole();
+    std::string verdictOf(const char* checkPragma);
     void makeLayout();
     void openConnection(const std::string& name, int flags);
     void quickCheck();
@@ -1259,13 +1260,19 @@ void Garage::Impl::refuseIrregular(bool exists) const
                               " is not a regular file. It is left as it is: move it aside to start a new garage.");
 }
 
+// What one of SQLite's checks says of the file: "ok", or what it found.
+std::string Garage::Impl::verdictOf(const char* checkPragma)
+{
+    return read([&] {
+        Statement check(*c, checkPragma);
+        return check.step() ? check.text(0) : std::string();
+    });
+}
+
 // The whole file checked, indexes against their tables too.
 void Garage::Impl::checkWhole()
 {
-    const std::string verdict = read([&] {
-        Statement check(*c, "PRAGMA integrity_check(1)");
-        return check.step() ? check.text(0) : std::string();
-    });
+    const std::string verdict = verdictOf("PRAGMA integrity_check(1)");
     if (verdict != "ok") {
         refusal = error(SqliteFailure{SQLITE_CORRUPT, 0, "integrity check: " + verdict});
         throw *refusal;
@@ -1291,10 +1298,7 @@ void Garage::Impl::quickCheck()
 {
     std::string verdict;
     try {
-        verdict = read([&] {
-            Statement check(*c, "PRAGMA quick_check(1)");
-            return check.step() ? check.text(0) : std::string();
-        });
+        verdict = verdictOf("PRAGMA quick_check(1)");
     } catch (const GarageError& e) {
         if (e.kind() != GarageError::Kind::corrupt)
             throw;

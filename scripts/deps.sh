@@ -23,6 +23,12 @@ fi
 if [ "${1:-}" = "--wasm" ]; then
     packages+=(emscripten nodejs)
 fi
+# The phone page's browser tests (scripts/web.sh): Debian's browsers, which
+# the tests drive; npm for the pinned test packages.
+if [ "${1:-}" = "--web" ]; then
+    packages+=(chromium firefox-esr nodejs)
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,15 +12,19 @@ build=${VELTRANE_BUILD_DIR:-build}
 program=$root/$build/app/veltrane
 [ -x "$program" ] || { echo "build the program first: $program" >&2; exit 1; }
 
-# The tabs in their order, and the file each is shot to.
-tabs=(gear-table shift tyre-wear pulley-solver)
+# The tabs in their order, and the file each is shot to (with an engine
+# chosen, the Shift tab's is another).
+tabs=(gear-table shift tyre-wear pulley-solver engine)
 
 if [ "${1:-}" = "--inside" ]; then
     # On the display: start, open the workbench, shoot the frame of each
-    # tab asked for (by its place in the tab row).
+    # tab asked for (by its place in the tab row); with an engine named,
+    # that engine chosen in the Engine tab.
     scale=$2
     suffix=$3
-    shift 3
+    engine=$4
+    shift 4
+    [ -z "$engine" ] || tabs[1]=shift-engine
     work=$(mktemp -d)
     chmod 700 "$work"
     trap 'kill "$pid" 2>/dev/null && wait "$pid" || true; rm -rf "$work"' EXIT
@@ -28,7 +32,9 @@ if [ "${1:-}" = "--inside" ]; then
     mkdir -p "$work/config/Korvell/Veltrane"
     printf '[PulleySolver]\nvary_frontpulley=true\nvary_pulley_rear=true\n' \
         >"$work/config/Korvell/Veltrane/workbench.ini"
-    (cd "$work" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" XDG_RUNTIME_DIR="$work" \
+    [ -z "$engine" ] || printf '[Engine]\nengine=%s\n[Shift]\nchart=force\n' "$engine" \
+        >>"$work/config/Korvell/Veltrane/workbench.ini"
+    (cd "$work" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/data" \
         XDG_CONFIG_HOME="$work/config" exec "$program") &
     pid=$!
     xdotool search --sync --onlyvisible --name '^Veltrane v1\.1$' windowactivate --sync >/dev/null
@@ -59,8 +65,13 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 # On a screen with room beside the main window, where the workbench opens at
-# the size it is made for.
-sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" 0 1 2 3
+# the size it is made for; "$@" picks tabs (by place), all unless given.
+picked=("$@")
+[ ${#picked[@]} -gt 0 ] || picked=(0 1 2 3)
+sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" "" "${picked[@]}"
+# With an example engine: the Engine tab, and the Shift tab's best shift
+# and wheel force chart.
+sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" ".21 example" 1 4
 # One and a half times, by QT_SCALE_FACTOR alone (Qt would multiply it with
 # the scale a 144 dpi display gives), on a screen the larger window fits.
-sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1200 bash "$0" --inside 1.5 -1.5x 1
+sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1200 bash "$0" --inside 1.5 -1.5x "" 1

@@ -229,7 +229,9 @@ int main(int argc, char* argv[])
             // Outside the timing: did every view take the new setup?
             for (std::size_t v = 0; v < workbench.views().size(); ++v) {
                 QString now = shownBy(workbench.views()[v]);
-                unchangedViews += i >= 0 && now == before[v] ? 1 : 0;
+                // The Engine tab shows an engine, not the setup.
+                const bool follows = workbench.views()[v]->objectName() != QLatin1String("Engine");
+                unchangedViews += i >= 0 && follows && now == before[v] ? 1 : 0;
                 before[v] = std::move(now);
             }
             if (i < 0)
@@ -242,7 +244,7 @@ int main(int argc, char* argv[])
         const QString name = workbench.tabs()->tabText(tab).remove(QLatin1Char('&'));
         std::printf("%s tab: %.2f recalculations, %.1f paint events per change; views left unchanged: %d of %zu\n",
                     qPrintable(name), double(recalculations) / (runs + warmUp), double(paints) / runs,
-                    unchangedViews, std::size_t(runs) * workbench.views().size());
+                    unchangedViews, std::size_t(runs) * (workbench.views().size() - 1));
         if (qEnvironmentVariableIsSet("BENCH_PAINTS")) {
             for (const auto& [cls, n] : counter.byClass)
                 std::printf("    %-40s %.2f\n", qPrintable(cls), double(n) / (runs + warmUp));

@@ -163,6 +163,9 @@ int main(int argc, char* argv[])
     for (std::size_t p = 0; p < programs.size(); ++p)
         std::printf("%-24s %19.1f ms %13.1f ms %18.1f MiB\n", baseName(programs[p]), median(startup[p]),
                     median(cpu[p]), median(memory[p]) / 1024.0);
+    // Start-up: at most 1.15 times the baseline; peak memory: 1.2 times.
+    constexpr double kStartGoal = 1.15;
+    constexpr double kMemoryGoal = 1.2;
     const double baseStart = median(startup[0]);
     const double baseCpu = median(cpu[0]);
     const double baseMemory = median(memory[0]);
@@ -170,9 +173,9 @@ int main(int argc, char* argv[])
         const double t = median(startup[p]) / baseStart;
         const double c = median(cpu[p]) / baseCpu;
         const double m = median(memory[p]) / baseMemory;
-        std::printf("%-24s %19.3f    %13.3f    %18.3f      (goals: at most 1.25 and 1.2: %s, %s)\n",
-                    (std::string(baseName(programs[p])) + " ratio").c_str(), t, c, m, t <= 1.25 ? "met" : "NOT met",
-                    m <= 1.2 ? "met" : "NOT met");
+        std::printf("%-24s %19.3f    %13.3f    %18.3f      (goals: at most %.2f and %.2f: %s, %s)\n",
+                    (std::string(baseName(programs[p])) + " ratio").c_str(), t, c, m, kStartGoal, kMemoryGoal,
+                    t <= kStartGoal ? "met" : "NOT met", m <= kMemoryGoal ? "met" : "NOT met");
     }
     return 0;
 }

@@ -176,6 +176,34 @@ TEST(GarageCompare, DeltasOfResultsAndFiguresAreSignedInTheirUnits)
     EXPECT_EQ(row(c.figures, "first_front_rollout_mm").delta.substr(0, 1), "-");
 }
 
+// For reading: the rows in the order people read them, the results by the
+// names the other tables use, the speeds named and counted in mph.
+TEST(GarageCompare, InReadingOrderNamesTheRowsAsTheTablesDo)
+{
+    calc::StoredInputs faster = example();
+    faster[calc::indexOf(calc::Input::enginerpm)] = 45000;
+    const garage::Comparison kmh = garage::compare(example(), faster);
+    const garage::Comparison c = garage::inReadingOrder(garage::compare(example(), faster, calc::SpeedUnit::mph));
+    ASSERT_EQ(c.inputs.size(), kmh.inputs.size());
+    ASSERT_EQ(c.results.size(), kmh.results.size());
+    for (std::size_t i = 0; i < c.inputs.size(); ++i)
+        EXPECT_EQ(c.inputs[i].name, calc::inputInfo(calc::kInputReadingOrder[i]).name);
+    for (std::size_t i = 0; i < c.results.size(); ++i) {
+        const calc::Result which = calc::kResultReadingOrder[i];
+        EXPECT_EQ(c.results[i].label, calc::resultLabel(which));
+        if (which != calc::Result::speed1 && which != calc::Result::speed2)
+            EXPECT_EQ(c.results[i].left, kmh.results[static_cast<std::size_t>(which)].left);
+    }
+    EXPECT_EQ(c.inputs.front().name, "frontpulley");
+    EXPECT_EQ(c.results[1].name, "inner_crossover_pulley");
+    EXPECT_EQ(c.results.back().name, "second_top_speed_mph");
+    // 96.0780459660328 km/h / 1.609344 = 59.7001... mph, an eighth of it more.
+    EXPECT_EQ(c.results.back().left.substr(0, 7), "59.7001");
+    EXPECT_EQ(c.results.back().delta, "+7.46 mph");
+    EXPECT_EQ(row(c.figures, "second_top_speed_mph").delta, "+7.46 mph");
+    EXPECT_EQ(row(c.figures, "first_top_speed_mph").unit, "mph");
+}
+
 } // namespace
 } // namespace garagetest
 

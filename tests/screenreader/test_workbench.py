@@ -8,6 +8,7 @@ result is announced once, also when a tyre moves every row and no count.
 Run as: test_workbench.py <veltrane> <veltrane-calc>
 """
 import csv
+from fractions import Fraction
 import io
 import os
 import subprocess
@@ -33,6 +34,21 @@ SHIFT_FIGURES = ["1st rear final ratio", "2nd rear final ratio", "Ratio gap", "A
 
 # Gear table rows read cell by cell: first, one inside, last.
 SAMPLE_ROWS = [0, 137, 415]
+
+# The example engines' stated curve, every 1000 rpm from 10000 to 44000,
+# torque rounded to four decimals half away from zero: this suite's own
+# reading of it, to check the table the window shows.
+EXAMPLE_RPM = list(range(10000, 44001, 1000))
+EXAMPLE_PEAK_21 = Fraction(46, 100)
+
+
+def example_torque(peak, rpm):
+    t = peak * (1 - Fraction(rpm - 31000, 30000) ** 2) - peak * Fraction(max(0, rpm - 38000), 8000) ** 2
+    scaled = t * 10000
+    whole = (scaled.numerator * 2 + scaled.denominator) // (2 * scaled.denominator) if t >= 0 else \
+        -((-scaled.numerator * 2 + scaled.denominator) // (2 * scaled.denominator))
+    sign = "-" if whole < 0 else ""
+    return "%s%d.%04d" % (sign, abs(whole) // 10000, abs(whole) % 10000)
 
 
 def calc(command, setup, fmt):
@@ -296,6 +312,58 @@ class WorkbenchOverTheBus(unittest.TestCase):
         for box in boxes:
             with self.subTest(box=box.name):
                 self.assertNotIn(box.name, ("", "km/h", "mph", "None", "Table order", "Nothing: table order"))
+
+    def test_5_engine_table_read_and_edited(self):
+        """The Engine tab: the .21 example chosen from the keyboard, its
+        cells read through the table interface as the example's stated curve
+        gives them, one cell typed into (F2, the value, Enter) and heard
+        back with the new peak, and a refused value said beside its row."""
+        pyatspi = self.pyatspi
+        self.show_tab("Engine")
+        chooser = self.find("combo box", "Engine")
+        xdotool("search", "--sync", "--onlyvisible", "--name", "^Veltrane Workbench$", "windowactivate", "--sync")
+        chooser.queryComponent().grabFocus()
+        self.assertTrue(busclient.wait(lambda: chooser.getState().contains(pyatspi.STATE_FOCUSED)))
+        # None, then the two examples.
+        xdotool("key", "Down", "Down")
+        table = self.find("table", "Engine table")
+        grid = lambda: table.queryTable()
+        self.assertTrue(busclient.wait(lambda: grid().nRows == len(EXAMPLE_RPM)), grid().nRows)
+        self.assertEqual(grid().nColumns, 3)
+        for c, header in enumerate(("Engine speed (rpm)", "Torque (N\u00b7m)", "Refused")):
+            self.assertEqual(grid().getColumnHeader(c).name, header)
+        for r, rpm in enumerate(EXAMPLE_RPM):
+            with self.subTest(row=r):
+                self.assertEqual(grid().getAccessibleAt(r, 0).name, str(rpm))
+                self.assertEqual(grid().getAccessibleAt(r, 1).name, example_torque(EXAMPLE_PEAK_21, rpm))
+                self.assertEqual(grid().getAccessibleAt(r, 2).name, "")
+        # From the chooser to the table by Tab, as a keyboard user goes.
+        for _ in range(5):
+            xdotool("key", "Tab")
+        self.assertTrue(busclient.wait(lambda: table.getState().contains(pyatspi.STATE_FOCUSED)),
+                        "Tab did not reach the engine table")
+        peak_row = EXAMPLE_RPM.index(31000)
+        peak = self.find("label", "Peak torque")
+        xdotool("key", "ctrl+Home")
+        xdotool("key", *(["Down"] * peak_row + ["Right", "F2"]))
+        xdotool("type", "0.5")
+        xdotool("key", "Return")
+        self.assertTrue(busclient.wait(lambda: grid().getAccessibleAt(peak_row, 1).name == "0.5"),
+                        grid().getAccessibleAt(peak_row, 1).name)
+        self.assertTrue(busclient.wait(lambda: self.text_of(peak) == "0.5000 N\u00b7m at 31000 rpm"),
+                        self.text_of(peak))
+        # An rpm below the row before: refused beside that row, nowhere else.
+        xdotool("key", "Down", "Left", "F2")
+        xdotool("type", "1000")
+        xdotool("key", "Return")
+        refused = lambda: grid().getAccessibleAt(peak_row + 1, 2).name
+        self.assertTrue(busclient.wait(lambda: "below" in refused()), refused())
+        self.assertEqual(grid().getAccessibleAt(peak_row + 1, 0).name, "1000")
+        self.assertEqual(grid().getAccessibleAt(peak_row + 1, 0).description, refused())
+        self.assertEqual([r for r in range(grid().nRows) if grid().getAccessibleAt(r, 2).name], [peak_row + 1])
+        status = [n for n in busclient.walk(self.workbench, into_tables=False)
+                  if n.getRoleName() == "label" and n.name.startswith("Refused: Point %d: " % (peak_row + 2))]
+        self.assertEqual(len(status), 1)
 
     def test_9_the_garage_is_a_window_too(self):
         """Alt+T, G from the main window: the garage is a frame, as the

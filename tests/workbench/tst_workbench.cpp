@@ -312,7 +312,8 @@ void WorkbenchTest::toolsMenuOpensOneWindow()
     for (int i = 0; i < tabs->count(); ++i)
         titlesShown << tabs->tabText(i);
     QCOMPARE(titlesShown, (QStringList{QStringLiteral("&Gear table"), QStringLiteral("&Shift"),
-                                       QStringLiteral("T&yre wear"), QStringLiteral("&Pulley solver")}));
+                                       QStringLiteral("T&yre wear"), QStringLiteral("&Pulley solver"),
+                                       QStringLiteral("Eng&ine")}));
 
     // The main window still takes its clicks: the workbench is not modal.
     QVERIFY(form.isEnabled());
@@ -611,7 +612,7 @@ void WorkbenchTest::clickAndPresetUpdateEachViewOnce()
 {
     TForm1& form = session_->form();
     WorkbenchWindow& window = open();
-    QCOMPARE(window.views().size(), std::size_t(4));
+    QCOMPARE(window.views().size(), std::size_t(5));
     child<QCheckBox>(&solverView(), "vary_pulley_rear")->setChecked(true);
     // Every view that shows rows: the gear table, the wear run, the solver.
     // A model made anew is reset; one of the same shape says its data
@@ -622,8 +623,9 @@ void WorkbenchTest::clickAndPresetUpdateEachViewOnce()
         void clear() { reset->clear(), changed->clear(); }
     };
     std::vector<Updates> resets;
+    // The Engine tab's table is the engine's, which no setup changes.
     for (ui::workbench::View* v : window.views())
-        if (auto* model = v->findChild<QAbstractTableModel*>())
+        if (auto* model = v->findChild<QAbstractTableModel*>(); model && v->objectName() != QLatin1String("Engine"))
             resets.push_back({std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset),
                               std::make_unique<QSignalSpy>(model, &QAbstractItemModel::dataChanged)});
     QCOMPARE(resets.size(), std::size_t(3));

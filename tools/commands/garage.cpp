@@ -374,20 +374,7 @@ int runCompare(CompareArgs& a, const std::string& separator)
                           g->lastRevision(latest.setupId));
     }
 
-    garage::Comparison c = garage::compare(left.inputs, right.inputs, a.common.output.unit());
-    // In the order people read them, results by the names the other tables
-    // use; inputs keep the names --set and the share format take.
-    {
-        std::vector<garage::CompareRow> inputs, results;
-        for (const calc::Input input : calc::kInputReadingOrder)
-            inputs.push_back(c.inputs.at(calc::indexOf(input)));
-        for (const calc::Result which : calc::kResultReadingOrder) {
-            results.push_back(c.results.at(static_cast<std::size_t>(which)));
-            results.back().name = calc::resultKey(which, a.common.output.unit());
-        }
-        c.inputs = std::move(inputs);
-        c.results = std::move(results);
-    }
+    const garage::Comparison c = garage::inReadingOrder(garage::compare(left.inputs, right.inputs, a.common.output.unit()));
     const std::pair<const char*, const std::vector<garage::CompareRow>*> sections[] = {
         {"input", &c.inputs}, {"result", &c.results}, {"figure", &c.figures}};
     auto change = [](const garage::CompareRow& row) {

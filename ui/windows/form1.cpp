@@ -466,6 +466,9 @@ void ApplyPresetModel()
 {
     {
         const HoldAnnouncements hold;
+        // A row half written is never shown: only the closing
+        // recalculation's texts would be.
+        const QScopedValueRollback loading(Form1->loadingInputs_, true);
         Form1Preset target;
         calc::applyPresetModel(Form1->modelname->currentIndex(), target);
     }

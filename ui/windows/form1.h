@@ -184,9 +184,10 @@ private:
     bool closing_ = false;
     bool retryClose_ = false;
     bool unattendedClose_ = false;
-    // While loadInputs sets the values, the spin edits' changes wait for
-    // its one recalculation.
+    // While loadInputs or a preset sets the values, the spin edits' changes
+    // wait for its one closing recalculation.
     bool loadingInputs_ = false;
+    friend void ApplyPresetModel();
 
     std::unique_ptr<ui::workbench::WorkbenchWindow> workbench_;
     std::unique_ptr<TForm2> about_;

@@ -1,16 +1,25 @@
 #include "shiftview.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QComboBox>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <exception>
 
 #include "chart/drivecharts.h"
+#include "engine/bestshift.h"
+#include "enginechoice.h"
+#include "enginecurves.h"
 #include "report/commands.h"
 #include "ui/controls/figurelabel.h"
 #include "ui/controls/settingkey.h"
@@ -26,6 +35,32 @@ namespace {
 const calc::Range kShiftRange = calc::inputInfo(calc::Input::enginerpm).range;
 // Kept only once chosen by hand: until then the line follows the setup.
 const ui::SettingKey<int> kShiftRpm{"shiftRpm"};
+// Where the 2nd-gear shoes sit; on the layshaft unless told.
+const ui::SettingKey<bool> kShoesOnClutch{"shoesOnClutch", false};
+
+// The best shift's figures: object name, caption and the name a screen
+// reader hears (the caption's words where empty).
+struct BestFigure {
+    const char* name;
+    const char* caption;
+    const char* heard;
+};
+constexpr BestFigure kBestFigures[] = {
+    {"bestShiftRpm", "Best shift (rpm)", ""},
+    {"bestShiftSpeed", "Speed there", ""},
+    {"rpmAfterBestShift", "In 2nd (rpm)", "In 2nd after the best shift (rpm)"},
+    {"fromBestShift", "Yours from it (rpm)", "Your shift from the best shift (rpm)"},
+    {"layshaftRpm", "Layshaft (rpm)", "Layshaft at your shift (rpm)"},
+};
+
+// The charts the view can show, by the choice's data.
+const QString kShiftChart = QStringLiteral("shift"), kForceChart = QStringLiteral("force");
+const ui::SettingKey<QString> kChart{"chart"};
+
+QString utf8Text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
@@ -67,11 +102,93 @@ ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QString
 
     makeStatusAndChart(QStringLiteral("shiftStatus"));
 
+    // The best shift, with the engine of the Engine tab.
+    auto* best = new QGroupBox(tr("Best shift"), this);
+    best->setObjectName(QStringLiteral("bestShift"));
+    auto* bestGrid = new QGridLayout;
+    int at = 0;
+    for (const BestFigure& f : kBestFigures) {
+        const QString heard = tr(*f.heard ? f.heard : f.caption);
+        auto* value = new FigureLabel(heard, best);
+        value->setObjectName(QLatin1String(f.name));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00")));
+        auto* caption = new QLabel(tr(f.caption) + QLatin1Char(':'), best);
+        caption->setObjectName(QLatin1String(f.name) + QStringLiteral("Caption"));
+        caption->setBuddy(value);
+        const int row = at / 3, column = at % 3 * 3;
+        bestGrid->addWidget(caption, row, column);
+        bestGrid->addWidget(value, row, column + 1);
+        best_[QLatin1String(f.name)] = value;
+        captions_[f.name] = caption;
+        ++at;
+    }
+    bestGrid->setColumnMinimumWidth(2, 16);
+    bestGrid->setColumnMinimumWidth(5, 16);
+    bestGrid->setColumnStretch(8, 1);
+    useBest_ = new QPushButton(tr("Use &best shift"), best);
+    useBest_->setObjectName(QStringLiteral("useBestShift"));
+    bestGrid->addWidget(useBest_, 1, 6, 1, 2);
+    preload_ = new FigureLabel(tr("Spring preload"), best);
+    preload_->setObjectName(QStringLiteral("preload"));
+    preload_->setWordWrap(true);
+    regear_ = new FigureLabel(tr("After the change of 1st gear"), best);
+    regear_->setObjectName(QStringLiteral("regear"));
+    regear_->setWordWrap(true);
+    regear_->hide();
+    onLayshaft_ = new QRadioButton(tr("2nd-gear shoes on the &layshaft"), best);
+    onLayshaft_->setObjectName(QStringLiteral("shoesOnLayshaft"));
+    onClutch_ = new QRadioButton(tr("on the clutch si&de"), best);
+    onClutch_->setObjectName(QStringLiteral("shoesOnClutch"));
+    onLayshaft_->setChecked(true);
+    auto* shoes = new QButtonGroup(best);
+    shoes->addButton(onLayshaft_);
+    shoes->addButton(onClutch_);
+    assumption_ = new QLabel(best);
+    assumption_->setObjectName(QStringLiteral("shoesAssumption"));
+    assumption_->setWordWrap(true);
+    auto* shoeRow = new QHBoxLayout;
+    shoeRow->addWidget(onLayshaft_);
+    shoeRow->addWidget(onClutch_);
+    shoeRow->addStretch();
+    bestStatus_ = new StatusLine(best);
+    bestStatus_->setObjectName(QStringLiteral("bestShiftStatus"));
+    auto* bestLayout = new QVBoxLayout(best);
+    bestLayout->addLayout(bestGrid);
+    bestLayout->addWidget(preload_);
+    bestLayout->addWidget(regear_);
+    bestLayout->addLayout(shoeRow);
+    bestLayout->addWidget(assumption_);
+    bestLayout->addWidget(bestStatus_);
+
+    // One chart at a time: the window stands beside the main one, too narrow
+    // for two charts at a size their texts can be read.
+    forceView_ = new charts::ChartView(this);
+    forceView_->setObjectName(QStringLiteral("forceChart"));
+    chartChoice_ = new QComboBox(this);
+    chartChoice_->setObjectName(QStringLiteral("chart"));
+    chartChoice_->setAccessibleName(tr("Chart"));
+    chartChoice_->addItem(tr("Engine speed through the shift"), kShiftChart);
+    chartChoice_->addItem(tr("Wheel force in both gears"), kForceChart);
+    charts_ = new QStackedWidget(this);
+    charts_->addWidget(chartView_);
+    charts_->addWidget(forceView_);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(labelFor(chartChoice_, tr("C&hart:"), this));
+    chartRow->addWidget(chartChoice_);
+    chartRow->addStretch();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choices);
     layout->addLayout(grid);
     layout->addWidget(status_);
-    layout->addWidget(chartView_, 1);
+    layout->addWidget(best);
+    layout->addLayout(chartRow);
+    layout->addWidget(charts_, 1);
+
+    connect(chartChoice_, &QComboBox::currentIndexChanged, charts_, &QStackedWidget::setCurrentIndex);
+    connect(useBest_, &QPushButton::clicked, this, &ShiftView::useBestShift);
+    connect(onLayshaft_, &QRadioButton::toggled, this, [this] { refresh(); });
 
     connect(shift_, &QSpinBox::valueChanged, this, [this] {
         shiftChosen_ = true;
@@ -82,6 +199,12 @@ ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QString
 
 void ShiftView::setSetup(const calc::StoredInputs& setup)
 {
+    const calc::Gear first = calc::firstGear(calc::driveInputs(setup));
+    if (firstNow_ && (firstNow_->clutchBell != first.clutchBell || firstNow_->spurGear != first.spurGear)) {
+        firstBefore_ = firstNow_;
+        shiftBefore_ = shift_->value();
+    }
+    firstNow_ = first;
     setup_ = setup;
     if (!shiftChosen_) {
         const QSignalBlocker block(shift_);
@@ -93,6 +216,8 @@ void ShiftView::setSetup(const calc::StoredInputs& setup)
 void ShiftView::saveState(QSettings& settings) const
 {
     saveUnit(settings);
+    kShoesOnClutch.write(settings, onClutch_->isChecked());
+    kChart.write(settings, chartChoice_->currentData().toString());
     if (shiftChosen_)
         kShiftRpm.write(settings, shift_->value());
     else
@@ -102,6 +227,9 @@ void ShiftView::saveState(QSettings& settings) const
 void ShiftView::restoreState(QSettings& settings)
 {
     restoreUnit(settings);
+    (kShoesOnClutch.read(settings) ? onClutch_ : onLayshaft_)->setChecked(true);
+    if (const int chart = chartChoice_->findData(kChart.read(settings)); chart >= 0)
+        chartChoice_->setCurrentIndex(chart);
     const std::optional<int> rpm = kShiftRpm.stored(settings);
     if (rpm && kShiftRange.contains(*rpm)) {
         shiftChosen_ = true; // as by hand
@@ -115,6 +243,38 @@ QLabel* ShiftView::figure(const std::string& column) const
     const int i = sheet_.column(column);
     const auto it = figures_.find(std::to_string(i));
     return i > 0 && it != figures_.end() ? it->second : nullptr;
+}
+
+void ShiftView::setEngineChoice(EngineChoice* choice)
+{
+    if (engines_)
+        disconnect(engines_, nullptr, this, nullptr);
+    engines_ = choice;
+    if (engines_)
+        connect(engines_, &EngineChoice::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+QLabel* ShiftView::bestFigure(const QString& name) const
+{
+    const auto it = best_.find(name);
+    return it == best_.end() ? nullptr : it->second;
+}
+
+QString ShiftView::bestStatus() const
+{
+    return bestStatus_->text();
+}
+
+void ShiftView::useBestShift()
+{
+    if (!bestRpm_)
+        return;
+    // The box holds whole rpm: the best shift rounded once, half away from
+    // zero, as it is shown.
+    const int rpm = QString::fromStdString(calc::roundedText(*bestRpm_, 0)).toInt();
+    shift_->setValue(std::clamp(rpm, shift_->minimum(), shift_->maximum()));
+    shiftChosen_ = true;
 }
 
 QString ShiftView::copyText() const
@@ -188,6 +348,116 @@ void ShiftView::refresh()
         value->setFigure(readable.rows.empty() ? QStringLiteral("\u2013") : readableText(c, readable.rows.front()[i]), full);
     }
     showResult(said);
+    refreshBest(setup_ ? utf8Text(shownName()) : QString());
+}
+
+void ShiftView::refreshBest(const QString& name)
+{
+    const bool onClutch = onClutch_->isChecked();
+    const QString assumption =
+        onClutch ? tr("The 2nd-gear shoes sit on the clutch side: the spring sets the engine speed of the shift, "
+                      "which no change of the 1st-gear pair moves.")
+                 : tr("The 2nd-gear shoes sit on the layshaft: the spring sets the layshaft speed of the shift "
+                      "(engine rpm \u00d7 1st clutch bell \u00f7 1st spur), so a change of the 1st-gear pair moves "
+                      "the engine rpm it shifts at.");
+    if (assumption_->text() != assumption)
+        assumption_->setText(assumption);
+
+    const calc::SpeedUnit u = unit();
+    const QString speedName = QString::fromUtf8(calc::unitName(u).data());
+    // Set only when they change: each change is said again by a screen reader.
+    const QString speedFigure = tr("Speed there (%1)").arg(speedName);
+    if (best_.at(QStringLiteral("bestShiftSpeed"))->accessibleName() != speedFigure) {
+        best_.at(QStringLiteral("bestShiftSpeed"))->setAccessibleName(speedFigure);
+        captions_.at("bestShiftSpeed")->setText(speedFigure + QLatin1Char(':'));
+    }
+    bestRpm_.reset();
+    forceChart_ = {};
+    QString said, preload, regear;
+    std::map<QString, std::pair<QString, QString>> shown; // shown and full text, by figure
+    const engine::Engine* e = engines_ ? engines_->engine() : nullptr;
+    if (!setup_) {
+        said = tr("No setup yet.");
+    } else if (!e) {
+        said = engines_ && !engines_->why().isEmpty() ? tr("No best shift: the engine's table is refused.")
+                                                      : tr("No best shift without an engine: choose one in the "
+                                                           "Engine tab.");
+    } else {
+        try {
+            const calc::DriveInputs in = calc::driveInputs(*setup_);
+            const std::int32_t shiftRpm = shift_->value();
+            const engine::BestShiftAnswer a = engine::bestShift(*e, in, shiftRpm);
+            for (const calc::Finding& f : a.findings)
+                said += (said.isEmpty() ? QString() : QStringLiteral(" ")) +
+                        (f.error ? tr("Refused: ") : tr("Note: ")) + sentence(f.message);
+            const std::optional<calc::Rational> best =
+                a.shift ? std::optional<calc::Rational>(a.shift->rpm) : std::nullopt;
+            if (a.shift) {
+                const engine::BestShift& b = *a.shift;
+                bestRpm_ = b.rpm;
+                const engine::PiMultiple speed = u == calc::SpeedUnit::kmh ? b.speedKmh : speedIn(u, b.speedKmh);
+                shown[QStringLiteral("bestShiftRpm")] = {utf8Text(calc::roundedText(b.rpm, 0)),
+                                                         utf8Text(calc::roundedText(b.rpm, 9))};
+                shown[QStringLiteral("bestShiftSpeed")] = {utf8Text(engine::roundedText(speed, 2)),
+                                                           utf8Text(engine::roundedText(speed, 9))};
+                shown[QStringLiteral("rpmAfterBestShift")] = {utf8Text(calc::roundedText(b.rpmInSecond, 0)),
+                                                              utf8Text(calc::roundedText(b.rpmInSecond, 9))};
+                shown[QStringLiteral("fromBestShift")] = {utf8Text(calc::signedRoundedText(b.fromCurrent, 0)),
+                                                          utf8Text(calc::signedRoundedText(b.fromCurrent, 9))};
+                if (calc::roundedText(b.rpm, 0) != std::to_string(shiftRpm))
+                    preload = utf8Text(engine::preloadSentence(b.rpm, calc::Rational(shiftRpm)));
+                said = tr("Best shift at %1 rpm and %2 %3, %4 rpm in 2nd after it; your shift at %5 rpm is %6 rpm "
+                          "from it.")
+                           .arg(shown[QStringLiteral("bestShiftRpm")].first,
+                                shown[QStringLiteral("bestShiftSpeed")].first, speedName,
+                                shown[QStringLiteral("rpmAfterBestShift")].first)
+                           .arg(shiftRpm)
+                           .arg(shown[QStringLiteral("fromBestShift")].first) +
+                       (said.isEmpty() ? QString() : QStringLiteral(" ") + said);
+            }
+            if (!onClutch) {
+                const calc::Rational lay = engine::layshaftRpm(calc::Rational(shiftRpm), calc::firstGear(in));
+                shown[QStringLiteral("layshaftRpm")] = {utf8Text(calc::roundedText(lay, 0)),
+                                                        utf8Text(calc::roundedText(lay, 9))};
+            }
+            if (firstBefore_ && firstNow_) {
+                const calc::Rational now = engine::shiftAfterRegear(
+                    calc::Rational(shiftBefore_), *firstBefore_, *firstNow_,
+                    onClutch ? engine::ShoesOn::clutch : engine::ShoesOn::layshaft);
+                regear = tr("After the change of 1st gear from %1/%2 to %3/%4, the spring that shifted at %5 rpm "
+                            "now shifts at %6 rpm.")
+                             .arg(firstBefore_->clutchBell)
+                             .arg(firstBefore_->spurGear)
+                             .arg(firstNow_->clutchBell)
+                             .arg(firstNow_->spurGear)
+                             .arg(shiftBefore_)
+                             .arg(utf8Text(calc::roundedText(now, 0)));
+            }
+            forceChart_ = workbench::forceChart(*e, in, u, best, shiftRpm, name.toStdString());
+        } catch (const std::exception& ex) {
+            bestRpm_.reset();
+            shown.clear();
+            preload.clear();
+            forceChart_ = {};
+            said = tr("Cannot work out the best shift: %1").arg(sentence(ex.what()));
+        }
+    }
+    for (const auto& [key, figure] : best_) {
+        const auto it = shown.find(key);
+        if (it == shown.end())
+            figure->setFigure(QStringLiteral("\u2013"), tr("none"));
+        else
+            figure->setFigure(it->second.first, it->second.second);
+    }
+    preload_->setFigure(preload, preload);
+    preload_->setVisible(!preload.isEmpty());
+    regear_->setFigure(regear, regear);
+    regear_->setVisible(!regear.isEmpty());
+    useBest_->setEnabled(bestRpm_ && calc::roundedText(*bestRpm_, 0) != std::to_string(shift_->value()));
+    if (forceChart_.title.empty())
+        forceChart_.title = tr("Wheel force: no engine").toStdString();
+    forceView_->setChart(forceChart_);
+    bestStatus_->say(said);
 }
 
 } // namespace ui::workbench

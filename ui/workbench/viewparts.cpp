@@ -65,7 +65,8 @@ QString sentence(const std::string& message)
     QString s = QString::fromStdString(message);
     if (!s.isEmpty())
         s[0] = s[0].toUpper();
-    return s + QLatin1Char('.');
+    // A message that is a sentence already keeps its one full stop.
+    return s.endsWith(QLatin1Char('.')) ? s : s + QLatin1Char('.');
 }
 
 QValidator* listValidator(QObject* parent)

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace ui::workbench {
 
+class EngineGarage;
 class View;
 
 struct ViewTab {
@@ -16,7 +17,7 @@ struct ViewTab {
 };
 
 // The workbench's views, in the order of their tabs. The one place that
-// says which views there are.
-std::vector<ViewTab> makeViews(QWidget* parent);
+// says which views there are. The Engine tab keeps its engines in garage.
+std::vector<ViewTab> makeViews(QWidget* parent, EngineGarage* garage);
 
 } // namespace ui::workbench

@@ -1,5 +1,6 @@
 #include "workbenchwindow.h"
 
+#include "enginegarage.h"
 #include "views.h"
 
 #include "ui/controls/settingkey.h"
@@ -76,6 +77,7 @@ private:
 WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , loadedLine_(new QLabel(this))
+    , engineGarage_(std::make_unique<EngineGarage>())
     , tabs_(new ViewTabs(this))
     , keeper_(new ui::WindowKeeper(*this, kFile, kSize, kSmallest))
 {
@@ -85,7 +87,7 @@ WorkbenchWindow::WorkbenchWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Veltrane Workbench"));
     tabs_->setObjectName(QStringLiteral("tabs"));
     tabs_->setAccessibleName(QStringLiteral("Workbench views"));
-    for (const ViewTab& tab : makeViews(tabs_)) {
+    for (const ViewTab& tab : makeViews(tabs_, engineGarage_.get())) {
         tabs_->addTab(tab.view, tab.title);
         views_.push_back(tab.view);
         connect(tab.view, &View::applyRequested, this, &WorkbenchWindow::applyRequested);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@ class WindowKeeper;
 }
 
 namespace ui::workbench {
+
+class EngineGarage;
 
 // The workbench: a window of its own beside the main window, one tab per
 // view, each showing the main window's setup. What it looked like (size,
@@ -64,6 +67,7 @@ private:
     QLabel* loadedLine_;
     std::optional<::garage::LoadedSetup> loaded_;
     std::optional<calc::StoredInputs> setup_;
+    std::unique_ptr<EngineGarage> engineGarage_;
     QTabWidget* tabs_;
     std::vector<View*> views_;
     ui::WindowKeeper* keeper_;

@@ -1,0 +1,131 @@
+#include "chart/enginecharts.h"
+
+#include <algorithm>
+
+#include "chart/ticks.h"
+
+namespace chart {
+
+namespace {
+
+const char* const kFirst = "#1f77b4";  // blue, as the shift chart's 1st gear
+const char* const kSecond = "#d62728"; // red, as its 2nd gear
+const char* const kMark = "#2ca02c";   // green
+const char* const kYours = "#7f7f7f";  // grey
+
+std::string speedUnit(calc::SpeedUnit unit)
+{
+    return unit == calc::SpeedUnit::mph ? "mph" : "km/h";
+}
+
+// 37,805: rpm as the best shift's sentences write them.
+std::string rpmText(const calc::Rational& rpm)
+{
+    std::string s = calc::roundedText(rpm, 0);
+    for (std::size_t i = s.size(); i > 3; i -= 3)
+        s.insert(i - 3, 1, ',');
+    return s;
+}
+
+double toDouble(const engine::PiMultiple& v) { return static_cast<double>(v.value()); }
+
+} // namespace
+
+std::string forceTitle(const std::string& setup, const std::string& engineName)
+{
+    return "Wheel force: " + setup + ", " + engineName;
+}
+
+std::string curveTitle(const std::string& engineName)
+{
+    return engineName + ": torque and power";
+}
+
+Chart forceChart(const engine::Engine& e, const calc::DriveInputs& in, calc::SpeedUnit unit,
+                 const std::optional<engine::BestShift>& best, std::int32_t currentShiftRpm,
+                 const std::string& setup)
+{
+    const calc::Sheet sheet = engine::forceSheet(e, in, unit, best ? std::optional(best->rpm) : std::nullopt);
+    Chart c;
+    c.title = forceTitle(setup, e.name());
+    ChartSeries first{"1st gear", kFirst, 2, false, false, false, {}};
+    ChartSeries second{"2nd gear", kSecond, 2, true, false, false, {}};
+    double most = 0, fastest = 0;
+    for (const auto& row : sheet.rows) {
+        const double v = static_cast<double>(row[0].value);
+        fastest = std::max(fastest, v);
+        if (row[1].number) {
+            first.points.push_back({v, static_cast<double>(row[1].value)});
+            most = std::max(most, first.points.back().second);
+        }
+        if (row[2].number) {
+            second.points.push_back({v, static_cast<double>(row[2].value)});
+            most = std::max(most, second.points.back().second);
+        }
+    }
+    c.x = {"Road speed (" + speedUnit(unit) + ")", 0, fastest * 1.05};
+    c.left = {"Force at the rear tyre (N)", 0, most * 1.1};
+    c.series = {first, second};
+    // The racer's shift: an upright line at its speed in 1st.
+    const engine::PiMultiple yours = engine::roadSpeed(in, calc::firstGear(in), currentShiftRpm, unit);
+    const double at = toDouble(yours);
+    c.series.push_back({"your shift", kYours, 1, true, false, false, {{at, 0}, {at, most * 1.05}}});
+    c.labels.push_back({at, most * 1.05, "your shift " + rpmText(currentShiftRpm) + " rpm", false,
+                        Placement::belowRight});
+    if (best) {
+        const double v = toDouble(engine::roadSpeed(in, calc::firstGear(in), best->rpm, unit));
+        const std::optional<engine::PiMultiple> t = e.torqueAt(best->rpm);
+        const double f = t ? toDouble(engine::wheelForce(in, calc::firstGear(in), *t)) : 0;
+        c.series.push_back({"best shift", kMark, 2, false, false, true, {{v, f}}});
+        c.labels.push_back({v, f,
+                            "best shift " + rpmText(best->rpm) + " rpm, " +
+                                engine::roundedText(engine::roadSpeed(in, calc::firstGear(in), best->rpm, unit),
+                                                    calc::kSpeedDecimals) +
+                                " " + speedUnit(unit),
+                            false, Placement::aboveRight});
+    }
+    return c;
+}
+
+Chart curveChart(const engine::Engine& e)
+{
+    Chart c;
+    c.title = curveTitle(e.name());
+    ChartSeries torque{"torque", kFirst, 2, false, false, e.quantity() == engine::Quantity::torque, {}};
+    ChartSeries power{"power (right axis)", kSecond, 2, true, true, e.quantity() == engine::Quantity::power, {}};
+    const calc::Rational top = e.highestRpm();
+    std::vector<calc::Rational> rpm;
+    for (const engine::Point& p : e.points())
+        if (p.rpm.value < top)
+            rpm.push_back(p.rpm.value);
+    rpm.push_back(top);
+    double mostTorque = 0, mostPower = 0;
+    const auto add = [&](const calc::Rational& n) {
+        const double x = static_cast<double>(n.value());
+        torque.points.push_back({x, toDouble(*e.torqueAt(n))});
+        power.points.push_back({x, toDouble(*e.powerAt(n))});
+        mostTorque = std::max(mostTorque, torque.points.back().second);
+        mostPower = std::max(mostPower, power.points.back().second);
+    };
+    for (std::size_t i = 0; i < rpm.size(); ++i) {
+        add(rpm[i]);
+        if (i + 1 < rpm.size())
+            for (int k = 1; k <= kCurveSamples; ++k)
+                add(rpm[i] + (rpm[i + 1] - rpm[i]) * calc::Rational(k, kCurveSamples + 1));
+    }
+    c.x = {"Engine speed (rpm)", static_cast<double>(e.lowestRpm().value()), static_cast<double>(top.value()), false,
+           true};
+    c.left = {"Torque (N·m)", 0, mostTorque * 1.1};
+    c.right = ChartAxis{"Power (W)", 0, mostPower * 1.1};
+    c.series = {torque, power};
+    const engine::Peak pt = engine::peakTorque(e), pp = engine::peakPower(e);
+    c.labels.push_back({static_cast<double>(pt.rpm.value()), toDouble(pt.value),
+                        "peak torque " + engine::roundedText(pt.value, 3) + " N·m at " + rpmText(pt.rpm) + " rpm",
+                        false, Placement::aboveLeft});
+    c.labels.push_back({static_cast<double>(pp.rpm.value()), toDouble(pp.value),
+                        "peak power " + engine::roundedText(pp.value, 0) + " W at " + rpmText(pp.rpm) + " rpm", true,
+                        Placement::aboveRight});
+    return c;
+}
+
+} // namespace chart

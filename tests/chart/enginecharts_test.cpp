@@ -1,0 +1,82 @@
+// The engine's charts: both gears' forces with the best shift and the
+// racer's shift marked, and the torque and power curves with their peaks.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calc/inputs.h"
+#include "chart/enginecharts.h"
+#include "chart/layout.h"
+#include "chart/svg.h"
+#include "engine/examples.h"
+
+namespace {
+
+const calc::DriveInputs kT1{35, 19, 22, 21, 24, 47, 18, 16, 44, 48,
+                            calc::tyreFromTenths(610), calc::tyreFromTenths(600), 40000, 0};
+
+TEST(ForceChart, BothGearsTheBestShiftAndYours)
+{
+    const engine::Engine& e = *engine::exampleEngine(".21 example");
+    const engine::BestShiftAnswer a = engine::bestShift(e, kT1, 38000);
+    ASSERT_TRUE(a.shift);
+    const chart::Chart c = chart::forceChart(e, kT1, calc::SpeedUnit::kmh, a.shift, 38000, "Korvell T1");
+    EXPECT_EQ(c.title, "Wheel force: Korvell T1, .21 example");
+    ASSERT_EQ(c.series.size(), 4u);
+    EXPECT_EQ(c.series[0].name, "1st gear");
+    EXPECT_EQ(c.series[1].name, "2nd gear");
+    EXPECT_EQ(c.series[2].name, "your shift");
+    EXPECT_EQ(c.series[3].name, "best shift");
+    // 1st's curve from its lowest to its highest rpm, a point at every table point.
+    EXPECT_GE(c.series[0].points.size(), e.points().size());
+    ASSERT_EQ(c.labels.size(), 2u);
+    EXPECT_EQ(c.labels[0].text, "your shift 38,000 rpm");
+    const std::string speed = engine::roundedText(engine::roadSpeedKmh(kT1, calc::firstGear(kT1), a.shift->rpm), 2);
+    std::string rpm = calc::roundedText(a.shift->rpm, 0);
+    rpm.insert(rpm.size() - 3, 1, ',');
+    EXPECT_EQ(c.labels[1].text, "best shift " + rpm + " rpm, " + speed + " km/h");
+    // The best shift's point lies on both curves: the forces are equal there.
+    const auto [v, f] = c.series[3].points.front();
+    bool onSecond = false;
+    for (std::size_t i = 1; i < c.series[1].points.size(); ++i) {
+        const auto [x0, y0] = c.series[1].points[i - 1];
+        const auto [x1, y1] = c.series[1].points[i];
+        if (x0 <= v && v <= x1)
+            onSecond = std::abs(y0 + (y1 - y0) * (v - x0) / (x1 - x0) - f) < 1e-9 * f;
+    }
+    EXPECT_TRUE(onSecond);
+    // Laid out and written.
+    const chart::Scene s = chart::layOut(c);
+    EXPECT_FALSE(s.paths.empty());
+    EXPECT_NE(chart::renderSvg(c).find("best shift"), std::string::npos);
+    // Without a best shift (a refused one) only yours is marked.
+    const chart::Chart none = chart::forceChart(e, kT1, calc::SpeedUnit::mph, std::nullopt, 38000, "Korvell T1");
+    EXPECT_EQ(none.series.size(), 3u);
+    EXPECT_EQ(none.x.label, "Road speed (mph)");
+}
+
+TEST(CurveChart, TorqueAndPowerWithTheirPeaks)
+{
+    const engine::Engine& e = *engine::exampleEngine(".12 example");
+    const chart::Chart c = chart::curveChart(e);
+    EXPECT_EQ(c.title, ".12 example: torque and power");
+    ASSERT_EQ(c.series.size(), 2u);
+    ASSERT_TRUE(c.right);
+    EXPECT_EQ(c.left.label, "Torque (N·m)");
+    EXPECT_EQ(c.right->label, "Power (W)");
+    EXPECT_EQ(c.series[0].points.size(), (e.points().size() - 1) * (chart::kCurveSamples + 1) + 1);
+    ASSERT_EQ(c.labels.size(), 2u);
+    EXPECT_EQ(c.labels[0].text, "peak torque 0.250 N·m at 31,000 rpm");
+    const engine::Peak p = engine::peakPower(e);
+    std::string rpm = calc::roundedText(p.rpm, 0);
+    rpm.insert(rpm.size() - 3, 1, ',');
+    EXPECT_EQ(c.labels[1].text, "peak power " + engine::roundedText(p.value, 0) + " W at " + rpm + " rpm");
+    EXPECT_TRUE(c.labels[1].rightAxis);
+    // The x axis spans the curve exactly.
+    EXPECT_EQ(c.x.minimum, 10000);
+    EXPECT_EQ(c.x.maximum, 44000);
+    EXPECT_FALSE(chart::layOut(c).texts.empty());
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "classicstyle.h"
+
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOption>
+
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+// An icon the style makes at its first use. The option it was asked with
+// is kept (its layout direction picks the picture); the widget is not, as
+// the style does not use it for these icons.
+class DeferredStandardIcon final : public QIconEngine {
+public:
+    DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which, const QStyleOption& option)
+        : style_(const_cast<QStyle*>(style)), which_(which), option_(option)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("DeferredStandardIcon"); }
+    QIconEngine* clone() const override { return new DeferredStandardIcon(*this); }
+
+private:
+    QIcon& icon()
+    {
+        if (!icon_)
+            icon_ = style_ ? style_->standardIcon(which_, &option_) : QIcon();
+        return *icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    QStyleOption option_;
+    std::optional<QIcon> icon_;
+};
+
+} // namespace
+
+ClassicStyle::ClassicStyle() : QProxyStyle(QStringLiteral("Windows")) {}
+
+QIcon ClassicStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
+{
+    if (standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton)
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    QStyleOption kept;
+    if (option != nullptr)
+        kept = *option;
+    else
+        kept.direction = QGuiApplication::layoutDirection();
+    return QIcon(new DeferredStandardIcon(baseStyle(), standardIcon, kept));
+}
+
+} // namespace ui
