@@ -18,7 +18,16 @@ std::string optionValueText(const RequestOption& o, std::int32_t value)
 
 std::string allowedText(const RequestOption& o)
 {
-    static constexpr std::string_view kCounts[] = {"", "one decimal", "two decimals", "three decimals"};
+    static constexpr std::string_view kCounts[] = {"",
+                                                   "one decimal",
+                                                   "two decimals",
+                                                   "three decimals",
+                                                   "four decimals",
+                                                   "five decimals",
+                                                   "six decimals",
+                                                   "seven decimals",
+                                                   "eight decimals",
+                                                   "nine decimals"};
     std::string text = optionValueText(o, o.minimum) + " to " + optionValueText(o, o.maximum);
     if (!o.unit.empty())
         text += " " + std::string(o.unit);

@@ -16,7 +16,7 @@ struct RequestOption {
     std::string_view option; // "tolerance", typed as --tolerance
     std::string_view label;  // "percentage points either side, inclusive"
     std::string_view unit;   // "mm", "mm/min", "min", "percentage points", or empty
-    int decimals;
+    int decimals;            // 0 to 9
     std::int32_t minimum, maximum, standard;
     std::int32_t step = 1;
     std::string_view note{}; // after the range: ", positive for more rear drive"

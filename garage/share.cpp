@@ -545,6 +545,32 @@ std::string jsonNumber(std::string_view text)
 
 } // namespace
 
+std::string engineObject(const Engine& e, std::size_t indent)
+{
+    const std::string in(indent + 2, ' ');
+    std::string out = "{";
+    const auto member = [&](std::string_view key, const std::string& value, bool first = false) {
+        out += first ? "\n" : ",\n";
+        out += in;
+        out += nlohmann::ordered_json(std::string(key)).dump();
+        out += ": ";
+        out += value;
+    };
+    const auto text = [](const std::string& t) { return nlohmann::ordered_json(t).dump(); };
+    member(enginefield::name, text(e.name), true);
+    member(enginefield::notes, text(e.notes));
+    member(enginefield::unit, text(e.unit));
+    member(enginefield::revLimit, e.revLimit.empty() ? "null" : jsonNumber(e.revLimit));
+    std::string points = "[";
+    for (std::size_t k = 0; k < e.points.size(); ++k) {
+        points += k == 0 ? "\n" : ",\n";
+        points += in + "  [" + jsonNumber(e.points[k].rpm) + ", " + jsonNumber(e.points[k].value) + "]";
+    }
+    points += e.points.empty() ? "]" : "\n" + in + "]";
+    member(enginefield::points, points);
+    return out + "\n" + std::string(indent, ' ') + "}";
+}
+
 std::string exportShared(const std::vector<Setup>& setups, const std::vector<Engine>& engines)
 {
     // Written as the text nlohmann's dump(2) gives for the document, member
@@ -587,27 +613,8 @@ std::string exportShared(const std::vector<Setup>& setups, const std::vector<Eng
     if (!engines.empty())
         out += ",\n  \"engines\": [";
     for (std::size_t i = 0; i < engines.size(); ++i) {
-        const Engine& e = engines[i];
-        out += i == 0 ? "\n    {" : ",\n    {";
-        member(enginefield::name, e.name, true);
-        member(enginefield::notes, e.notes);
-        member(enginefield::unit, e.unit);
-        out += ",\n      \"";
-        out += enginefield::revLimit;
-        out += "\": ";
-        out += e.revLimit.empty() ? "null" : jsonNumber(e.revLimit);
-        out += ",\n      \"";
-        out += enginefield::points;
-        out += "\": [";
-        for (std::size_t k = 0; k < e.points.size(); ++k) {
-            out += k == 0 ? "\n        [" : ",\n        [";
-            out += jsonNumber(e.points[k].rpm);
-            out += ", ";
-            out += jsonNumber(e.points[k].value);
-            out += "]";
-        }
-        out += e.points.empty() ? "]" : "\n      ]";
-        out += "\n    }";
+        out += i == 0 ? "\n    " : ",\n    ";
+        out += engineObject(engines[i], 4);
     }
     out += engines.empty() ? "\n}\n" : "\n  ]\n}\n";
     return out;

@@ -57,6 +57,9 @@ struct Shared {
 // setups name, which the caller gathers.
 std::string exportShared(const std::vector<Setup>& setups, const std::vector<Engine>& engines);
 std::string exportSetups(const std::vector<Setup>& setups);
+// One engine object as the document writes it, its braces at `indent`
+// spaces (the opening one not indented): the one writer of that object.
+std::string engineObject(const Engine& engine, std::size_t indent);
 
 // Every setup and engine of a document, all checked; ShareError at the
 // first fault. A setup without a name takes nameForUnnamed, if given.

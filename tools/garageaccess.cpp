@@ -100,6 +100,23 @@ garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std:
     return g->load(found.setupId, revision);
 }
 
+garage::EngineRevision namedEngine(garage::Garage* g, const GarageOption& o, const std::string& name,
+                                   std::optional<int> revision, const std::string& what)
+{
+    const std::optional<std::int64_t> id = g != nullptr ? g->findEngine(name) : std::nullopt;
+    if (!id)
+        throw UsageError(what + " " + calc::quoted(name) + ": no such engine in the garage " +
+                         calc::quoted(garagePath(o).string(), 200) + "; allowed: a name that engine list shows");
+    if (!revision)
+        return g->loadEngine(*id);
+    const int last = g->lastEngineRevision(*id);
+    if (*revision > last)
+        throw UsageError("--revision \"" + std::to_string(*revision) + "\": engine " + calc::quoted(name) + " has " +
+                         (last == 1 ? "only revision 1" : "revisions 1 to " + std::to_string(last)) +
+                         "; allowed: 1 to " + std::to_string(last));
+    return g->loadEngine(*id, revision);
+}
+
 std::string oneLine(std::string_view message)
 {
     return garage::escapedLine(message);

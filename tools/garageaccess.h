@@ -54,6 +54,10 @@ garage::Revision namedSetup(garage::Garage* g, const GarageOption& o, const std:
                             std::optional<int> revision, const std::string& what,
                             const std::string& revisionOption = "--revision");
 
+// The engine of that name (not deleted), as namedSetup gives a setup.
+garage::EngineRevision namedEngine(garage::Garage* g, const GarageOption& o, const std::string& name,
+                                   std::optional<int> revision, const std::string& what);
+
 // A text from the garage or its messages as one line: control characters
 // (C0, DEL and C1) and bytes that are not UTF-8 escaped as \xHH.
 std::string oneLine(std::string_view message);

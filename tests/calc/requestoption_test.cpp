@@ -17,7 +17,7 @@ TEST(RequestOption, ValueTexts)
     } cases[] = {
         {0, 0, "0"},        {0, 100000, "100000"}, {0, -7, "-7"},    {2, -2500, "-25"},  {2, 25, "0.25"},
         {2, -5, "-0.05"},   {2, 1230, "12.3"},     {2, -2501, "-25.01"}, {3, 44, "0.044"}, {3, 2000, "2"},
-        {1, 5500, "550"},   {1, -1, "-0.1"},
+        {1, 5500, "550"},   {1, -1, "-0.1"},       {7, 50, "0.000005"}, {7, -1, "-0.0000001"},
     };
     for (const auto& c : cases) {
         const calc::RequestOption o{"x", "", "", c.decimals, 0, 0, 0};
@@ -36,6 +36,8 @@ TEST(RequestOption, AllowedTexts)
     EXPECT_EQ(calc::allowedText(rows), "1 to 100000");
     const calc::RequestOption wear{"wear", "", "mm/min", 3, 0, 55000, 200};
     EXPECT_EQ(calc::allowedText(wear), "0 to 55 mm/min with at most three decimals");
+    const calc::RequestOption inertia{"inertia", "", "kg·m²", 7, 0, 1000, 50};
+    EXPECT_EQ(calc::allowedText(inertia), "0 to 0.0001 kg·m² with at most seven decimals");
 }
 
 } // namespace

@@ -23,5 +23,7 @@ Runner addWearCommand(CLI::App& top, const std::string& separator);
 Runner addSolveCommand(CLI::App& top, const std::string& separator);
 // garage list|show|compare|export|import|delete; its runner runs the one given.
 Runner addGarageCommand(CLI::App& top, const std::string& separator);
+// engine list|show|import|export|delete, on the garage's engines.
+Runner addEngineCommand(CLI::App& top, const std::string& separator);
 
 } // namespace tools

@@ -16,6 +16,7 @@
 #include "calc/presets.h"
 #include "calc/quote.h"
 #include "commands.h"
+#include "garagecommon.h"
 #include "garage/clock.h"
 #include "garage/compare.h"
 #include "garage/share.h"
@@ -25,18 +26,7 @@
 
 namespace tools {
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-using report::Document;
-
-constexpr const char* kGroup = "Garage";
-
-// What every garage command takes.
-struct Common {
-    GarageOption garage;
-    OutputOptions output;
-};
+namespace garagecli {
 
 CLI::App* addSub(CLI::App& parent, const std::string& name, const std::string& description)
 {
@@ -45,8 +35,7 @@ CLI::App* addSub(CLI::App& parent, const std::string& name, const std::string& d
     return app;
 }
 
-// After a command's own options, so that they come first in its help.
-void addCommon(CLI::App& app, Common& c, bool withFormat = true, bool withMph = false)
+void addCommon(CLI::App& app, Common& c, bool withFormat, bool withMph)
 {
     addGarageOption(app, c.garage, kGroup);
     if (withFormat) {
@@ -133,6 +122,13 @@ int finish(const std::string& out)
     standardOutput().write(out);
     return finishStandardOutput(0);
 }
+
+} // namespace garagecli
+
+namespace {
+
+using namespace garagecli;
+using report::Document;
 
 // A setup as the share format writes it: the one writer of that object.
 Json shareObject(const garage::Setup& s)
@@ -518,13 +514,6 @@ int runImport(ImportArgs& a)
         throw UsageError(message);
     }
     const auto g = openGarage(a.common.garage, GarageAccess::write);
-    if (!a.asRevisions)
-        for (std::size_t i = 0; i < shared.setups.size(); ++i)
-            if (g->find(shared.setups[i].name))
-                throw UsageError("Refused: setup " + std::to_string(i + 1) + " " +
-                                 calc::quoted(shared.setups[i].name, garage::kMaxLineChars) +
-                                 ", field \"name\": a setup of that name is in the garage; allowed: another name, or "
-                                 "--as-revisions to save it as that setup's next revision");
     // An engine of a taken name is kept only when it is the same engine.
     if (!a.asRevisions)
         for (std::size_t i = 0; i < shared.engines.size(); ++i)
@@ -535,6 +524,13 @@ int runImport(ImportArgs& a)
                                  ", field \"name\": an engine of that name with another table or notes is in the "
                                  "garage; allowed: another name, or --as-revisions to save it as that engine's next "
                                  "revision");
+    if (!a.asRevisions)
+        for (std::size_t i = 0; i < shared.setups.size(); ++i)
+            if (g->find(shared.setups[i].name))
+                throw UsageError("Refused: setup " + std::to_string(i + 1) + " " +
+                                 calc::quoted(shared.setups[i].name, garage::kMaxLineChars) +
+                                 ", field \"name\": a setup of that name is in the garage; allowed: another name, or "
+                                 "--as-revisions to save it as that setup's next revision");
     g->importShared(shared.setups, shared.engines,
                     a.asRevisions ? garage::ImportMode::addRevision : garage::ImportMode::rejectExisting);
     std::vector<std::string> names;
