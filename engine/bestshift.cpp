@@ -364,6 +364,11 @@ BestShiftAnswer bestShift(const Engine& e, const calc::DriveInputs& in, std::int
 {
     BestShiftAnswer a;
     const calc::Gear first = calc::firstGear(in), second = calc::secondGear(in);
+    for (const auto& [name, g] : {std::pair{"1st", first}, std::pair{"2nd", second}})
+        if (g.clutchBell <= 0 || g.spurGear <= 0)
+            a.findings.push_back(error(calc::gearText(name, g) + ": a gear needs teeth"));
+    if (calc::hasError(a.findings))
+        return a;
     const int taller = calc::shiftDirection(first, second);
     if (taller == 0)
         a.findings.push_back(error(calc::gearText("2nd", second) + " is as tall as " + calc::gearText("1st", first) +

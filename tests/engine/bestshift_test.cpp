@@ -144,6 +144,11 @@ TEST(BestShift, NotesAndRefusals)
          true,
          {"2nd gear (clutch bell 16, spur 50) is shorter than 1st gear (clutch bell 18, spur 48): there is no best "
           "shift up to it"}},
+        {"no teeth",
+         table({{"10000", "1"}, {"40000", "1"}}),
+         {35, 19, 22, 21, 24, 47, 16, 0, 24, 48, calc::tyreFromTenths(610), calc::tyreFromTenths(600), 40000, 0},
+         true,
+         {"1st gear (clutch bell 0, spur 48): a gear needs teeth"}},
         {"no common range", table({{"30000", "1"}, {"40000", "1"}}), halfStep(), true,
          {"at the highest rpm in 1st (40,000 rpm) 2nd gear turns at 20,000 rpm, below the table's first point "
           "(30,000 rpm): the two gears share no part of the curve"}},
