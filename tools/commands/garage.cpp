@@ -645,8 +645,9 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     app->footer("The garage is $XDG_DATA_HOME/veltrane/garage.sqlite (by default "
                 "~/.local/share/veltrane/garage.sqlite) unless --garage names another file. Commands that read "
                 "never make a garage: a garage not made yet holds no setups. A garage that is damaged, of a newer "
-                "Veltrane, locked by another program for longer than five seconds or read-only (for import, save and "
-                "delete) is never written; the message names the file and what to do.\n"
+                "Veltrane, locked by another program for longer than " + busyWaitText() +
+                " or read-only (for import, save and delete) is never written; the message names the file and what "
+                "to do.\n"
                 "\n"
                 "Exit status: 0 on success, 1 when the garage cannot be used or the output cannot be written, 2 for "
                 "a wrong command line, a setup or revision that is not there, or a file to import that is refused "
