@@ -44,9 +44,10 @@ std::string curveTitle(const std::string& engineName)
 }
 
 Chart forceChart(const engine::Engine& e, const calc::DriveInputs& in, calc::SpeedUnit unit,
-                 const std::optional<calc::Rational>& bestShiftRpm, std::int32_t currentShiftRpm,
+                 const std::optional<engine::BestShift>& best, std::int32_t currentShiftRpm,
                  const std::string& setup)
 {
+    const std::optional<calc::Rational> bestShiftRpm = best ? std::optional(best->rpm) : std::nullopt;
     const calc::Sheet sheet = engine::forceSheet(e, in, unit, bestShiftRpm);
     Chart c;
     c.title = forceTitle(setup, e.name());

@@ -23,7 +23,7 @@ namespace chart {
 // another, is a dashed upright line at its road speed in 1st, labelled
 // "your shift 38,000 rpm".
 Chart forceChart(const engine::Engine& e, const calc::DriveInputs& in, calc::SpeedUnit unit,
-                 const std::optional<calc::Rational>& bestShiftRpm, std::int32_t currentShiftRpm,
+                 const std::optional<engine::BestShift>& best, std::int32_t currentShiftRpm,
                  const std::string& setup);
 // "Wheel force: Korvell T1, .21 example".
 std::string forceTitle(const std::string& setup, const std::string& engineName);

@@ -21,7 +21,7 @@ TEST(ForceChart, BothGearsTheBestShiftAndYours)
     const engine::Engine& e = *engine::exampleEngine(".21 example");
     const engine::BestShiftAnswer a = engine::bestShift(e, kT1, 38000);
     ASSERT_TRUE(a.shift);
-    const chart::Chart c = chart::forceChart(e, kT1, calc::SpeedUnit::kmh, a.shift->rpm, 38000, "Korvell T1");
+    const chart::Chart c = chart::forceChart(e, kT1, calc::SpeedUnit::kmh, a.shift, 38000, "Korvell T1");
     EXPECT_EQ(c.title, "Wheel force: Korvell T1, .21 example");
     ASSERT_EQ(c.series.size(), 4u);
     EXPECT_EQ(c.series[0].name, "1st gear");
@@ -55,7 +55,9 @@ TEST(ForceChart, BothGearsTheBestShiftAndYours)
     EXPECT_EQ(none.series.size(), 3u);
     EXPECT_EQ(none.x.label, "Road speed (mph)");
     // A racer shifting at the best shift has one mark.
-    const chart::Chart same = chart::forceChart(e, kT1, calc::SpeedUnit::kmh, calc::Rational(38000), 38000, "T1");
+    engine::BestShift at38 = *a.shift;
+    at38.rpm = 38000;
+    const chart::Chart same = chart::forceChart(e, kT1, calc::SpeedUnit::kmh, at38, 38000, "T1");
     ASSERT_EQ(same.series.size(), 3u);
     EXPECT_EQ(same.series[2].name, "best shift");
 }
