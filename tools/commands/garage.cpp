@@ -555,29 +555,21 @@ struct SaveArgs {
     bool asRevision = false;
 };
 
-// As the save dialog takes a line: without blanks at either end.
-std::string trimmed(std::string_view s)
-{
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    const std::size_t from = s.find_first_not_of(blanks);
-    return from == std::string_view::npos ? std::string() : std::string(s.substr(from, s.find_last_not_of(blanks) - from + 1));
-}
-
 int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
 {
     // --setup reads the garage the setup is saved into.
     a.setup.garage = a.common.garage;
     const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
     garage::Setup s;
-    s.name = trimmed(a.name);
-    s.car = trimmed(a.car);
-    s.track = trimmed(a.track);
-    s.date = trimmed(a.date);
-    s.surface = trimmed(a.surface);
+    s.name = garage::trimmedLine(a.name);
+    s.car = garage::trimmedLine(a.car);
+    s.track = garage::trimmedLine(a.track);
+    s.date = garage::trimmedLine(a.date);
+    s.surface = garage::trimmedLine(a.surface);
     if (a.temperatureOption->count() > 0)
         s.temperatureTenths = a.temperatureTenths;
     s.notes = a.notes;
-    s.engine = trimmed(a.engine);
+    s.engine = garage::trimmedLine(a.engine);
     s.inputs = chosen.setup;
     // The save dialog's checks, said as the command line says a wrong value.
     if (const auto p = garage::checkSetup(s)) {
