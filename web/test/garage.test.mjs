@@ -143,6 +143,21 @@ eachBrowser(test, (name) => {
         assert.equal(await page.$eval('#in-frontpulley', (e) => e.value), values);
     });
 
+    test('without IndexedDB the calculator still computes and the garage says it cannot be used', async () => {
+        const other = await browser.newPage();
+        await other.evaluateOnNewDocument(() => {
+            Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('blocked for the test', 'SecurityError'); } });
+        });
+        await other.goto(server.url);
+        await other.waitForFunction(() => document.documentElement.dataset.ready === 'garage');
+        assert.match(await other.$eval('#garage-status', (e) => e.textContent), /garage cannot be used.*blocked for the test/);
+        assert.equal(await other.$eval('#save-form button', (b) => b.disabled), true);
+        const before = await other.$eval('#in-frontpulley', (e) => e.value);
+        await other.click('#in-frontpulley + button');
+        assert.equal(await other.$eval('#tooth-frontpulley', (e) => e.textContent), `${Number(before) + 1}T`);
+        await other.close();
+    });
+
     test('a setup\'s QR code holds the share format of that one setup', async () => {
         await page.click('button[aria-label="QR code of Hall 4, final"]');
         const svg = await (await page.waitForSelector('#qr-picture svg')).evaluate((e) => e.getAttribute('aria-label'));
