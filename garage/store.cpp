@@ -256,7 +256,7 @@ const EngineHistory& keptEngines()
                              {},
                              R,
                              &EngineRevision::engineId,
-                             &checkEngine,
+                             &checkKeptEngine,
                              GarageError::Kind::unsoundEngine};
     }();
     return h;
@@ -1667,8 +1667,11 @@ void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
     importShared(setups, {}, mode);
 }
 
-void Garage::importShared(const std::vector<Setup>& setups, const std::vector<Engine>& engines, ImportMode mode)
+void Garage::importShared(const std::vector<Setup>& setups, const std::vector<Engine>& given, ImportMode mode)
 {
+    std::vector<Engine> engines;
+    for (const Engine& e : given)
+        engines.push_back(keptForm(e));
     std::set<std::string_view> names;
     for (const Setup& s : setups) {
         impl_->check(s);
@@ -1778,20 +1781,23 @@ std::vector<EngineRevision> Garage::engineHistory(std::int64_t id)
     return impl_->read([&] { return impl_->historyOf(keptEngines(), id); });
 }
 
-std::int64_t Garage::createEngine(const Engine& engine)
+std::int64_t Garage::createEngine(const Engine& given)
 {
+    const Engine engine = keptForm(given);
     impl_->check(keptEngines(), engine);
     return impl_->write([&] { return impl_->createRow(keptEngines(), engine); });
 }
 
-int Garage::saveEngine(std::int64_t id, const Engine& engine)
+int Garage::saveEngine(std::int64_t id, const Engine& given)
 {
+    const Engine engine = keptForm(given);
     impl_->check(keptEngines(), engine);
     return impl_->write([&] { return impl_->appendSave(keptEngines(), id, engine); });
 }
 
-std::int64_t Garage::saveEngineByName(const Engine& engine)
+std::int64_t Garage::saveEngineByName(const Engine& given)
 {
+    const Engine engine = keptForm(given);
     impl_->check(keptEngines(), engine);
     return impl_->write([&] {
         if (const auto id = impl_->liveId(keptEngines(), engine.name)) {
