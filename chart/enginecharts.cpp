@@ -1,6 +1,8 @@
 #include "chart/enginecharts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 #include "chart/ticks.h"
 
@@ -45,7 +47,8 @@ Chart forceChart(const engine::Engine& e, const calc::DriveInputs& in, calc::Spe
                  const std::optional<engine::BestShift>& best, std::int32_t currentShiftRpm,
                  const std::string& setup)
 {
-    const calc::Sheet sheet = engine::forceSheet(e, in, unit, best ? std::optional(best->rpm) : std::nullopt);
+    const std::optional<calc::Rational> bestShiftRpm = best ? std::optional(best->rpm) : std::nullopt;
+    const calc::Sheet sheet = engine::forceSheet(e, in, unit, bestShiftRpm);
     Chart c;
     c.title = forceTitle(setup, e.name());
     ChartSeries first{"1st gear", kFirst, 2, false, false, false, {}};
@@ -67,28 +70,34 @@ Chart forceChart(const engine::Engine& e, const calc::DriveInputs& in, calc::Spe
     c.left = {"Force at the rear tyre (N)", 0, most * 1.1};
     c.series = {first, second};
     // The racer's shift: an upright line at its speed in 1st.
-    const engine::PiMultiple yours = engine::roadSpeed(in, calc::firstGear(in), currentShiftRpm, unit);
-    const double at = toDouble(yours);
-    c.series.push_back({"your shift", kYours, 1, true, false, false, {{at, 0}, {at, most * 1.05}}});
-    c.labels.push_back({at, most * 1.05, "your shift " + rpmText(currentShiftRpm) + " rpm", false,
-                        Placement::belowRight});
-    if (best) {
-        const double v = toDouble(engine::roadSpeed(in, calc::firstGear(in), best->rpm, unit));
-        const std::optional<engine::PiMultiple> t = e.torqueAt(best->rpm);
-        const double f = t ? toDouble(engine::wheelForce(in, calc::firstGear(in), *t)) : 0;
+    if (!bestShiftRpm || *bestShiftRpm != calc::Rational(currentShiftRpm)) {
+        const double at = toDouble(engine::roadSpeed(in, calc::firstGear(in), currentShiftRpm, unit));
+        c.series.push_back({"your shift", kYours, 1, true, false, false, {{at, 0}, {at, most * 1.05}}});
+        c.labels.push_back({at, most * 1.05, "your shift " + rpmText(currentShiftRpm) + " rpm", false,
+                            Placement::belowRight});
+    }
+    if (bestShiftRpm) {
+        const calc::Rational& n = *bestShiftRpm;
+        const engine::PiMultiple speed = engine::roadSpeed(in, calc::firstGear(in), n, unit);
+        const std::optional<engine::PiMultiple> t = e.torqueAt(n);
+        const double v = toDouble(speed), f = t ? toDouble(engine::wheelForce(in, calc::firstGear(in), *t)) : 0;
         c.series.push_back({"best shift", kMark, 2, false, false, true, {{v, f}}});
         c.labels.push_back({v, f,
-                            "best shift " + rpmText(best->rpm) + " rpm, " +
-                                engine::roundedText(engine::roadSpeed(in, calc::firstGear(in), best->rpm, unit),
-                                                    calc::kSpeedDecimals) +
+                            "best shift " + rpmText(n) + " rpm, " + engine::roundedText(speed, calc::kSpeedDecimals) +
                                 " " + speedUnit(unit),
                             false, Placement::aboveRight});
     }
     return c;
 }
 
-Chart curveChart(const engine::Engine& e)
+Chart curveChart(const engine::Engine& e, std::optional<engine::Unit> torqueUnit, std::optional<engine::Unit> powerUnit)
 {
+    const bool torqueTable = e.quantity() == engine::Quantity::torque;
+    const engine::Unit tu = torqueUnit.value_or(torqueTable ? e.unit() : engine::Unit::Nm);
+    const engine::Unit pu = powerUnit.value_or(torqueTable ? engine::Unit::W : e.unit());
+    if (engine::quantityOf(tu) != engine::Quantity::torque || engine::quantityOf(pu) != engine::Quantity::power)
+        throw std::invalid_argument("a torque unit and a power unit");
+    const std::string tSymbol(engine::unitSymbol(tu)), pSymbol(engine::unitSymbol(pu));
     Chart c;
     c.title = curveTitle(e.name());
     ChartSeries torque{"torque", kFirst, 2, false, false, e.quantity() == engine::Quantity::torque, {}};
@@ -102,8 +111,8 @@ Chart curveChart(const engine::Engine& e)
     double mostTorque = 0, mostPower = 0;
     const auto add = [&](const calc::Rational& n) {
         const double x = static_cast<double>(n.value());
-        torque.points.push_back({x, toDouble(*e.torqueAt(n))});
-        power.points.push_back({x, toDouble(*e.powerAt(n))});
+        torque.points.push_back({x, toDouble(engine::inUnit(*e.torqueAt(n), tu))});
+        power.points.push_back({x, toDouble(engine::inUnit(*e.powerAt(n), pu))});
         mostTorque = std::max(mostTorque, torque.points.back().second);
         mostPower = std::max(mostPower, power.points.back().second);
     };
@@ -115,15 +124,21 @@ Chart curveChart(const engine::Engine& e)
     }
     c.x = {"Engine speed (rpm)", static_cast<double>(e.lowestRpm().value()), static_cast<double>(top.value()), false,
            true};
-    c.left = {"Torque (N·m)", 0, mostTorque * 1.1};
-    c.right = ChartAxis{"Power (W)", 0, mostPower * 1.1};
+    c.left = {"Torque (" + tSymbol + ")", 0, mostTorque * 1.1};
+    c.right = ChartAxis{"Power (" + pSymbol + ")", 0, mostPower * 1.1};
     c.series = {torque, power};
+    // Peaks to four significant figures or so in any unit.
+    const auto figure = [](const engine::PiMultiple& v) {
+        const double x = std::abs(toDouble(v));
+        return engine::roundedText(v, x >= 1000 ? 0 : x >= 100 ? 1 : x >= 10 ? 2 : 3);
+    };
     const engine::Peak pt = engine::peakTorque(e), pp = engine::peakPower(e);
-    c.labels.push_back({static_cast<double>(pt.rpm.value()), toDouble(pt.value),
-                        "peak torque " + engine::roundedText(pt.value, 3) + " N·m at " + rpmText(pt.rpm) + " rpm",
-                        false, Placement::aboveLeft});
-    c.labels.push_back({static_cast<double>(pp.rpm.value()), toDouble(pp.value),
-                        "peak power " + engine::roundedText(pp.value, 0) + " W at " + rpmText(pp.rpm) + " rpm", true,
+    const engine::PiMultiple t = engine::inUnit(pt.value, tu), p = engine::inUnit(pp.value, pu);
+    c.labels.push_back({static_cast<double>(pt.rpm.value()), toDouble(t),
+                        "peak torque " + figure(t) + " " + tSymbol + " at " + rpmText(pt.rpm) + " rpm", false,
+                        Placement::aboveLeft});
+    c.labels.push_back({static_cast<double>(pp.rpm.value()), toDouble(p),
+                        "peak power " + figure(p) + " " + pSymbol + " at " + rpmText(pp.rpm) + " rpm", true,
                         Placement::aboveRight});
     return c;
 }

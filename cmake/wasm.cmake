@@ -25,3 +25,9 @@ target_link_libraries(bench_core PRIVATE veltrane_calc)
 target_link_options(bench_core PRIVATE -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
 set_target_properties(bench_core PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 add_subdirectory(web/core)
+
+# The page downloads the module: the JSON reading and writing, run once a
+# change, is built for size; calc/ stays built for speed.
+foreach(target veltrane_garage_share veltrane_engine veltrane_report veltrane_core_api)
+    target_compile_options(${target} PRIVATE -Os)
+endforeach()

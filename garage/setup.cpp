@@ -63,6 +63,31 @@ bool isUtf8(std::string_view s)
     return calc::utf8::valid(s);
 }
 
+bool isSpace(char32_t c) noexcept
+{
+    switch (c) {
+    case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+        return true;
+    default:
+        return (c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200A);
+    }
+}
+
+std::string trimmedLine(std::string_view s)
+{
+    std::size_t from = s.size(), to = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c = 0;
+        const std::size_t n = calc::utf8::decode(s, i, c);
+        if (n == 0 || !isSpace(c)) {
+            from = std::min(from, i);
+            to = i + std::max<std::size_t>(n, 1);
+        }
+        i += std::max<std::size_t>(n, 1);
+    }
+    return from < to ? std::string(s.substr(from, to - from)) : std::string();
+}
+
 std::size_t characterCount(std::string_view utf8)
 {
     return static_cast<std::size_t>(

@@ -58,6 +58,13 @@ std::optional<FieldProblem> checkSetup(const Setup& setup);
 // (C0, DEL or C1, which terminals take for escapes), at most kMaxLineChars;
 // what is wrong, or nothing.
 std::optional<std::string> lineProblem(std::string_view s, bool required);
+// A line as the save dialog and garage save take it: without white space at
+// either end, white space as the desktop's text fields see it (QChar::isSpace:
+// tab to carriage return, U+0085 and the Unicode space, line and paragraph
+// separators). Bytes that are not UTF-8 are kept.
+std::string trimmedLine(std::string_view s);
+bool isSpace(char32_t c) noexcept;
+
 // Notes: valid UTF-8, at most kMaxNotesChars; line ends allowed.
 std::optional<std::string> notesProblem(std::string_view notes);
 

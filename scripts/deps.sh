@@ -23,11 +23,14 @@ fi
 if [ "${1:-}" = "--wasm" ]; then
     packages+=(emscripten nodejs)
 fi
-# The phone page's browser tests (scripts/web.sh): Debian's browsers, which
-# the tests drive; npm for the pinned test packages.
-if [ "${1:-}" = "--web" ]; then
-    packages+=(chromium firefox-esr nodejs)
+# The phone page (scripts/web.sh): its build (icons by rsvg-convert, npm's
+# pinned packages) and, with --web-browsers, Debian's browsers its tests drive.
+if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--web-browsers" ]; then
+    packages+=(librsvg2-bin nodejs)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
+if [ "${1:-}" = "--web-browsers" ]; then
+    packages+=(chromium firefox-esr)
 fi
 
 missing=()

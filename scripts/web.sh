@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:---test}
 case "$mode" in
-    --test | --screenshots) bash scripts/deps.sh --wasm; bash scripts/deps.sh --web ;;
-    --serve) bash scripts/deps.sh --wasm ;;
+    --test | --screenshots) bash scripts/deps.sh --wasm; bash scripts/deps.sh --web-browsers ;;
+    --serve) bash scripts/deps.sh --wasm; bash scripts/deps.sh --web ;;
     *) echo "usage: bash scripts/web.sh [--serve [PORT] | --screenshots]" >&2; exit 2 ;;
 esac
 

@@ -58,6 +58,13 @@ std::chrono::milliseconds busyTimeout()
 
 } // namespace
 
+std::string busyWaitText()
+{
+    const auto ms = garage::Options{}.busyTimeout.count();
+    const std::string wait = ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms";
+    return wait + " (" + kBusyTimeoutVariable + " sets another wait, in milliseconds)";
+}
+
 std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess access)
 {
     const fs::path file = garagePath(o);

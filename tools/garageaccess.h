@@ -34,6 +34,11 @@ enum class GarageAccess {
 // from its default place. A missing --garage FILE is a UsageError when read.
 std::unique_ptr<garage::Garage> openGarage(const GarageOption& o, GarageAccess access);
 
+// How long a change waits for another program writing the same garage, for
+// help texts: "5 seconds (VELTRANE_GARAGE_BUSY_TIMEOUT sets another wait, in
+// milliseconds)".
+std::string busyWaitText();
+
 // The file --garage names, or the default; for messages.
 std::filesystem::path garagePath(const GarageOption& o);
 

@@ -54,6 +54,12 @@ TEST(ForceChart, BothGearsTheBestShiftAndYours)
     const chart::Chart none = chart::forceChart(e, kT1, calc::SpeedUnit::mph, std::nullopt, 38000, "Korvell T1");
     EXPECT_EQ(none.series.size(), 3u);
     EXPECT_EQ(none.x.label, "Road speed (mph)");
+    // A racer shifting at the best shift has one mark.
+    engine::BestShift at38 = *a.shift;
+    at38.rpm = 38000;
+    const chart::Chart same = chart::forceChart(e, kT1, calc::SpeedUnit::kmh, at38, 38000, "T1");
+    ASSERT_EQ(same.series.size(), 3u);
+    EXPECT_EQ(same.series[2].name, "best shift");
 }
 
 TEST(CurveChart, TorqueAndPowerWithTheirPeaks)
@@ -71,12 +77,30 @@ TEST(CurveChart, TorqueAndPowerWithTheirPeaks)
     const engine::Peak p = engine::peakPower(e);
     std::string rpm = calc::roundedText(p.rpm, 0);
     rpm.insert(rpm.size() - 3, 1, ',');
-    EXPECT_EQ(c.labels[1].text, "peak power " + engine::roundedText(p.value, 0) + " W at " + rpm + " rpm");
+    EXPECT_EQ(c.labels[1].text, "peak power " + engine::roundedText(p.value, 1) + " W at " + rpm + " rpm");
     EXPECT_TRUE(c.labels[1].rightAxis);
     // The x axis spans the curve exactly.
     EXPECT_EQ(c.x.minimum, 10000);
     EXPECT_EQ(c.x.maximum, 44000);
     EXPECT_FALSE(chart::layOut(c).texts.empty());
+
+    // In other units: the table's own for a power table, or as asked.
+    const engine::Engine& e21 = *engine::exampleEngine(".21 example");
+    const chart::Chart oz = chart::curveChart(e21, engine::Unit::ozIn, engine::Unit::hp);
+    EXPECT_EQ(oz.left.label, "Torque (oz-in)");
+    EXPECT_EQ(oz.right->label, "Power (hp)");
+    // 0.46 N·m / 0.00706155181422604375 = 65.14 oz-in.
+    EXPECT_EQ(oz.labels[0].text, "peak torque 65.14 oz-in at 31,000 rpm");
+    EXPECT_EQ(oz.labels[1].text.substr(0, 16), "peak power 2.321");
+    engine::EngineText t;
+    t.name = "kW table";
+    t.unit = "kW";
+    t.points = {{"10000", "0.5"}, {"20000", "0.9"}};
+    const chart::Chart kw = chart::curveChart(*engine::parseEngine(t).engine);
+    EXPECT_EQ(kw.left.label, "Torque (N·m)");
+    EXPECT_EQ(kw.right->label, "Power (kW)");
+    EXPECT_EQ(kw.labels[1].text, "peak power 0.900 kW at 20,000 rpm");
+    EXPECT_THROW(chart::curveChart(e21, engine::Unit::W), std::invalid_argument);
 }
 
 } // namespace

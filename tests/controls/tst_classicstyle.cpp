@@ -1,12 +1,18 @@
 // The classic style the program sets: Qt's Windows style, but for standard
-// icons made when first drawn. Each must look as the Windows style's own.
+// icons made when first drawn; and the bevel drawn by rectangle fills. Each
+// must look as Qt's own.
 #include "guitest.h"
 #include "ui/controls/classicstyle.h"
+#include "ui/controls/shades.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include <qdrawutil.h>
 
 #include <memory>
 
@@ -26,6 +32,12 @@ private slots:
     void deferredIconsAreTheWindowsStyles();
     void narrowMenuBarLooksAsUnderTheWindowsStyle_data();
     void narrowMenuBarLooksAsUnderTheWindowsStyle();
+    void bevelIsQtsButton_data();
+    void bevelIsQtsButton();
+    void shadeRectIsQts_data();
+    void shadeRectIsQts();
+    void groupBoxLooksAsUnderTheWindowsStyle_data();
+    void groupBoxLooksAsUnderTheWindowsStyle();
 };
 
 void TestClassicStyle::deferredIconsAreTheWindowsStyles_data()
@@ -116,6 +128,140 @@ void TestClassicStyle::narrowMenuBarLooksAsUnderTheWindowsStyle()
     QVERIFY(classicOverflow);
     QVERIFY(!classicShot.isNull());
     QVERIFY(classicShot == windowsShot);
+}
+
+void TestClassicStyle::bevelIsQtsButton_data()
+{
+    QTest::addColumn<QPointF>("shift");
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::addColumn<bool>("antialiased");
+    QTest::newRow("pixel for pixel") << QPointF(0, 0) << qreal(1) << false;
+    QTest::newRow("shifted by whole pixels") << QPointF(3, -2) << qreal(1) << false;
+    // Where the fills would not be the same pixels, Qt draws.
+    QTest::newRow("shifted by half a pixel") << QPointF(0.5, 0.5) << qreal(1) << false;
+    QTest::newRow("antialiased") << QPointF(0, 0) << qreal(1) << true;
+    QTest::newRow("at 1.5 times") << QPointF(0, 0) << qreal(1.5) << false;
+    QTest::newRow("at 2 times") << QPointF(0, 0) << qreal(2) << false;
+}
+
+// Every size from nothing to past the inner ring, raised and sunken, with a
+// fill and without, in colours that tell each ring apart, on a backdrop
+// that shows what is left untouched.
+void TestClassicStyle::bevelIsQtsButton()
+{
+    QFETCH(QPointF, shift);
+    QFETCH(qreal, pixelRatio);
+    QFETCH(bool, antialiased);
+    QPalette palette;
+    palette.setColor(QPalette::Light, QColor(0xfe, 0x10, 0x10));
+    palette.setColor(QPalette::Shadow, QColor(0x10, 0xfe, 0x10));
+    palette.setColor(QPalette::Dark, QColor(0x10, 0x10, 0xfe));
+    palette.setColor(QPalette::Button, QColor(0xfe, 0xfe, 0x10));
+    const QBrush fill(QColor(0x80, 0x20, 0x80));
+    auto draw = [&](bool ours, bool sunken, bool filled, QRect rect) {
+        QImage image(QSize(30, 30) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(QColor(0x20, 0x60, 0x60));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        p.translate(shift);
+        if (ours)
+            ui::drawWinButton(p, rect, palette, sunken, filled ? &fill : nullptr);
+        else
+            qDrawWinButton(&p, rect, palette, sunken, filled ? &fill : nullptr);
+        p.end();
+        return image;
+    };
+    for (int w = 0; w <= 9; ++w)
+        for (int h = 0; h <= 9; ++h)
+            for (const bool sunken : {false, true})
+                for (const bool filled : {false, true}) {
+                    const QRect rect(5, 6, w + (w > 7 ? 10 : 0), h + (h > 7 ? 12 : 0));
+                    QVERIFY2(draw(true, sunken, filled, rect) == draw(false, sunken, filled, rect),
+                             qPrintable(QStringLiteral("%1 x %2%3%4")
+                                            .arg(rect.width())
+                                            .arg(rect.height())
+                                            .arg(sunken ? " sunken" : " raised")
+                                            .arg(filled ? " filled" : "")));
+                }
+}
+
+void TestClassicStyle::shadeRectIsQts_data()
+{
+    bevelIsQtsButton_data();
+}
+
+void TestClassicStyle::shadeRectIsQts()
+{
+    QFETCH(QPointF, shift);
+    QFETCH(qreal, pixelRatio);
+    QFETCH(bool, antialiased);
+    QPalette palette;
+    palette.setColor(QPalette::Light, QColor(0xfe, 0x10, 0x10));
+    palette.setColor(QPalette::Dark, QColor(0x10, 0x10, 0xfe));
+    palette.setColor(QPalette::Mid, QColor(0x10, 0xfe, 0x10));
+    auto draw = [&](bool ours, bool sunken, QRect rect) {
+        QImage image(QSize(40, 40) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(QColor(0x20, 0x60, 0x60));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        p.translate(shift);
+        // A clip with a hole, as a group box's title cuts into its frame.
+        p.setClipRegion(QRegion(0, 0, 40, 40).subtracted(QRegion(8, 0, 5, 9)));
+        if (ours)
+            ui::drawShadeRect(p, rect, palette, sunken);
+        else
+            qDrawShadeRect(&p, rect, palette, sunken, 1, 0);
+        p.end();
+        return image;
+    };
+    for (int w = 0; w <= 12; ++w)
+        for (int h = 0; h <= 12; ++h)
+            for (const bool sunken : {false, true}) {
+                const QRect rect(4, 5, w + (w > 10 ? 15 : 0), h + (h > 10 ? 18 : 0));
+                QVERIFY2(draw(true, sunken, rect) == draw(false, sunken, rect),
+                         qPrintable(QStringLiteral("%1 x %2%3")
+                                        .arg(rect.width())
+                                        .arg(rect.height())
+                                        .arg(sunken ? " sunken" : " raised")));
+            }
+}
+
+void TestClassicStyle::groupBoxLooksAsUnderTheWindowsStyle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("flat");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("titled") << QStringLiteral("Tires") << false << false << true;
+    QTest::newRow("untitled") << QString() << false << false << true;
+    QTest::newRow("disabled") << QStringLiteral("Drive Information") << false << false << false;
+    QTest::newRow("checkable") << QStringLiteral("Tire Suggestion") << false << true << true;
+    QTest::newRow("flat") << QStringLiteral("Theoretically Speed") << true << false << true;
+}
+
+// A group box as the window has them and in the other forms Qt gives one.
+void TestClassicStyle::groupBoxLooksAsUnderTheWindowsStyle()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, flat);
+    QFETCH(bool, checkable);
+    QFETCH(bool, enabled);
+    auto shot = [&](QStyle* style) {
+        QGroupBox box(title);
+        box.setStyle(style);
+        box.setFlat(flat);
+        box.setCheckable(checkable);
+        box.setEnabled(enabled);
+        box.resize(296, 108);
+        return box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ui::ClassicStyle classic;
+    const QImage expected = shot(windows.get());
+    QVERIFY(!expected.isNull());
+    QVERIFY(shot(&classic) == expected);
 }
 
 VELTRANE_GUITEST_MAIN(TestClassicStyle)

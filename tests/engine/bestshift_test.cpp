@@ -123,8 +123,12 @@ TEST(BestShift, NotesAndRefusals)
         {"several", table({{"10000", "2.8"}, {"15000", "0.2"}, {"20000", "1.5"}, {"25000", "0.2"}, {"30000", "2.6"},
                            {"35000", "1.0"}, {"40000", "0.3"}}),
          halfStep(), false,
-         {"1st gear's force also falls below 2nd's at 20,769 rpm (a dip in the curve): the last crossing, 37,805 "
-          "rpm, is given"}},
+         {"1st gear's force falls below 2nd's more than once (a dip in the curve): also at 20,769 rpm; the last, "
+          "37,805 rpm, is given"}},
+        {"lowest, then 1st again", table({{"10000", "10"}, {"20000", "1"}, {"40000", "0.9"}}), halfStep(), false,
+         {"1st gear pulls harder than 2nd up to the highest rpm (40,000 rpm): shift there",
+          "1st gear's force falls below 2nd's more than once (a dip in the curve): also at 20,000 rpm, where 2nd "
+          "reaches the curve; the last, 40,000 rpm, is given"}},
         {"plateau", table({{"10000", "50"}, {"20000", "100"}, {"60000", "100"}, {"70000", "20"}}, "W"), halfStep(),
          false,
          {"1st and 2nd gear pull equally from 40,000 rpm to 60,000 rpm: every shift there is as fast; the middle is "
@@ -144,6 +148,11 @@ TEST(BestShift, NotesAndRefusals)
          true,
          {"2nd gear (clutch bell 16, spur 50) is shorter than 1st gear (clutch bell 18, spur 48): there is no best "
           "shift up to it"}},
+        {"no teeth",
+         table({{"10000", "1"}, {"40000", "1"}}),
+         {35, 19, 22, 21, 24, 47, 16, 0, 24, 48, calc::tyreFromTenths(610), calc::tyreFromTenths(600), 40000, 0},
+         true,
+         {"1st gear (clutch bell 0, spur 48): a gear needs teeth"}},
         {"no common range", table({{"30000", "1"}, {"40000", "1"}}), halfStep(), true,
          {"at the highest rpm in 1st (40,000 rpm) 2nd gear turns at 20,000 rpm, below the table's first point "
           "(30,000 rpm): the two gears share no part of the curve"}},

@@ -106,12 +106,6 @@ struct Tab {
     ~Tab() { qunsetenv("XDG_DATA_HOME"); }
 };
 
-QByteArray fileText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -148,8 +142,13 @@ private slots:
             // The peaks as the engine library rounds them.
             const engine::Peak peak = engine::peakTorque(example);
             auto* peakTorque = child<QLabel>(&view, "peakTorque");
-            QVERIFY2(peakTorque->text().startsWith(QString::fromStdString(engine::roundedText(peak.value, 4))),
-                     qPrintable(peakTorque->text()));
+            const QString torqueText = QString::fromStdString(engine::roundedText(peak.value, 3));
+            QVERIFY2(peakTorque->text().startsWith(torqueText + QStringLiteral(" N\u00b7m")), qPrintable(peakTorque->text()));
+            // As the chart labels it.
+            bool labelled = false;
+            for (const chart::ChartLabel& l : view.chart().labels)
+                labelled = labelled || QString::fromStdString(l.text).contains(torqueText);
+            QVERIFY(labelled);
             QVERIFY(peakTorque->text().endsWith(QStringLiteral(" at %1 rpm").arg(
                 QString::fromStdString(calc::roundedText(peak.rpm, 0)))));
             // The examples say they are examples.

@@ -551,17 +551,9 @@ struct SaveArgs {
     SetupOptions setup;
     std::string name, car, track, date, surface, notes, engine;
     std::int32_t temperatureTenths = 0;
-    CLI::Option* temperatureOption = nullptr;
+    CLI::Option *temperatureOption = nullptr, *carOption = nullptr;
     bool asRevision = false;
 };
-
-// As the save dialog takes a line: without blanks at either end.
-std::string trimmed(std::string_view s)
-{
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    const std::size_t from = s.find_first_not_of(blanks);
-    return from == std::string_view::npos ? std::string() : std::string(s.substr(from, s.find_last_not_of(blanks) - from + 1));
-}
 
 int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
 {
@@ -569,15 +561,17 @@ int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
     a.setup.garage = a.common.garage;
     const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
     garage::Setup s;
-    s.name = trimmed(a.name);
-    s.car = trimmed(a.car);
-    s.track = trimmed(a.track);
-    s.date = trimmed(a.date);
-    s.surface = trimmed(a.surface);
+    s.name = garage::trimmedLine(a.name);
+    // As the save dialog fills it in: a preset's setup is of that car unless
+    // --car says another (or, given empty, none).
+    s.car = a.carOption->count() > 0 ? garage::trimmedLine(a.car) : chosen.source.preset.value_or("");
+    s.track = garage::trimmedLine(a.track);
+    s.date = garage::trimmedLine(a.date);
+    s.surface = garage::trimmedLine(a.surface);
     if (a.temperatureOption->count() > 0)
         s.temperatureTenths = a.temperatureTenths;
     s.notes = a.notes;
-    s.engine = trimmed(a.engine);
+    s.engine = garage::trimmedLine(a.engine);
     s.inputs = chosen.setup;
     // The save dialog's checks, said as the command line says a wrong value.
     if (const auto p = garage::checkSetup(s)) {
@@ -645,8 +639,9 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     app->footer("The garage is $XDG_DATA_HOME/veltrane/garage.sqlite (by default "
                 "~/.local/share/veltrane/garage.sqlite) unless --garage names another file. Commands that read "
                 "never make a garage: a garage not made yet holds no setups. A garage that is damaged, of a newer "
-                "Veltrane, locked by another program for longer than five seconds or read-only (for import, save and "
-                "delete) is never written; the message names the file and what to do.\n"
+                "Veltrane, locked by another program for longer than " + busyWaitText() +
+                " or read-only (for import, save and delete) is never written; the message names the file and what "
+                "to do.\n"
                 "\n"
                 "Exit status: 0 on success, 1 when the garage cannot be used or the output cannot be written, 2 for "
                 "a wrong command line, a setup or revision that is not there, or a file to import that is refused "
@@ -756,7 +751,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     const auto field = [&](const char* option, std::string& value, const std::string& what) {
         return saveApp->add_option(option, value, what)->option_text("TEXT")->group("Fields");
     };
-    field("--car", save->car, "the car");
+    save->carOption = field("--car", save->car, "the car (default with --preset: the preset's name)");
     field("--track", save->track, "the track");
     field("--date", save->date, "the date, written YYYY-MM-DD")->option_text("DATE");
     field("--surface", save->surface, "the surface: carpet, asphalt or another word");

@@ -1,11 +1,12 @@
 #include "arrowbutton.h"
 
+#include "shades.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -119,7 +120,7 @@ void ArrowButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QPalette& pal = palette();
     const bool down = isDown();
-    qDrawWinButton(&p, rect(), pal, down, &pal.brush(QPalette::Button));
+    drawWinButton(p, rect(), pal, down, &pal.brush(QPalette::Button));
 
     // Inside the two-pixel bevel; a pressed button shifts its face.
     QRect face = rect().adjusted(2, 2, -2, -2);

@@ -1,5 +1,7 @@
 #include "classicstyle.h"
 
+#include "shades.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -74,6 +76,20 @@ QIcon ClassicStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
     else
         kept.direction = QGuiApplication::layoutDirection();
     return QIcon(new DeferredStandardIcon(baseStyle(), standardIcon, kept));
+}
+
+void ClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const
+{
+    // The frame of a group box that is not flat, as the Windows style draws
+    // it: etched, one line and no middle line.
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (element == PE_FrameGroupBox && frame != nullptr && painter != nullptr
+        && !(frame->features & QStyleOptionFrame::Flat) && frame->lineWidth == 1 && frame->midLineWidth == 0) {
+        drawShadeRect(*painter, frame->rect, frame->palette, true);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 } // namespace ui

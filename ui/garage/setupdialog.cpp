@@ -199,11 +199,11 @@ SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Sa
 ::garage::Setup SaveSetupDialog::setup() const
 {
     ::garage::Setup s;
-    s.name = utf8(name_->text().trimmed());
-    s.car = utf8(car_->text().trimmed());
-    s.track = utf8(track_->text().trimmed());
-    s.date = utf8(date_->text().trimmed());
-    s.surface = utf8(surface_->currentText().trimmed());
+    s.name = ::garage::trimmedLine(utf8(name_->text()));
+    s.car = ::garage::trimmedLine(utf8(car_->text()));
+    s.track = ::garage::trimmedLine(utf8(track_->text()));
+    s.date = ::garage::trimmedLine(utf8(date_->text()));
+    s.surface = ::garage::trimmedLine(utf8(surface_->currentText()));
     s.temperatureTenths = temperature_->tenths();
     s.notes = utf8(notes_->toPlainText());
     s.inputs = inputs_;
@@ -224,7 +224,7 @@ bool SaveSetupDialog::holdsTypedContent() const
     if (startsTyped_)
         return true;
     const ::garage::Setup now = setup();
-    auto trimmed = [](const std::string& s) { return utf8(qtext(s).trimmed()); };
+    const auto trimmed = ::garage::trimmedLine;
     return now.name != trimmed(start_.name) || now.car != trimmed(start_.car) || now.track != trimmed(start_.track) ||
            now.date != trimmed(start_.date) || now.surface != trimmed(start_.surface) ||
            now.temperatureTenths != start_.temperatureTenths || now.notes != start_.notes;

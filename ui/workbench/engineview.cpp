@@ -19,10 +19,10 @@
 #include <exception>
 #include <functional>
 
+#include "chart/enginecharts.h"
 #include "engine/csvimport.h"
 #include "engine/examples.h"
 #include "enginechoice.h"
-#include "enginecurves.h"
 #include "enginedialogs.h"
 #include "enginegarage.h"
 #include "enginetable.h"
@@ -52,6 +52,9 @@ QString valueHeader(engine::Unit u)
     return engine::quantityOf(u) == engine::Quantity::torque ? QObject::tr("Torque (%1)").arg(symbol)
                                                               : QObject::tr("Power (%1)").arg(symbol);
 }
+
+// As chart::curveChart labels the peaks.
+constexpr int kPeakTorqueDecimals = 3, kPeakPowerDecimals = 0;
 
 QString peakText(const engine::Peak& peak, engine::Unit u, int decimals)
 {
@@ -442,11 +445,13 @@ void EngineView::refresh()
         try {
             const engine::Peak pt = engine::peakTorque(*taken);
             const engine::Peak pp = engine::peakPower(*taken);
-            const engine::Unit torqueUnit = engine::quantityOf(u) == engine::Quantity::torque ? u : engine::Unit::Nm;
-            const engine::Unit powerUnit = engine::quantityOf(u) == engine::Quantity::power ? u : engine::Unit::W;
-            peakTorque_->setFigure(peakText(pt, torqueUnit, 4), peakText(pt, torqueUnit, 9));
-            peakPower_->setFigure(peakText(pp, powerUnit, 2), peakText(pp, powerUnit, 9));
-            chart_ = engineCurvesChart(*taken);
+            // In N·m and W, rounded as the curves' chart labels them, so that
+            // a peak reads the same in both; every digit in the tooltip.
+            peakTorque_->setFigure(peakText(pt, engine::Unit::Nm, kPeakTorqueDecimals),
+                                   peakText(pt, engine::Unit::Nm, engine::kMostDecimals));
+            peakPower_->setFigure(peakText(pp, engine::Unit::W, kPeakPowerDecimals),
+                                  peakText(pp, engine::Unit::W, engine::kMostDecimals));
+            chart_ = chart::curveChart(*taken);
             said = tr("%1 (from %2): peak torque %3, peak power %4.")
                        .arg(name_, origin_, peakTorque_->text(), peakPower_->text());
         } catch (const std::exception& e) {

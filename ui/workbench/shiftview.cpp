@@ -17,9 +17,9 @@
 #include <exception>
 
 #include "chart/drivecharts.h"
+#include "chart/enginecharts.h"
 #include "engine/bestshift.h"
 #include "enginechoice.h"
-#include "enginecurves.h"
 #include "report/commands.h"
 #include "ui/controls/figurelabel.h"
 #include "ui/controls/settingkey.h"
@@ -390,12 +390,10 @@ void ShiftView::refreshBest(const QString& name)
             for (const calc::Finding& f : a.findings)
                 said += (said.isEmpty() ? QString() : QStringLiteral(" ")) +
                         (f.error ? tr("Refused: ") : tr("Note: ")) + sentence(f.message);
-            const std::optional<calc::Rational> best =
-                a.shift ? std::optional<calc::Rational>(a.shift->rpm) : std::nullopt;
             if (a.shift) {
                 const engine::BestShift& b = *a.shift;
                 bestRpm_ = b.rpm;
-                const engine::PiMultiple speed = u == calc::SpeedUnit::kmh ? b.speedKmh : speedIn(u, b.speedKmh);
+                const engine::PiMultiple speed = engine::roadSpeed(in, calc::firstGear(in), b.rpm, u);
                 shown[QStringLiteral("bestShiftRpm")] = {utf8Text(calc::roundedText(b.rpm, 0)),
                                                          utf8Text(calc::roundedText(b.rpm, 9))};
                 shown[QStringLiteral("bestShiftSpeed")] = {utf8Text(engine::roundedText(speed, 2)),
@@ -433,7 +431,7 @@ void ShiftView::refreshBest(const QString& name)
                              .arg(shiftBefore_)
                              .arg(utf8Text(calc::roundedText(now, 0)));
             }
-            forceChart_ = workbench::forceChart(*e, in, u, best, shiftRpm, name.toStdString());
+            forceChart_ = chart::forceChart(*e, in, u, a.shift, shiftRpm, name.toStdString());
         } catch (const std::exception& ex) {
             bestRpm_.reset();
             shown.clear();

@@ -716,12 +716,19 @@ async function start() {
     refreshDetails();
     window.veltrane.shownMs = performance.now();
 
-    garage = await openGarage();
-    await showGarage();
-    if (navigator.storage && navigator.storage.persisted && (await navigator.storage.persisted()))
-        await askPersistence();
-    window.veltrane.garage = garage;
-    window.veltrane.exportText = async () => (await exportDocument())?.text;
+    try {
+        garage = await openGarage();
+        await showGarage();
+        if (navigator.storage && navigator.storage.persisted && (await navigator.storage.persisted()))
+            await askPersistence();
+        window.veltrane.garage = garage;
+        window.veltrane.exportText = async () => (await exportDocument())?.text;
+    } catch (err) {
+        // The calculator works on without a garage.
+        say(`The garage cannot be used in this browser: ${err.message || err}`);
+        for (const b of document.querySelectorAll('#save-form button, #export-file, #share-file, #import-button, #scan-qr'))
+            b.disabled = true;
+    }
     document.documentElement.dataset.ready = 'garage';
     await registerWorker().catch((err) => {
         $('update-note').textContent = `Offline use is not available: ${err.message}`;

@@ -69,9 +69,16 @@ eachBrowser(test, (name) => {
         assert.equal(after, String(Number(before) + 1));
         assert.equal(await page.$eval('#in-' + first, (e) => e.getAttribute('aria-valuenow')), after);
         assert.notEqual(await page.$eval('#tooth-' + first, (e) => e.textContent), tooth);
-        // Every input has a name a screen reader says.
-        const unnamed = await page.$$eval('#inputs input', (fields) => fields.filter((f) => !f.labels.length || !f.labels[0].textContent.trim()).map((f) => f.id));
-        assert.deepEqual(unnamed, []);
+        // Every input is a spin button named by the core's label, with its value.
+        const labels = await page.evaluate(() => window.veltrane.core.readingOrder.map((n) => window.veltrane.core.input(n).label));
+        const values = await page.evaluate(() => window.veltrane.core.readingOrder.map((n) => window.veltrane.state.inputs[n]));
+        const spins = [];
+        for (const [i, label] of labels.entries()) {
+            const node = await page.$(`aria/${label}[role="spinbutton"]`);
+            assert.ok(node, `no spin button named ${label}`);
+            spins.push(await node.evaluate((e) => e.value));
+            assert.equal(spins[i], values[i]);
+        }
         await page.close();
     });
 

@@ -94,19 +94,29 @@ eachBrowser(test, (name) => {
         assert.equal(fs.readFileSync(path.join(downloads, file), 'utf8'), await page.evaluate(async () => window.veltrane.exportText()));
     });
 
-    test('a refused file imports nothing and names the setup and field as the desktop does', async () => {
-        const bad = structuredClone(shared);
-        bad.setups[2].reartiresize = 'x';
-        const text = JSON.stringify(bad).replace('"reartiresize":"x"', '"reartiresize":61.95').replace('"name":"ｚ wide"', '"name":"new"');
-        const file = path.join(dir, 'bad.json');
-        fs.writeFileSync(file, text);
-        const cli = spawnSync(calcTool(), ['garage', 'import', file, '--garage', path.join(dir, 'other.sqlite')], { encoding: 'utf8' });
-        assert.equal(cli.status, 2);
-        const message = cli.stderr.trim().replace(/^veltrane-calc garage import: /, '');
+    test('a refused file imports nothing and says why in the desktop\'s words', async () => {
+        const valid = JSON.stringify(shared);
+        const cases = [
+            ['a tyre finer than a tenth', Buffer.from(valid.replace('"reartiresize":61.9', '"reartiresize":61.95'))],
+            ['two setups of one name', Buffer.from(valid.replace('"name":"a lower"', '"name":"B upper"'))],
+            ['a name that is not UTF-8', Buffer.concat([Buffer.from(valid.slice(0, valid.indexOf('a lower'))), Buffer.from([0x61, 0xe9]),
+                Buffer.from(valid.slice(valid.indexOf('a lower') + 7))])],
+            ['nesting too deep', Buffer.from('['.repeat(40) + ']'.repeat(40))],
+            ['no JSON', Buffer.from('not json')],
+        ];
         const before = await listed(page);
-        const status = await importFile(page, file, true);
-        assert.ok(status.endsWith(message), `${status}\nis not the desktop's\n${message}`);
-        assert.deepEqual(await listed(page), before);
+        for (const [what, bytes] of cases) {
+            const file = path.join(dir, 'refused.json');
+            fs.writeFileSync(file, bytes);
+            const cli = spawnSync(calcTool(), ['garage', 'import', file, '--garage', path.join(dir, 'other.sqlite')], { encoding: 'utf8' });
+            assert.equal(cli.status, 2, what);
+            const message = cli.stderr.trim().replace(/^veltrane-calc garage import: /, '');
+            const status = await importFile(page, file, true);
+            assert.ok(status.startsWith('Not imported') && status.endsWith(message), `${what}: ${status}\nis not the desktop's\n${message}`);
+            assert.deepEqual(await listed(page), before, what);
+            // The same status twice would not be seen as a new answer.
+            await page.evaluate(() => { document.getElementById('garage-status').textContent = ''; });
+        }
     });
 
     test('saves number revisions; a deletion and a return repeat the number', async () => {
@@ -131,6 +141,21 @@ eachBrowser(test, (name) => {
         await (await page.waitForSelector('button[aria-label="Open revision 1 of Track day"]')).click();
         const values = await page.evaluate(() => window.veltrane.core.presets[1].values.frontpulley);
         assert.equal(await page.$eval('#in-frontpulley', (e) => e.value), values);
+    });
+
+    test('without IndexedDB the calculator still computes and the garage says it cannot be used', async () => {
+        const other = await browser.newPage();
+        await other.evaluateOnNewDocument(() => {
+            Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('blocked for the test', 'SecurityError'); } });
+        });
+        await other.goto(server.url);
+        await other.waitForFunction(() => document.documentElement.dataset.ready === 'garage');
+        assert.match(await other.$eval('#garage-status', (e) => e.textContent), /garage cannot be used.*blocked for the test/);
+        assert.equal(await other.$eval('#save-form button', (b) => b.disabled), true);
+        const before = await other.$eval('#in-frontpulley', (e) => e.value);
+        await other.click('#in-frontpulley + button');
+        assert.equal(await other.$eval('#tooth-frontpulley', (e) => e.textContent), `${Number(before) + 1}T`);
+        await other.close();
     });
 
     test('a setup\'s QR code holds the share format of that one setup', async () => {

@@ -4,8 +4,10 @@
 // picks the rows the desktop's table picks.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
 import test from 'node:test';
-import { calcTool, eachBrowser, launch, openPage, shownResults, startServer, typeInputs } from './harness.mjs';
+import { calcTool, web, eachBrowser, launch, openPage, shownResults, startServer, typeInputs } from './harness.mjs';
 
 const ORDER = ['frontpulley', 'innercrossover', 'outercrossover', 'side_pulley_rear', 'mid_pulley_rear', 'pulley_rear',
     'klokgear1', 'klokgear2', 'bakgear1', 'bakgear2', 'reartiresize', 'fronttiresize', 'enginerpm', 'reardrive_button'];
@@ -116,6 +118,25 @@ eachBrowser(test, (name) => {
             assert.deepEqual(rows, desktop, `${column}=${value}`);
             const headers = await page.$$eval('#gear-table th', (ths) => ths.length);
             assert.equal(headers, csv.split('\n')[0].split(',').length);
+        }
+    });
+
+    test('the page\'s own files copy none of the core\'s labels, ranges, presets or captions', async () => {
+        const texts = await page.evaluate(() => {
+            const c = window.veltrane.core;
+            const o = c.solveOptions;
+            return [
+                ...c.inputs.flatMap((i) => [i.label, i.allowed]), ...c.presets.map((p) => p.name),
+                ...c.results.map((r) => r.caption).filter((t) => t), ...c.units.map((u) => u.name),
+                ...[o.want, o.tolerance, o.limit].flatMap((x) => [x.label, x.allowed]), ...o.pulleys.map((p) => p.label),
+            ];
+        });
+        assert.ok(texts.length > 30);
+        const app = path.join(web, 'app');
+        for (const file of fs.readdirSync(app)) {
+            const source = fs.readFileSync(path.join(app, file), 'utf8');
+            for (const t of texts)
+                assert.ok(!source.includes(t), `${file} holds the core's text "${t}"`);
         }
     });
 
