@@ -71,8 +71,8 @@ Texts resultTexts(const calc::DriveInputs& in)
 }
 
 // A value behind a key figure, exact: a ratio of the inputs, or the binary
-// value the window forms (top speeds) or that carries pi (rollouts); nullopt
-// where it cannot be computed.
+// value of one that carries pi (rollouts); nullopt where it cannot be
+// computed. The top speeds are the recalculation's.
 using Quantity = std::function<calc::Rational(const calc::DriveInputs&)>;
 
 calc::Rational binary(long double v)
@@ -94,17 +94,16 @@ struct Figure {
     std::string_view label, unit; // a speed's unit is the one asked for
     int decimals;                 // of the delta
     Quantity value;
-    bool speed = false; // km/h
+    // A top speed: the value behind that result's text, in km/h.
+    std::optional<calc::Result> speed = std::nullopt;
 };
 
 const std::vector<Figure>& figures()
 {
     using namespace calc;
     static const std::vector<Figure> kFigures{
-        {speedStem(Result::speed2), "Top speed, 1st gear", "", 2,
-         [](const DriveInputs& in) { return binary(topSpeedKmh(in, firstGear(in), in.enginerpm)); }, true},
-        {speedStem(Result::speed1), "Top speed, 2nd gear", "", 2,
-         [](const DriveInputs& in) { return binary(topSpeedKmh(in, secondGear(in), in.enginerpm)); }, true},
+        {speedStem(Result::speed2), "Top speed, 1st gear", "", 2, {}, Result::speed2},
+        {speedStem(Result::speed1), "Top speed, 2nd gear", "", 2, {}, Result::speed1},
         {"first_rear_rollout_mm", "Rear rollout, 1st gear", "mm per engine turn", 4,
          [](const DriveInputs& in) { return binary(rearRollout(in, firstGear(in))); }},
         {"first_front_rollout_mm", "Front rollout, 1st gear", "mm per engine turn", 4,
@@ -238,7 +237,8 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
     }
 
     for (const Figure& f : figures()) {
-        auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
+        auto va = f.speed ? ta.exact(*f.speed) : valueOf(f.value, a);
+        auto vb = f.speed ? tb.exact(*f.speed) : valueOf(f.value, b);
         const std::string name = f.speed ? calc::speedName(f.name, unit) : std::string(f.name);
         const std::string figureUnit = f.speed ? speedUnit : std::string(f.unit);
         if (f.speed && mph) {
