@@ -162,6 +162,16 @@ eachBrowser(test, (name) => {
         await page.click('button[aria-label="QR code of Hall 4, final"]');
         const svg = await (await page.waitForSelector('#qr-picture svg')).evaluate((e) => e.getAttribute('aria-label'));
         assert.match(svg, /Hall 4, final/);
+        // Its text, without blanks between tokens, reads back as the setup
+        // saved, notes with a line end, quotes and a tab included.
+        const read = await page.evaluate(async () => {
+            const { core, garage, qrText } = window.veltrane;
+            const saved = (await garage.load('Hall 4, final')).setup;
+            return { qr: core.readShare(qrText, ''), saved, full: core.writeShare([saved]).text, qrText };
+        });
+        assert.deepEqual(read.qr.setups, [read.saved]);
+        assert.ok(read.qrText.length < read.full.length - 100);
+        assert.doesNotMatch(read.qrText, /\n/);
         const modules = await page.$$eval('#qr-picture svg path, #qr-picture svg rect', (e) => e.length);
         assert.ok(modules > 0);
         await page.click('#qr-dialog button');
