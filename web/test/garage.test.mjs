@@ -172,6 +172,11 @@ eachBrowser(test, (name) => {
         assert.deepEqual(read.qr.setups, [read.saved]);
         assert.ok(read.qrText.length < read.full.length - 100);
         assert.doesNotMatch(read.qrText, /\n/);
+        // A camera reads the code shown back to that text (Debian's zbarimg).
+        const picture = path.join(dir, 'qr.png');
+        await page.screenshot({ path: picture });
+        const scanned = execFileSync('zbarimg', ['--quiet', '--raw', '-Sbinary', picture], { stdio: ['ignore', 'pipe', 'ignore'] });
+        assert.equal(scanned.toString('utf8').replace(/\n$/, ''), read.qrText);
         const modules = await page.$$eval('#qr-picture svg path, #qr-picture svg rect', (e) => e.length);
         assert.ok(modules > 0);
         await page.click('#qr-dialog button');
