@@ -90,14 +90,8 @@ void print(const char* what, double calc, double shell, bool haveShell)
                 shell * 1e3, calc / shell);
 }
 
-} // namespace
-
-int main()
+int run(const fs::path& dir)
 {
-    std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        return 1;
-    const fs::path dir = pattern;
     const fs::path full = dir / "garage.sqlite", fresh = dir / "fresh.sqlite", document = dir / "setups.json",
                    script = dir / "import.sql";
     {
@@ -110,8 +104,10 @@ int main()
     std::ofstream(script) << importScript(bench::kGarageSetups);
     const bool shell = timedRun({"sqlite3", "-version"}) >= 0;
     const std::string calcBinary = VELTRANE_CALC_BINARY;
-    if (timedRun({calcBinary, "garage", "export", "--garage", full.string(), "-o", document.string()}) < 0)
+    if (timedRun({calcBinary, "garage", "export", "--garage", full.string(), "-o", document.string()}) < 0) {
+        std::fprintf(stderr, "veltrane-calc garage export failed\n");
         return 1;
+    }
     std::printf("%d setups, load average %s\n", bench::kGarageSetups, [] {
         std::string s;
         std::ifstream("/proc/loadavg") >> s;
@@ -144,6 +140,31 @@ int main()
         shell ? median(newGarage, [&] { return timedRun({"sqlite3", fresh.string(), ".read " + script.string()}); })
               : -1;
     print("import", importCalc, importShell, shell);
-    fs::remove_all(dir);
     return 0;
+}
+
+// The scratch folder goes however the run ends.
+struct ScratchFolder {
+    fs::path dir;
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+} // namespace
+
+int main()
+{
+    std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return 1;
+    const ScratchFolder scratch{pattern};
+    try {
+        return run(scratch.dir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }

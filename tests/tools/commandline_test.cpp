@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc_runner.h"
+#include "worked_example.h"
 
 namespace {
 
@@ -210,9 +211,8 @@ TEST(CommandLine, JsonCarriesTheRequest)
         {{"shift", "--preset", "4", "--set", "rear-tyre=78.5", "--rpm", "41000", "--set", "rear-tyre=78.0"},
          R"({"source":{"preset":"Korvell T4","line":null,"setup":null,"revision":null,"garage":null,)"
          R"("set":["rear-tyre=78.5","rpm=41000","rear-tyre=78.0"]},"shift_rpm":41000,"speed_unit":"kmh"})"},
-        {{"wear", "--line", "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5", "--want", "3", "--minutes", "45",
-          "--rear-wear-per-minute", "0.044"},
-         R"({"source":{"preset":null,"line":"35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 5","setup":null,)"
+        {{"wear", "--line", worked::kLine, "--want", "3", "--minutes", "45", "--rear-wear-per-minute", "0.044"},
+         R"({"source":{"preset":null,"line":")" + worked::kLine + R"(","setup":null,)"
          R"("revision":null,"garage":null,"set":["want=3"]},"minutes":45,"front_wear_per_minute":0.2,)"
          R"("rear_wear_per_minute":0.044,"front_wear":9,"rear_wear":1.98,"steps":45,"speed_unit":"kmh"})"},
         {{"shift"}, kNoSource + R"("shift_rpm":40000,"speed_unit":"kmh"})"},

@@ -434,6 +434,12 @@ TEST_F(Garage, SavesAsTheSaveDialogDoes)
     EXPECT_EQ(second["reartiresize"].dump(), "61.0"); // A's revision 1
     EXPECT_EQ(second["car"], "") << "a field not given is empty, as an empty box in the dialog";
     EXPECT_EQ(second["temperature"], nullptr);
+    // A preset's setup is of that car, as the save dialog fills it in,
+    // unless --car says another or none.
+    EXPECT_EQ(json({"garage", "save", "Preset car", "--preset", "2"})["rows"][0]["revision"], 1);
+    EXPECT_EQ(json({"garage", "show", "Preset car"})["setup"]["car"], "Korvell T2");
+    EXPECT_EQ(json({"garage", "save", "Preset no car", "--preset", "2", "--car", ""})["rows"][0]["revision"], 1);
+    EXPECT_EQ(json({"garage", "show", "Preset no car"})["setup"]["car"], "");
     // A name not yet there takes --as-revision as a first save.
     EXPECT_EQ(json({"garage", "save", "New", "--as-revision"})["rows"][0]["revision"], 1);
 

@@ -551,7 +551,7 @@ struct SaveArgs {
     SetupOptions setup;
     std::string name, car, track, date, surface, notes, engine;
     std::int32_t temperatureTenths = 0;
-    CLI::Option* temperatureOption = nullptr;
+    CLI::Option *temperatureOption = nullptr, *carOption = nullptr;
     bool asRevision = false;
 };
 
@@ -562,7 +562,9 @@ int runSave(const CLI::App& app, SaveArgs& a, const std::string& separator)
     const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
     garage::Setup s;
     s.name = garage::trimmedLine(a.name);
-    s.car = garage::trimmedLine(a.car);
+    // As the save dialog fills it in: a preset's setup is of that car unless
+    // --car says another (or, given empty, none).
+    s.car = a.carOption->count() > 0 ? garage::trimmedLine(a.car) : chosen.source.preset.value_or("");
     s.track = garage::trimmedLine(a.track);
     s.date = garage::trimmedLine(a.date);
     s.surface = garage::trimmedLine(a.surface);
@@ -749,7 +751,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     const auto field = [&](const char* option, std::string& value, const std::string& what) {
         return saveApp->add_option(option, value, what)->option_text("TEXT")->group("Fields");
     };
-    field("--car", save->car, "the car");
+    save->carOption = field("--car", save->car, "the car (default with --preset: the preset's name)");
     field("--track", save->track, "the track");
     field("--date", save->date, "the date, written YYYY-MM-DD")->option_text("DATE");
     field("--surface", save->surface, "the surface: carpet, asphalt or another word");
