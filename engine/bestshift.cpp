@@ -412,10 +412,18 @@ BestShiftAnswer bestShift(const Engine& e, const calc::DriveInputs& in, std::int
     }
     if (found.size() > 1) {
         std::string others;
-        for (std::size_t i = 0; i + 1 < found.size(); ++i)
-            others += (i == 0 ? "" : ", ") + rpmText(found[i].rpm());
-        a.findings.push_back(note("1st gear's force also falls below 2nd's at " + others +
-                                  " (a dip in the curve): the last crossing, " + rpmText(b.rpm) + ", is given"));
+        for (std::size_t i = 0; i + 1 < found.size(); ++i) {
+            const Crossing& c = found[i];
+            others += i == 0 ? "" : "; ";
+            if (c.kind == ShiftKind::plateau)
+                others += "from " + rpmText(c.low) + " to " + rpmText(c.high) + ", where they are equal";
+            else if (c.kind == ShiftKind::lowest)
+                others += rpmText(c.low) + ", where 2nd reaches the curve";
+            else
+                others += rpmText(c.low);
+        }
+        a.findings.push_back(note("1st gear's force falls below 2nd's more than once (a dip in the curve): also at " +
+                                  others + "; the last, " + rpmText(b.rpm) + ", is given"));
     }
     b.crossings = std::move(found);
     a.shift = std::move(b);

@@ -143,6 +143,8 @@ public:
     friend bool operator==(const Engine&, const Engine&) = default;
 
 private:
+    // Only parseEngine makes one: an engine always has a valid table.
+    Engine() = default;
     friend struct Builder;
     std::string name_, notes_;
     Unit unit_ = Unit::Nm;

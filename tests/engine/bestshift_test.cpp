@@ -123,8 +123,12 @@ TEST(BestShift, NotesAndRefusals)
         {"several", table({{"10000", "2.8"}, {"15000", "0.2"}, {"20000", "1.5"}, {"25000", "0.2"}, {"30000", "2.6"},
                            {"35000", "1.0"}, {"40000", "0.3"}}),
          halfStep(), false,
-         {"1st gear's force also falls below 2nd's at 20,769 rpm (a dip in the curve): the last crossing, 37,805 "
-          "rpm, is given"}},
+         {"1st gear's force falls below 2nd's more than once (a dip in the curve): also at 20,769 rpm; the last, "
+          "37,805 rpm, is given"}},
+        {"lowest, then 1st again", table({{"10000", "10"}, {"20000", "1"}, {"40000", "0.9"}}), halfStep(), false,
+         {"1st gear pulls harder than 2nd up to the highest rpm (40,000 rpm): shift there",
+          "1st gear's force falls below 2nd's more than once (a dip in the curve): also at 20,000 rpm, where 2nd "
+          "reaches the curve; the last, 40,000 rpm, is given"}},
         {"plateau", table({{"10000", "50"}, {"20000", "100"}, {"60000", "100"}, {"70000", "20"}}, "W"), halfStep(),
          false,
          {"1st and 2nd gear pull equally from 40,000 rpm to 60,000 rpm: every shift there is as fast; the middle is "

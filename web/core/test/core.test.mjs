@@ -28,19 +28,27 @@ function assertSame(pairs, what) {
 
 test('every answer is the native core\'s, byte for byte', () => {
   const list = requests(described, presets, { recalculations: 5000 });
-  const r = run(coreHost, [], list.map(([fn, req]) => fn + '\t' + JSON.stringify(req) + '\n').join(''));
+  const text = (req) => (typeof req === 'string' ? req : JSON.stringify(req));
+  const r = run(coreHost, [], list.map(([fn, req]) => fn + '\t' + text(req) + '\n').join(''));
   assert.equal(r.status, 0, r.stderr);
   const want = r.stdout.split('\n');
   assert.equal(want.pop(), '');
   assert.equal(want.length, list.length);
-  assertSame(list.map(([fn, req], i) => [core.callText(fn, JSON.stringify(req)), want[i], fn + ' ' + JSON.stringify(req)]),
-             'answers');
+  assertSame(list.map(([fn, req], i) => [core.callText(fn, text(req)), want[i], fn + ' ' + text(req)]), 'answers');
   // The corpus reaches what it is meant to: results, refusals, documents.
   const answers = want.map((a) => JSON.parse(a));
   const texts = answers.flatMap((a) => (a.results ?? []).filter((t) => t.text !== null));
   console.log(`${list.length} requests, ${texts.length} result texts, ${answers.filter((a) => a.error).length} refusals`);
   assert.ok(texts.length > 80000);
   assert.ok(answers.some((a) => a.problems) && answers.some((a) => a.rows?.length > 0));
+  // No number reaches JavaScript as a number: every one is a text.
+  const numbers = [];
+  const walk = (v, at) => {
+    if (typeof v === 'number') numbers.push(at);
+    else if (v && typeof v === 'object') for (const [k, x] of Object.entries(v)) walk(x, at + '.' + k);
+  };
+  answers.forEach((a, i) => walk(a, list[i][0]));
+  assert.deepEqual(numbers.slice(0, 5), []);
 });
 
 test('the results are the texts veltrane-calc prints for the same lines', () => {

@@ -82,7 +82,7 @@ export function badSetups(described, seed) {
   return out;
 }
 
-// [function, request] pairs.
+// [function, request] pairs; a request given as a text is sent as it is.
 export function requests(described, presets, { recalculations = 2000, documents = 60, seed = 27 } = {}) {
   const all = setups(described, presets, recalculations, seed);
   const ranges = inputRanges(described);
@@ -147,5 +147,10 @@ export function requests(described, presets, { recalculations = 2000, documents 
     for (const [v, by] of [[r.minimum, '-1'], [r.maximum, '1'], [r.minimum, '1'], [r.maximum - r.step, '1']])
       out.push(['step', { name: r.name, value: unitsText(v, r.decimals), by }]);
   out.push(['nothing', {}]);
+  // Requests that are no request: texts as they are sent.
+  for (const raw of ['[1, 2]', 'not JSON', '"text"', '{"inputs": {"frontpulley": 35}}', '{"inputs": []}',
+                     '{"name": "frontpulley", "value": "5", "by": 1}', '{"text": 1}', '{"setups": [{"name": 1}]}'])
+    for (const fn of ['recalculate', 'step', 'readShare', 'writeShare', 'gearTable'])
+      out.push([fn, raw]);
   return out;
 }
