@@ -182,13 +182,13 @@ void integrate(System& s, Point p, const Tolerance& tol = {})
         if (!(error <= 1)) {
             if (!calc::isFinite(error))
                 throw std::runtime_error("the run's arithmetic failed (an infinite or undefined acceleration)");
-            h *= std::max(ext(0.2L), ext(0.9L) * ext(std::pow(calc::roundedToDouble(error), -0.2)));
+            h *= std::max(ext(0.2L), ext(0.9L) * ext(std::pow(static_cast<float>(error), -0.2f)));
             if (h < ext(1e-15L) * std::max(ext(1), calc::absolute(p.t)))
                 throw std::runtime_error("the run's steps shrank to nothing");
             continue;
         }
         const ext grow =
-            error == 0 ? ext(5) : std::min(ext(5), ext(0.9L) * ext(std::pow(calc::roundedToDouble(error), -0.2)));
+            error == 0 ? ext(5) : std::min(ext(5), ext(0.9L) * ext(std::pow(static_cast<float>(error), -0.2f)));
 
         // Where on the step the first event reaches zero (theta, 2 for none):
         // straight events looked at at its end, curved ones inside it too.

@@ -5,18 +5,22 @@
 // by the tyres' grip; docs/run.md writes the model down.
 //
 // Use:
-//   run::RunSetup setup{run::carPhysics(values),             // physics.h
-//                       run::TorqueCurve{rpm, torqueNm, highestRpm},  // or from engine/: engineadapter.h
+//   run::RunSetup setup{run::carPhysics(values),          // physics.h: the parameters, described once
+//                       run::torqueCurveOf(engine),      // engineadapter.h (or a TorqueCurve by hand)
 //                       run::drivetrainOf(driveInputs),
-//                       shiftLayshaftRpm};                    // where 2nd engages
-//   run::RunRequest request;                                  // 5, 10, 20, 30, 40 m from 0
+//                       run::layshaftRpm(calc::firstGear(driveInputs), shiftRpm)}; // where 2nd engages
+//   run::RunRequest request;                             // 5, 10, 20, 30, 40 m from standstill
 //   request.entrySpeedMs = run::msOfKmh(25);
-//   run::RunResult result = run::simulate(setup, request);
-//   result.arrivals[i].timeS, ..., run::arrivalSheet(result, unit), run::traceSheet(...)
-// Two runs side by side: compare.h; the fastest shift and gear pairs:
-// fastest.h; fitting grip or rolling resistance to a measurement:
-// calibrate.h. Every function throws std::invalid_argument for a setup or
-// request the model cannot run, naming what is wrong.
+//   request.trace = true;                                // every step and event, for charts
+//   const run::RunResult result = run::simulate(setup, request);
+//   result.arrivals[i].at.t, .at.v, .at.rpm; result.first(run::EventKind::shiftStarted); result.limits
+//   run::arrivalSheet(result, unit), run::traceSheet(result, unit)   // sheets.h, for the writers
+// Two runs side by side: compare.h; the fastest shift and the gear pairs
+// ranked (off the interface thread: cancellable, with progress): fastest.h;
+// grip or rolling resistance fitted to a measurement: calibrate.h. Every
+// function throws std::invalid_argument for a setup or request the model
+// cannot run, naming what is wrong, and std::runtime_error where the
+// integration fails.
 
 #include <cstdint>
 #include <optional>

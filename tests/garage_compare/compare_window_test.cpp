@@ -14,8 +14,12 @@
 #include <QTableView>
 #include <QTest>
 
+#include "calc/drive.h"
+#include "engine/bestshift.h"
+#include "engine/examples.h"
 #include "fixture.h"
 #include "garage/compare.h"
+#include "garage/engine.h"
 #include "ui/garage/comparemodel.h"
 #include "ui/garage/comparewindow.h"
 
@@ -35,7 +39,8 @@ void expectRows(const ui::garage::CompareWindow& w, const calc::StoredInputs& le
 {
     const garage::Comparison want = garage::compare(left, right);
     const ui::garage::CompareModel& m = *w.model();
-    ASSERT_EQ(m.rowCount(), 3 + 14 + 17 + 8);
+    // The key figures, then the engine each side names and the best shift with it.
+    ASSERT_EQ(m.rowCount(), 3 + 14 + 17 + 8 + 2);
     const std::pair<Section, const std::vector<garage::CompareRow>*> sections[] = {
         {Section::inputs, &want.inputs}, {Section::results, &want.results}, {Section::figures, &want.figures}};
     int differing = 0;
@@ -57,7 +62,14 @@ void expectRows(const ui::garage::CompareWindow& w, const calc::StoredInputs& le
             differing += r.differs;
         }
     }
-    EXPECT_TRUE(w.status().startsWith(QString::number(differing) + QStringLiteral(" of 39 rows differ")) ||
+    // Setups that name no engine: none on either side, and no best shift.
+    const int engineRow = m.rowOf(Section::figures, static_cast<int>(want.figures.size()));
+    EXPECT_EQ(cell(m, engineRow, Column::item), QStringLiteral("Engine"));
+    EXPECT_EQ(cell(m, engineRow, Column::left), QStringLiteral("none"));
+    EXPECT_EQ(cell(m, engineRow, Column::right), QStringLiteral("none"));
+    EXPECT_EQ(cell(m, engineRow + 1, Column::item), QStringLiteral("Best shift (rpm)"));
+    EXPECT_EQ(cell(m, engineRow + 1, Column::left), QStringLiteral("no engine"));
+    EXPECT_TRUE(w.status().startsWith(QString::number(differing) + QStringLiteral(" of 41 rows differ")) ||
                 (differing == 0 && w.status().endsWith(QStringLiteral(" are the same."))))
         << w.status().toStdString();
 }
@@ -75,6 +87,41 @@ protected:
         QApplication::processEvents();
     }
 };
+
+// Each side's engine and its best shift at the side's engine speed, the
+// change between them exact; the current setup goes with the workbench's.
+TEST_F(CompareWindowTest, EnginesAndTheirBestShiftsSideBySide)
+{
+    for (const char* example : {".12 example", ".21 example"})
+        store.garage->saveEngineByName(garage::keptTexts(*engine::exampleEngine(example)));
+    garage::Setup hall = hallSetup(), outdoor = outdoorSetup();
+    hall.engine = ".12 example";
+    outdoor.engine = ".21 example";
+    const std::int64_t left = store.garage->create(hall), right = store.garage->create(outdoor);
+    open();
+    window->setSides({left, std::nullopt}, {right, std::nullopt});
+    const ui::garage::CompareModel& m = *window->model();
+    const int row = m.rowOf(Section::figures, static_cast<int>(garage::compare(hall.inputs, outdoor.inputs).figures.size()));
+    EXPECT_EQ(cell(m, row, Column::left), QStringLiteral(".12 example"));
+    EXPECT_EQ(cell(m, row, Column::right), QStringLiteral(".21 example"));
+    EXPECT_TRUE(cell(m, row, Column::item).startsWith(QStringLiteral("\u2260 ")));
+    const auto best = [](const garage::Setup& s) {
+        return engine::bestShift(*engine::exampleEngine(s.engine), calc::driveInputs(s.inputs),
+                                 s.inputs[calc::indexOf(calc::Input::enginerpm)]);
+    };
+    const engine::BestShiftAnswer a = best(hall), b = best(outdoor);
+    ASSERT_TRUE(a.shift && b.shift);
+    EXPECT_EQ(cell(m, row + 1, Column::left).toStdString(), calc::roundedText(a.shift->rpm, 0));
+    EXPECT_EQ(cell(m, row + 1, Column::right).toStdString(), calc::roundedText(b.shift->rpm, 0));
+    EXPECT_EQ(cell(m, row + 1, Column::unit), QStringLiteral("rpm"));
+    EXPECT_EQ(cell(m, row + 1, Column::change).toStdString(),
+              calc::signedRoundedText(b.shift->rpm - a.shift->rpm, 0) + " rpm");
+    // The current setup with the engine the workbench shows.
+    window->setCurrentEngine([] { return QStringLiteral(".21 example"); });
+    window->setSides({std::nullopt, std::nullopt}, {right, std::nullopt});
+    EXPECT_EQ(cell(m, row, Column::left), QStringLiteral(".21 example"));
+    EXPECT_FALSE(cell(m, row, Column::item).startsWith(QStringLiteral("\u2260 ")));
+}
 
 TEST_F(CompareWindowTest, TwoSavedSetupsShowTheComparisonsTexts)
 {
@@ -238,7 +285,7 @@ TEST_F(CompareWindowTest, AScreenReaderReadsTheTableAndItsMarks)
     EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Comparison"));
     QAccessibleTableInterface* cells = table->tableInterface();
     ASSERT_NE(cells, nullptr);
-    EXPECT_EQ(cells->rowCount(), 42);
+    EXPECT_EQ(cells->rowCount(), 44);
     const ui::garage::CompareModel& m = *window->model();
     const int pulley = m.rowOf(Section::inputs, 0), inner = m.rowOf(Section::inputs, 1);
     EXPECT_EQ(cells->cellAt(pulley, Column::item)->text(QAccessible::Name), QStringLiteral("Front pulley, differs"));

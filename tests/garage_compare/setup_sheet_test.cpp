@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "calc/drive.h"
+#include "engine/bestshift.h"
+#include "engine/examples.h"
 #include "fixture.h"
 #include "calc/decimaltext.h"
 #include "calc/wear.h"
@@ -93,6 +96,32 @@ TEST_F(SetupSheetTest, OnePageWithEveryTextOfTheSetup)
         expectText("Try one tooth less on the front pulley next time.");
         EXPECT_FALSE(t.contains(QStringLiteral("notes cut here")));
     }
+}
+
+// A setup that names an engine: the engine under the conditions, and the
+// best shift with it at the setup's engine speed, still on one page.
+TEST_F(SetupSheetTest, TheEngineAndItsBestShift)
+{
+    const QString pdf = dir.filePath(QStringLiteral("engine.pdf"));
+    garage::Setup s = hallSetup();
+    s.engine = ".21 example";
+    const engine::Engine& e = *engine::exampleEngine(".21 example");
+    ui::garage::writeSetupSheet(pdf, s, 2, e);
+    EXPECT_EQ(pages(pdf), 1);
+    const QString t = text(pdf);
+    const engine::BestShiftAnswer a =
+        engine::bestShift(e, calc::driveInputs(s.inputs), s.inputs[calc::indexOf(calc::Input::enginerpm)]);
+    ASSERT_TRUE(a.shift);
+    EXPECT_TRUE(t.contains(QStringLiteral("Engine: .21 example"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(flat(QStringLiteral("Best shift with .21 example: %1 rpm at ")
+                                    .arg(QString::fromStdString(calc::roundedText(a.shift->rpm, 0))))))
+        << t.toStdString();
+    // An engine the garage no longer has is said so.
+    ui::garage::writeSetupSheet(pdf, s, 2);
+    EXPECT_TRUE(text(pdf).contains(flat(QStringLiteral("The garage has no engine \u201c.21 example\u201d."))));
+    // No engine named, no engine line.
+    ui::garage::writeSetupSheet(pdf, hallSetup(), 2);
+    EXPECT_FALSE(text(pdf).contains(QStringLiteral("Engine:")));
 }
 
 // The shift chart's label on the sheet rounds its figures as the texts do:

@@ -7,6 +7,9 @@
 #include "../window/windowfixture.h"
 
 #include "calc_runner_qt.h"
+#include "engine/bestshift.h"
+#include "engine/examples.h"
+#include "garage/engine.h"
 #include "garage/share.h"
 #include "garage/store.h"
 #include "ui/controls/modellist.h"
@@ -18,6 +21,8 @@
 #include "ui/garage/historydialog.h"
 #include "ui/garage/setupdialog.h"
 #include "ui/garage/setupmodels.h"
+#include "ui/garage/texts.h"
+#include "ui/workbench/engineview.h"
 #include "ui/workbench/workbenchwindow.h"
 
 #include <QAbstractButton>
@@ -162,6 +167,7 @@ private slots:
     void closingWithATypedSaveAsksFirst();
     void aTypedSaveEndedUnaskedComesBack();
     void aSetupDeletedElsewhereIsNeverLoaded();
+    void theSetupsEngineSavedLoadedAndKept();
 
 private:
     GarageWindow& open();
@@ -1292,6 +1298,76 @@ void GarageWindowTest::aSetupDeletedElsewhereIsNeverLoaded()
                                                         "nothing was loaded.")),
              qPrintable(window.message()));
     QCOMPARE(listedNames(window), (QStringList{"A"}));
+}
+
+// A new setup names the garage engine the workbench shows, and the save
+// dialog says the best shift with it; loading the setup shows its engine in
+// the workbench, and saving it again keeps the engine.
+void GarageWindowTest::theSetupsEngineSavedLoadedAndKept()
+{
+    TForm1& form = session_->form();
+    garage::Engine club = garage::keptTexts(*engine::exampleEngine(".21 example"));
+    club.name = "Club .21";
+    garage::Garage(garageFile()).saveEngineByName(club);
+    form.Workbench1->trigger();
+    ui::workbench::WorkbenchWindow& workbench = *form.workbench();
+    QVERIFY(workbench.showKeptEngine(QStringLiteral("Club .21")));
+    QCOMPARE(workbench.keptEngineName(), QStringLiteral("Club .21"));
+    GarageWindow& window = open();
+
+    // The best shift with it, shifting at the setup's engine speed.
+    const engine::BestShiftAnswer best =
+        engine::bestShift(*garage::engineOf(club), calc::driveInputs(kStart), kStart[calc::indexOf(calc::Input::enginerpm)]);
+    QVERIFY(best.shift);
+    QString said;
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<SaveSetupDialog*>(w);
+        QVERIFY(dialog);
+        auto* engines = child<QComboBox>(dialog, "engine");
+        QVERIFY(engines);
+        QCOMPARE(engines->currentText(), QStringLiteral("Club .21"));
+        QCOMPARE(engines->itemText(0), QStringLiteral("none"));
+        said = dialog->bestShift();
+        QTest::keyClicks(child<QLineEdit>(dialog, "name"), QStringLiteral("With engine"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QCOMPARE(dialog->problem(), QString());
+    });
+    QTest::mouseClick(buttonOf(&window, "save"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+    QVERIFY2(said.startsWith(QStringLiteral("Best shift with Club .21: %1 rpm at ")
+                                 .arg(QString::fromStdString(calc::roundedText(best.shift->rpm, 0)))),
+             qPrintable(said));
+    QCOMPARE(said, ui::garage::bestShiftText(*garage::engineOf(club), kStart));
+    {
+        garage::Garage g(garageFile());
+        QCOMPARE(g.load(*g.find("With engine")).setup.engine, std::string("Club .21"));
+    }
+
+    // Another engine in the workbench; loading the setup shows its own.
+    QVERIFY(workbench.findChild<ui::workbench::EngineView*>()->choose(QStringLiteral(".12 example")));
+    QCOMPARE(workbench.keptEngineName(), QString());
+    QVERIFY(window.choose(*garage::Garage(garageFile()).find("With engine")));
+    QTest::mouseClick(buttonOf(&window, "load"), Qt::LeftButton);
+    QTRY_COMPARE(workbench.keptEngineName(), QStringLiteral("Club .21"));
+
+    // Saved again: the setup keeps its engine, whatever the workbench shows.
+    QVERIFY(workbench.findChild<ui::workbench::EngineView*>()->choose(QStringLiteral(".12 example")));
+    session_->watchdog().expectModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<SaveSetupDialog*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(child<QComboBox>(dialog, "engine")->currentText(), QStringLiteral("Club .21"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        // Asked about the name the garage has, then saved as its next revision.
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QCOMPARE(dialog->problem(), QString());
+    });
+    QTest::mouseClick(buttonOf(&window, "save"), Qt::LeftButton);
+    QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
+    garage::Garage g(garageFile());
+    const garage::Revision again = g.load(*g.find("With engine"));
+    QCOMPARE(again.number, 2);
+    QCOMPARE(again.setup.engine, std::string("Club .21"));
 }
 
 VELTRANE_GUITEST_MAIN(GarageWindowTest)

@@ -55,6 +55,9 @@ public:
     // the one numbered.
     void compareWith(std::int64_t setupId, std::optional<int> revision);
     void setSides(CompareSide left, CompareSide right);
+    // The garage engine the current setup goes with (the workbench's); empty
+    // for none.
+    void setCurrentEngine(std::function<QString()> engine) { currentEngine_ = std::move(engine); }
     CompareSide leftSide() const { return sides_[0]; }
     CompareSide rightSide() const { return sides_[1]; }
 
@@ -106,6 +109,7 @@ private:
 
     ::garage::Garage& garage_;
     std::function<calc::StoredInputs()> currentSetup_;
+    std::function<QString()> currentEngine_;
     CompareSide sides_[2];
     Picker pickers_[2]{};
     SetupChoiceModel* setupNames_;

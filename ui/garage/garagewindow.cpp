@@ -50,7 +50,7 @@ const ui::SettingKey<QByteArray> kColumns{"Window/columns"};
 // What a save dialog held typed when Veltrane ended, until it is back.
 const QString kDraftGroup = QStringLiteral("Draft");
 const ui::SettingKey<QString> kDraftName{"name"}, kDraftCar{"car"}, kDraftTrack{"track"}, kDraftDate{"date"},
-    kDraftSurface{"surface"}, kDraftNotes{"notes"};
+    kDraftSurface{"surface"}, kDraftNotes{"notes"}, kDraftEngine{"engine"};
 const ui::SettingKey<int> kDraftTemperature{"temperature"}; // tenths of a degree; none when not given
 // The client area it is made for, and the smallest it opens at to stand
 // beside the main window rather than over it.
@@ -353,6 +353,7 @@ void GarageWindow::keepDrafts()
     else
         kDraftTemperature.remove(settings);
     kDraftNotes.write(settings, qtext(s.notes));
+    kDraftEngine.write(settings, qtext(s.engine));
     settings.endGroup();
     settings.sync();
 }
@@ -373,6 +374,7 @@ std::optional<store::Setup> GarageWindow::takeDraft()
     if (tenths && *tenths >= store::kMinTemperatureTenths && *tenths <= store::kMaxTemperatureTenths)
         s.temperatureTenths = *tenths;
     s.notes = utf8(kDraftNotes.read(settings));
+    s.engine = utf8(kDraftEngine.read(settings));
     settings.endGroup();
     settings.remove(kDraftGroup);
     settings.sync();
@@ -619,6 +621,9 @@ void GarageWindow::saveCurrent()
         start.car = utf8(preset_().trimmed());
     if (!draft)
         start.date = utf8(QDate::currentDate().toString(Qt::ISODate));
+    // A new setup's engine: the one the workbench shows, when the garage keeps it.
+    if (!draft && start.engine.empty() && engineSource_)
+        start.engine = utf8(engineSource_());
     start.inputs = *current_;
 
     auto lookup = [this](const std::string& name) -> std::optional<SaveSetupDialog::Existing> {
@@ -658,6 +663,15 @@ void GarageWindow::saveCurrent()
         tracks.insert(qtext(s.track));
     }
     dialog->offerNames(QStringList(cars.begin(), cars.end()), QStringList(tracks.begin(), tracks.end()));
+    QStringList engines;
+    guarded([&] {
+        for (const store::EngineSummary& e : garage_->engines())
+            engines << qtext(e.name);
+    });
+    const calc::StoredInputs inputs = start.inputs;
+    dialog->offerEngines(engines, [this, inputs](const QString& engine) {
+        return garage_ ? bestShiftText(*garage_, utf8(engine), inputs) : QString();
+    });
     connect(dialog, &QDialog::accepted, this, [this, dialog, saved] {
         const std::string name = dialog->setup().name;
         reload();
@@ -698,6 +712,8 @@ void GarageWindow::load(std::int64_t id, std::optional<int> revision)
         const store::Revision r = revision ? garage_->load(id, revision) : latest;
         loaded_ = ::garage::LoadedSetup{r.setup.name, r.number, r.setup.inputs};
         emit setupLoaded(*loaded_);
+        if (!r.setup.engine.empty())
+            emit engineLoaded(qtext(r.setup.engine));
         emit loadRequested(r.setup.inputs);
         showLoaded();
         say(QStringLiteral("Loaded %1, revision %2, into the main window.").arg(quotedName(r.setup.name)).arg(r.number),
@@ -830,6 +846,7 @@ void GarageWindow::openCompare(std::int64_t setupId, std::optional<int> revision
     guarded([&] {
         if (!compareWindow_) {
             compareWindow_ = std::make_unique<CompareWindow>(*garage_, [this] { return *current_; });
+            compareWindow_->setCurrentEngine([this] { return engineSource_ ? engineSource_() : QString(); });
             compareWindow_->setAttribute(Qt::WA_QuitOnClose, false);
             compareWindow_->installEventFilter(this);
         }
@@ -862,7 +879,11 @@ bool GarageWindow::writeSheet(std::int64_t setupId, int revision, const QString&
         return false;
     return guarded([&] {
         const store::Revision r = garage_->load(setupId, revision);
-        writeSetupSheet(pdfPath, r.setup, r.number);
+        std::optional<engine::Engine> e;
+        if (!r.setup.engine.empty())
+            if (const std::optional<store::EngineRevision> kept = garage_->engineNamed(r.setup.engine))
+                e = store::engineOf(kept->engine);
+        writeSetupSheet(pdfPath, r.setup, r.number, e);
         say(QStringLiteral("Printed the setup sheet of %1, revision %2, to %3.")
                 .arg(quotedName(r.setup.name))
                 .arg(r.number)

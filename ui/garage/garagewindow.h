@@ -58,6 +58,9 @@ public:
     // The preset chosen in the main window, whose name "Save current
     // setup…" offers as the car; empty when none is chosen.
     void setPresetSource(std::function<QString()> preset) { preset_ = std::move(preset); }
+    // The garage engine the workbench shows, which a new setup names; empty
+    // for none.
+    void setEngineSource(std::function<QString()> engine) { engineSource_ = std::move(engine); }
 
     // The open garage; nullptr before the window first showed or when the
     // file could not be opened.
@@ -106,6 +109,9 @@ signals:
     void loadRequested(const calc::StoredInputs& inputs);
     // Sent just before loadRequested: which setup the inputs are.
     void setupLoaded(const ::garage::LoadedSetup& loaded);
+    // Sent with setupLoaded when the setup names an engine: the workbench
+    // shows it.
+    void engineLoaded(const QString& engine);
     // "Compare with current…": the setup (its latest revision when none is
     // given) against the main window's inputs.
     void compareRequested(std::int64_t setupId, std::optional<int> revision);
@@ -164,6 +170,7 @@ private:
     std::unique_ptr<CompareWindow> compareWindow_;
     std::optional<calc::StoredInputs> current_;
     std::function<QString()> preset_;
+    std::function<QString()> engineSource_;
     bool keepingDrafts_ = false;
     std::optional<::garage::LoadedSetup> loaded_;
     QLabel* loadedLine_;

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace ui::garage {
@@ -114,6 +115,8 @@ SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Sa
     , track_(new QLineEdit(qtext(start.track), this))
     , date_(new QLineEdit(qtext(start.date), this))
     , surface_(new QComboBox(this))
+    , engine_(new QComboBox(this))
+    , bestShift_(new QLabel(this))
     , temperature_(new TemperatureBox(this))
     , notes_(new QPlainTextEdit(qtext(start.notes), this))
     , nameCount_(new QLabel(this))
@@ -138,6 +141,7 @@ SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Sa
         {date_, "date", "&Date:", "Date, written year-month-day"},
         {surface_, "surface", "S&urface:", "Surface"},
         {temperature_, "temperature", "Te&mperature:", "Temperature in degrees Celsius"},
+        {engine_, "engine", "&Engine:", "Engine"},
         {notes_, "notes", "N&otes:", "Notes"},
     };
     nameCount_->setObjectName(QStringLiteral("nameCount"));
@@ -167,6 +171,19 @@ SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Sa
     temperature_->setTenths(start.temperatureTenths);
     notes_->setTabChangesFocus(true);
     notes_->setMinimumHeight(90);
+    // None, or the garage's engine the setup names: a setup saved again keeps
+    // its engine unless another is chosen.
+    engine_->addItem(QStringLiteral("none"), QString());
+    if (!start.engine.empty())
+        engine_->addItem(qtext(start.engine), qtext(start.engine));
+    engine_->setCurrentIndex(engine_->count() - 1);
+    bestShift_->setObjectName(QStringLiteral("bestShift"));
+    bestShift_->setWordWrap(true);
+    bestShift_->setTextFormat(Qt::PlainText);
+    bestShift_->hide();
+    // Under the engine's row.
+    form->insertRow(7, bestShift_);
+    connect(engine_, &QComboBox::currentIndexChanged, this, &SaveSetupDialog::showBestShift);
 
     auto* what = new QLabel(QStringLiteral("Keeps the fourteen inputs the main window shows now, with these notes."), this);
     what->setWordWrap(true);
@@ -207,7 +224,36 @@ SaveSetupDialog::SaveSetupDialog(const ::garage::Setup& start, Lookup lookup, Sa
     s.temperatureTenths = temperature_->tenths();
     s.notes = utf8(notes_->toPlainText());
     s.inputs = inputs_;
+    s.engine = utf8(engine_->currentData().toString());
     return s;
+}
+
+void SaveSetupDialog::offerEngines(const QStringList& names, std::function<QString(const QString& engine)> bestShift)
+{
+    const QString chosen = engine_->currentData().toString();
+    {
+        const QSignalBlocker block(engine_);
+        for (const QString& name : names)
+            if (engine_->findData(name) < 0)
+                engine_->addItem(name, name);
+        engine_->setCurrentIndex(std::max(0, engine_->findData(chosen)));
+    }
+    bestShiftOf_ = std::move(bestShift);
+    showBestShift();
+}
+
+QString SaveSetupDialog::bestShift() const
+{
+    return bestShift_->isHidden() ? QString() : bestShift_->text();
+}
+
+void SaveSetupDialog::showBestShift()
+{
+    const QString engine = engine_->currentData().toString();
+    const QString text = engine.isEmpty() || !bestShiftOf_ ? QString() : bestShiftOf_(engine);
+    bestShift_->setText(text);
+    bestShift_->setAccessibleName(text);
+    bestShift_->setVisible(!text.isEmpty());
 }
 
 void SaveSetupDialog::offerNames(const QStringList& cars, const QStringList& tracks)
@@ -227,7 +273,8 @@ bool SaveSetupDialog::holdsTypedContent() const
     const auto trimmed = ::garage::trimmedLine;
     return now.name != trimmed(start_.name) || now.car != trimmed(start_.car) || now.track != trimmed(start_.track) ||
            now.date != trimmed(start_.date) || now.surface != trimmed(start_.surface) ||
-           now.temperatureTenths != start_.temperatureTenths || now.notes != start_.notes;
+           now.temperatureTenths != start_.temperatureTenths || now.notes != start_.notes ||
+           now.engine != start_.engine;
 }
 
 bool SaveSetupDialog::saveNow()

@@ -61,6 +61,11 @@ public:
     ::garage::Setup setup() const;
     // Names offered while typing the car and the track.
     void offerNames(const QStringList& cars, const QStringList& tracks);
+    // The garage's engines to choose from (the one the setup starts with is
+    // always there), and what the best shift is with each.
+    void offerEngines(const QStringList& names, std::function<QString(const QString& engine)> bestShift);
+    // What the dialog says of the best shift with the chosen engine.
+    QString bestShift() const;
 
     QPushButton* saveButton() const { return save_; }
     // Whether the fields hold what the user typed: anything but what they
@@ -82,6 +87,7 @@ private:
     void ask(const Existing& existing, const std::string& name);
     void leaveQuestion();
     void countCharacters();
+    void showBestShift();
     QWidget* fieldWidget(const std::string& field) const;
 
     ::garage::Setup start_;
@@ -96,6 +102,9 @@ private:
     QLineEdit* track_;
     QLineEdit* date_;
     QComboBox* surface_;
+    QComboBox* engine_;
+    QLabel* bestShift_;
+    std::function<QString(const QString& engine)> bestShiftOf_;
     TemperatureBox* temperature_;
     QPlainTextEdit* notes_;
     QLabel* nameCount_;

@@ -21,6 +21,7 @@
 #include "chart/layout.h"
 #include "garage/compare.h"
 #include "garage/setup.h"
+#include "texts.h"
 #include "ui/charts/chartpainter.h"
 
 namespace ui::garage {
@@ -174,7 +175,8 @@ QString valueWithUnit(const ::garage::CompareRow& r)
     return r.unit.empty() ? qs(r.left) : qs(r.left) + QLatin1Char(' ') + qs(r.unit);
 }
 
-void drawSheet(QPainter& p, const QSizeF& page, const ::garage::Setup& setup, int revision)
+void drawSheet(QPainter& p, const QSizeF& page, const ::garage::Setup& setup, int revision,
+               const std::optional<engine::Engine>& engine)
 {
     Sheet sheet(p);
     const double w = page.width();
@@ -189,6 +191,13 @@ void drawSheet(QPainter& p, const QSizeF& page, const ::garage::Setup& setup, in
                             setup.date.empty() ? none : qs(setup.date)),
                    sheetFont(9));
     y = sheet.line(0, y, w, QObject::tr("Conditions: %1").arg(conditions(setup)), sheetFont(9));
+    if (!setup.engine.empty()) {
+        y = sheet.line(0, y, w, QObject::tr("Engine: %1").arg(qs(setup.engine)), sheetFont(9));
+        y = sheet.line(0, y, w,
+                       engine ? bestShiftText(*engine, setup.inputs)
+                              : QObject::tr("The garage has no engine %1.").arg(quotedName(setup.engine)),
+                       sheetFont(9));
+    }
     y += 8;
 
     // A setup compared with itself gives every text the window and
@@ -236,7 +245,8 @@ void drawSheet(QPainter& p, const QSizeF& page, const ::garage::Setup& setup, in
 
 } // namespace
 
-void writeSetupSheet(const QString& pdfPath, const ::garage::Setup& setup, int revision)
+void writeSetupSheet(const QString& pdfPath, const ::garage::Setup& setup, int revision,
+                     const std::optional<engine::Engine>& engine)
 {
     const QString shown = QDir::toNativeSeparators(pdfPath);
     QByteArray bytes;
@@ -256,7 +266,7 @@ void writeSetupSheet(const QString& pdfPath, const ::garage::Setup& setup, int r
         const QSizeF page = writer.pageLayout().paintRect(QPageLayout::Point).size();
         painter.scale(kResolution / 72.0, kResolution / 72.0);
         try {
-            drawSheet(painter, page, setup, revision);
+            drawSheet(painter, page, setup, revision, engine);
         } catch (...) {
             painter.end();
             throw;

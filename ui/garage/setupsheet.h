@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <optional>
+
+#include "engine/engine.h"
 #include "garage/setup.h"
 
 namespace ui::garage {
@@ -10,9 +13,12 @@ namespace ui::garage {
 // revision, car, track, date and conditions, the fourteen inputs with their
 // units, the seventeen results, the key figures, the shift and tyre wear
 // charts at the setup's engine speed (the workbench's default wear), and the
-// notes, wrapped and cut with a visible mark where the page ends. The file
-// is replaced whole or not at all; std::runtime_error naming the file when
-// it cannot be written.
-void writeSetupSheet(const QString& pdfPath, const ::garage::Setup& setup, int revision);
+// notes, wrapped and cut with a visible mark where the page ends. A setup
+// that names an engine has it under the conditions, with the best shift at
+// its engine speed (`engine`: that engine as the garage has it, none when it
+// has none). The file is replaced whole or not at all; std::runtime_error
+// naming the file when it cannot be written.
+void writeSetupSheet(const QString& pdfPath, const ::garage::Setup& setup, int revision,
+                     const std::optional<engine::Engine>& engine = std::nullopt);
 
 } // namespace ui::garage

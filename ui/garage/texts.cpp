@@ -1,7 +1,13 @@
 #include "texts.h"
 
+#include "calc/checks.h"
+#include "calc/drive.h"
+#include "calc/sheet.h"
+#include "engine/bestshift.h"
 #include "garage/clock.h"
+#include "garage/engine.h"
 #include "garage/setup.h"
+#include "garage/store.h"
 
 namespace ui::garage {
 
@@ -23,6 +29,48 @@ QString temperatureText(std::optional<std::int32_t> tenths)
 QString savedAtText(const std::string& savedAtUtc)
 {
     return qtext(::garage::localTimeText(savedAtUtc));
+}
+
+QString bestShiftText(const engine::Engine& e, const calc::StoredInputs& inputs)
+{
+    const QString with = QStringLiteral("with %1").arg(qtext(e.name()));
+    try {
+        const calc::DriveInputs in = calc::driveInputs(inputs);
+        const std::int32_t rpm = inputs[calc::indexOf(calc::Input::enginerpm)];
+        const engine::BestShiftAnswer a = engine::bestShift(e, in, rpm);
+        if (!a.shift) {
+            QString why;
+            for (const calc::Finding& f : a.findings)
+                if (f.error)
+                    why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + qtext(f.message);
+            return QStringLiteral("No best shift %1: %2.").arg(with, why);
+        }
+        const engine::BestShift& b = *a.shift;
+        return QStringLiteral("Best shift %1: %2 rpm at %3 km/h, %4 rpm in 2nd; the setup's %5 rpm is %6 rpm from it.")
+            .arg(with, qtext(calc::roundedText(b.rpm, 0)),
+                 qtext(engine::roundedText(engine::roadSpeed(in, calc::firstGear(in), b.rpm, calc::SpeedUnit::kmh),
+                                           calc::kSpeedDecimals)),
+                 qtext(calc::roundedText(b.rpmInSecond, 0)))
+            .arg(rpm)
+            .arg(qtext(calc::signedRoundedText(b.fromCurrent, 0)));
+    } catch (const std::exception& ex) {
+        return QStringLiteral("No best shift %1: %2").arg(with, errorText(ex));
+    }
+}
+
+QString bestShiftText(::garage::Garage& garage, const std::string& engineName, const calc::StoredInputs& inputs)
+{
+    if (engineName.empty())
+        return {};
+    try {
+        const std::optional<::garage::EngineRevision> kept = garage.engineNamed(engineName);
+        const std::optional<engine::Engine> e = kept ? ::garage::engineOf(kept->engine) : std::nullopt;
+        if (!e)
+            return QStringLiteral("The garage has no engine %1.").arg(quotedName(engineName));
+        return bestShiftText(*e, inputs);
+    } catch (const std::exception& ex) {
+        return QStringLiteral("The engine %1 cannot be read: %2").arg(quotedName(engineName), errorText(ex));
+    }
 }
 
 } // namespace ui::garage

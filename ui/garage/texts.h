@@ -10,6 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "calc/inputs.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace garage {
+class Garage;
+}
+
 namespace ui::garage {
 
 inline QString qtext(std::string_view s)
@@ -35,5 +45,14 @@ QString temperatureText(std::optional<std::int32_t> tenths);
 // A revision's UTC save time as local time with its zone,
 // "2026-12-15 20:30:00 CET", as the command line writes it too.
 QString savedAtText(const std::string& savedAtUtc);
+
+// The best shift of a setup's gears with an engine, shifting at the setup's
+// engine speed: "Best shift with .21 example: 40363 rpm at 79.00 km/h,
+// 32888 rpm in 2nd; the setup's 40000 rpm is -363 rpm from it." Or why
+// there is none.
+QString bestShiftText(const engine::Engine& e, const calc::StoredInputs& inputs);
+// The same for the engine of that name in the garage; empty for no name,
+// and said when the garage has no such engine or cannot read it.
+QString bestShiftText(::garage::Garage& garage, const std::string& engineName, const calc::StoredInputs& inputs);
 
 } // namespace ui::garage

@@ -698,6 +698,8 @@ void TForm1::Workbench1Click()
                 workbench_->setSetup(storedInputs());
                 if (garage_ && garage_->loadedSetup())
                     workbench_->setLoadedSetup(*garage_->loadedSetup());
+                if (!loadedEngine_.isEmpty())
+                    workbench_->showKeptEngine(loadedEngine_);
             }
             workbench_->showAndRaise(besideThis());
         },
@@ -725,9 +727,17 @@ void TForm1::Garage1Click()
                     [this] { return modelname->currentIndex() >= 0 ? modelname->currentText() : QString(); });
                 connect(garage_.get(), &ui::garage::GarageWindow::setupLoaded, this,
                         [this](const ::garage::LoadedSetup& loaded) {
+                            loadedEngine_.clear();
                             if (workbench_)
                                 workbench_->setLoadedSetup(loaded);
                         });
+                connect(garage_.get(), &ui::garage::GarageWindow::engineLoaded, this, [this](const QString& engine) {
+                    // Kept for a workbench opened later.
+                    loadedEngine_ = engine;
+                    if (workbench_)
+                        workbench_->showKeptEngine(engine);
+                });
+                garage_->setEngineSource([this] { return workbench_ ? workbench_->keptEngineName() : QString(); });
                 connect(garage_.get(), &ui::garage::GarageWindow::loadRequested, this, &TForm1::loadInputs);
                 connect(garage_.get(), &ui::garage::GarageWindow::compareRequested, garage_.get(),
                         &ui::garage::GarageWindow::openCompare);

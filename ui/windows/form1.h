@@ -190,6 +190,9 @@ private:
     friend void ApplyPresetModel();
 
     std::unique_ptr<ui::workbench::WorkbenchWindow> workbench_;
+    // The engine the setup last loaded from the garage names, for the
+    // workbench to show when it opens; empty for none.
+    QString loadedEngine_;
     std::unique_ptr<TForm2> about_;
     std::unique_ptr<ui::garage::GarageWindow> garage_;
 };

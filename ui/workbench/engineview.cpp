@@ -266,6 +266,24 @@ bool EngineView::choose(const QString& name)
     return true;
 }
 
+bool EngineView::chooseKept(const QString& name)
+{
+    reloadChoices();
+    for (int i = 0; i < chooser_->count(); ++i)
+        if (chooser_->itemData(i).toString() == kGarage && chooser_->itemText(i) == name) {
+            chooser_->setCurrentIndex(i);
+            chooseIndex(i);
+            return true;
+        }
+    status_->note(tr("The garage has no engine \u201c%1\u201d.").arg(name));
+    return false;
+}
+
+QString EngineView::keptName() const
+{
+    return chooser_->currentData().toString() == kGarage ? chooser_->currentText() : QString();
+}
+
 void EngineView::chooseIndex(int index)
 {
     if (index < 0)

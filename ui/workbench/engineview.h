@@ -48,6 +48,10 @@ public:
     // Chooses an engine of the chooser by its item's text; false when there
     // is none of that name.
     bool choose(const QString& name);
+    // The garage's engine of that name, read from the file again.
+    bool chooseKept(const QString& name);
+    // The name of the garage's engine chosen; empty for an example or none.
+    QString keptName() const;
     // Takes an engine's texts into the table (an import, a garage engine).
     void showEngine(const engine::EngineText& text, const QString& origin);
     // The table's texts as they now stand.

@@ -1,6 +1,7 @@
 #include "workbenchwindow.h"
 
 #include "enginegarage.h"
+#include "engineview.h"
 #include "views.h"
 
 #include "ui/controls/settingkey.h"
@@ -139,6 +140,22 @@ void WorkbenchWindow::setLoadedSetup(const ::garage::LoadedSetup& loaded)
 QString WorkbenchWindow::loadedText() const
 {
     return loadedLine_->isHidden() ? QString() : loadedLine_->text();
+}
+
+bool WorkbenchWindow::showKeptEngine(const QString& name)
+{
+    for (View* view : views_)
+        if (auto* engines = qobject_cast<EngineView*>(view))
+            return engines->chooseKept(name);
+    return false;
+}
+
+QString WorkbenchWindow::keptEngineName() const
+{
+    for (View* view : views_)
+        if (auto* engines = qobject_cast<EngineView*>(view))
+            return engines->keptName();
+    return {};
 }
 
 void WorkbenchWindow::showLoaded()

@@ -39,6 +39,11 @@ public:
     void setLoadedSetup(const ::garage::LoadedSetup& loaded);
     // What the top line says of it; empty when nothing was loaded.
     QString loadedText() const;
+    // The Engine tab shows the garage's engine of that name (a loaded setup
+    // names it); false when the garage has none.
+    bool showKeptEngine(const QString& name);
+    // The garage's engine the Engine tab shows; empty for an example or none.
+    QString keptEngineName() const;
 
     // Shows the window, or brings it to the front when it is already shown.
     // The first time it opens where it was left, else beside that window.

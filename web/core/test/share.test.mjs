@@ -73,17 +73,22 @@ function sampleSetups(count, withEngines = false) {
 const fixture = fileURLToPath(new URL('../../../tests/garage/fixtures/version2.json', import.meta.url));
 const samples = [['300 setups and 3 engines', () => documentOf(sampleSetups(300, true), sampleEngines()), 300, 3],
                  ['the setups of an older version', () => documentOf(sampleSetups(40)), 40, 0],
-                 ['the garage suite\'s document', () => readFileSync(fixture), 2, 1]];
+                 ['the garage suite\'s document', () => readFileSync(fixture), 2, 1],
+                 ['a veltrane-calc answer, named', () => calc(['shift', '--preset', '2', '--format', 'json']).stdout, 1, 0, 'From the tool']];
 
-for (const [what, content, count, engines] of samples) test(`a desktop export reads and writes back byte for byte: ${what}`, () => {
+for (const [what, content, count, engines, name] of samples) test(`a desktop export reads and writes back byte for byte: ${what}`, () => {
   const file = join(dir, 'sample.json');
   writeFileSync(file, content());
   const garage = join(dir, `garage-${count}.sqlite`);
-  const imported = calc(['garage', 'import', '--garage', garage, file]);
+  const imported = calc(['garage', 'import', '--garage', garage, ...(name ? ['--name', name] : []), file]);
   assert.equal(imported.status, 0, String(imported.stderr));
   const exported = calc(['garage', 'export', '--garage', garage]);
   assert.equal(exported.status, 0, String(exported.stderr));
   const desktop = exported.stdout.toString('utf8');
+  // What the desktop took from the file, the core takes too (the export
+  // lists them by name).
+  const byName = (setups) => [...setups].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  assert.deepEqual(byName(core.readShare(readFileSync(file), name).setups), byName(core.readShare(exported.stdout).setups));
 
   const read = core.readShare(exported.stdout);
   assert.equal(read.error, undefined);
