@@ -37,6 +37,30 @@ std::optional<FieldProblem> checkEngine(const Engine& e)
     return FieldProblem{std::string(fieldOf(parsed.refusal->field)), "is refused (" + engine::describe(*parsed.refusal) + ")"};
 }
 
+std::optional<FieldProblem> checkKeptEngine(const Engine& e)
+{
+    if (auto p = checkEngine(e))
+        return p;
+    const Engine kept = keptTexts(*engineOf(e));
+    const std::string_view says = "is not written as Veltrane keeps it";
+    if (kept.unit != e.unit)
+        return FieldProblem{std::string(enginefield::unit), calc::quoted(e.unit) + " " + std::string(says)};
+    if (kept.revLimit != e.revLimit)
+        return FieldProblem{std::string(enginefield::revLimit), calc::quoted(e.revLimit) + " " + std::string(says)};
+    for (std::size_t i = 0; i < e.points.size(); ++i)
+        if (kept.points[i] != e.points[i])
+            return FieldProblem{std::string(enginefield::points),
+                                "point " + std::to_string(i + 1) + " " + std::string(says)};
+    return kept == e ? std::nullopt
+                     : std::optional(FieldProblem{std::string(enginefield::notes), std::string(says)});
+}
+
+Engine keptForm(const Engine& e)
+{
+    const auto parsed = engineOf(e);
+    return parsed ? keptTexts(*parsed) : e;
+}
+
 std::optional<engine::Engine> engineOf(const Engine& texts)
 {
     if (lineProblem(texts.name, true))

@@ -27,6 +27,14 @@ inline constexpr std::string_view name = "name", notes = "notes", unit = "unit",
 // the field, and the engine library's reason (naming the point).
 std::optional<FieldProblem> checkEngine(const Engine& engine);
 
+// checkEngine, and the texts as the garage writes them (keptTexts): a file
+// holding anything else (a unit by its symbol, a number with blanks around
+// it) was changed outside Veltrane.
+std::optional<FieldProblem> checkKeptEngine(const Engine& engine);
+// The texts the garage keeps for an engine given as texts: keptTexts of it
+// where it reads, else the texts as given (for checkEngine to refuse).
+Engine keptForm(const Engine& engine);
+
 // The engine read from its texts; nothing when checkEngine refuses it.
 std::optional<engine::Engine> engineOf(const Engine& texts);
 

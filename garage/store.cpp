@@ -132,6 +132,36 @@ struct History {
                ".number)";
     }
     std::string capitalNoun() const { return std::string(1, static_cast<char>(noun[0] - 'a' + 'A')) + noun.substr(1); }
+
+    // The statements a save runs, written once: an import of thousands
+    // runs them for each.
+    struct Sql {
+        std::string latest, numbered, liveId, lastSave, insert, update, create;
+    } sql;
+    History&& withSql() &&
+    {
+        sql.latest = "SELECT " + readColumns("") + " FROM " + entries + " WHERE " + owner +
+                     " = ?1 AND number = (SELECT latest FROM " + owners + " WHERE id = ?1)";
+        sql.numbered = "SELECT " + readColumns("") + " FROM " + entries + " WHERE " + owner +
+                       " = ?1 AND revision = ?2 AND deleted = 0 ORDER BY number LIMIT 1";
+        sql.liveId = "SELECT id FROM " + owners + " WHERE name = ?1 AND deleted = 0";
+        sql.lastSave = "SELECT coalesce(max(revision), 0) FROM " + entries + " WHERE " + owner + " = ?1";
+        // Parameters numbered in the order of the columns that take one.
+        std::string values;
+        int parameter = 0;
+        for (const Column& column : columns)
+            values += (values.empty() ? "" : ", ") + (column.bind ? "?" + std::to_string(++parameter) : column.value);
+        sql.insert = "INSERT INTO " + entries + "(" + columnList() + ") VALUES(" + values + ")";
+        std::string set = "latest = ?2, deleted = ?3, name = ?4", names = "latest, deleted, name", given = "1, 0, ?1";
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            set += ", " + listed[i].first + " = ?" + std::to_string(5 + i);
+            names += ", " + listed[i].first;
+            given += ", ?" + std::to_string(2 + i);
+        }
+        sql.update = "UPDATE " + owners + " SET " + set + " WHERE id = ?1";
+        sql.create = "INSERT INTO " + owners + "(" + names + ") VALUES(" + given + ")";
+        return std::move(*this);
+    }
 };
 
 // What a text field holds: bound from and read into the record's member.
@@ -220,7 +250,9 @@ const SetupHistory& keptSetups()
                             R,
                             &Revision::setupId,
                             &checkSetup,
-                            GarageError::Kind::unsoundSetup};
+                            GarageError::Kind::unsoundSetup,
+                            {}}
+            .withSql();
     }();
     return h;
 }
@@ -256,8 +288,10 @@ const EngineHistory& keptEngines()
                              {},
                              R,
                              &EngineRevision::engineId,
-                             &checkEngine,
-                             GarageError::Kind::unsoundEngine};
+                             &checkKeptEngine,
+                             GarageError::Kind::unsoundEngine,
+                             {}}
+            .withSql();
     }();
     return h;
 }
@@ -709,12 +743,7 @@ struct Garage::Impl {
     {
         if (!c)
             return std::nullopt;
-        const std::string sql =
-            number ? "SELECT " + h.readColumns("") + " FROM " + h.entries + " WHERE " + h.owner +
-                         " = ?1 AND revision = ?2 AND deleted = 0 ORDER BY number LIMIT 1"
-                   : "SELECT " + h.readColumns("") + " FROM " + h.entries + " WHERE " + h.owner +
-                         " = ?1 AND number = (SELECT latest FROM " + h.owners + " WHERE id = ?1)";
-        const Kept st = statement(sql);
+        const Kept st = statement(number ? h.sql.numbered : h.sql.latest);
         st->bind(1, id);
         if (number)
             st->bind(2, std::int64_t{*number});
@@ -739,7 +768,7 @@ struct Garage::Impl {
     {
         if (!c)
             return std::nullopt;
-        const Kept st = statement("SELECT id FROM " + h.owners + " WHERE name = ?1 AND deleted = 0");
+        const Kept st = statement(h.sql.liveId);
         st->bind(1, name);
         if (!st->step())
             return std::nullopt;
@@ -769,7 +798,7 @@ struct Garage::Impl {
     template <class R, class V>
     int lastSave(const History<R, V>& h, std::int64_t id)
     {
-        const Kept st = statement("SELECT coalesce(max(revision), 0) FROM " + h.entries + " WHERE " + h.owner + " = ?1");
+        const Kept st = statement(h.sql.lastSave);
         st->bind(1, id);
         st->step();
         return static_cast<int>(st->integer(0));
@@ -781,22 +810,14 @@ struct Garage::Impl {
     template <class R, class V>
     void append(const History<R, V>& h, std::int64_t id, int number, int revision, bool deleted, const R& s)
     {
-        // Parameters numbered in the order of the columns that take one.
-        std::string values;
-        int parameter = 0;
-        for (const auto& column : h.columns)
-            values += (values.empty() ? "" : ", ") + (column.bind ? "?" + std::to_string(++parameter) : column.value);
-        const Kept ins = statement("INSERT INTO " + h.entries + "(" + h.columnList() + ") VALUES(" + values + ")");
+        const Kept ins = statement(h.sql.insert);
         const Entry<R> entry{id, number, revision, deleted, s};
-        parameter = 0;
+        int parameter = 0;
         for (const auto& column : h.columns)
             if (column.bind)
                 column.bind(*ins, ++parameter, entry);
         ins->run();
-        std::string set = "latest = ?2, deleted = ?3, name = ?4";
-        for (std::size_t i = 0; i < h.listed.size(); ++i)
-            set += ", " + h.listed[i].first + " = ?" + std::to_string(5 + i);
-        const Kept up = statement("UPDATE " + h.owners + " SET " + set + " WHERE id = ?1");
+        const Kept up = statement(h.sql.update);
         up->bind(1, id).bind(2, std::int64_t{number}).bind(3, std::int64_t{deleted}).bind(4, s.name);
         for (std::size_t i = 0; i < h.listed.size(); ++i)
             up->bind(static_cast<int>(5 + i), s.*h.listed[i].second);
@@ -807,12 +828,7 @@ struct Garage::Impl {
     std::int64_t createRow(const History<R, V>& h, const R& s)
     {
         nameFree(h, s, std::nullopt);
-        std::string columns = "latest, deleted, name", values = "1, 0, ?1";
-        for (std::size_t i = 0; i < h.listed.size(); ++i) {
-            columns += ", " + h.listed[i].first;
-            values += ", ?" + std::to_string(2 + i);
-        }
-        const Kept st = statement("INSERT INTO " + h.owners + "(" + columns + ") VALUES(" + values + ")");
+        const Kept st = statement(h.sql.create);
         st->bind(1, s.name);
         for (std::size_t i = 0; i < h.listed.size(); ++i)
             st->bind(static_cast<int>(2 + i), s.*h.listed[i].second);
@@ -1667,8 +1683,11 @@ void Garage::importSetups(const std::vector<Setup>& setups, ImportMode mode)
     importShared(setups, {}, mode);
 }
 
-void Garage::importShared(const std::vector<Setup>& setups, const std::vector<Engine>& engines, ImportMode mode)
+void Garage::importShared(const std::vector<Setup>& setups, const std::vector<Engine>& given, ImportMode mode)
 {
+    std::vector<Engine> engines;
+    for (const Engine& e : given)
+        engines.push_back(keptForm(e));
     std::set<std::string_view> names;
     for (const Setup& s : setups) {
         impl_->check(s);
@@ -1778,20 +1797,23 @@ std::vector<EngineRevision> Garage::engineHistory(std::int64_t id)
     return impl_->read([&] { return impl_->historyOf(keptEngines(), id); });
 }
 
-std::int64_t Garage::createEngine(const Engine& engine)
+std::int64_t Garage::createEngine(const Engine& given)
 {
+    const Engine engine = keptForm(given);
     impl_->check(keptEngines(), engine);
     return impl_->write([&] { return impl_->createRow(keptEngines(), engine); });
 }
 
-int Garage::saveEngine(std::int64_t id, const Engine& engine)
+int Garage::saveEngine(std::int64_t id, const Engine& given)
 {
+    const Engine engine = keptForm(given);
     impl_->check(keptEngines(), engine);
     return impl_->write([&] { return impl_->appendSave(keptEngines(), id, engine); });
 }
 
-std::int64_t Garage::saveEngineByName(const Engine& engine)
+std::int64_t Garage::saveEngineByName(const Engine& given)
 {
+    const Engine engine = keptForm(given);
     impl_->check(keptEngines(), engine);
     return impl_->write([&] {
         if (const auto id = impl_->liveId(keptEngines(), engine.name)) {

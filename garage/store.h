@@ -172,7 +172,8 @@ public:
 
     // Engines, kept with revisions as setups are: the same calls, the same
     // errors (unsoundEngine for an engine that fails the checks of an
-    // import). A setup names its engine by name (Setup::engine).
+    // import). A setup names its engine by name (Setup::engine). An engine
+    // is kept in the texts keptTexts gives (its unit by its key).
     std::vector<EngineSummary> engines();
     std::vector<EngineSummary> deletedEngines();
     std::vector<EngineRevision> latestEngines();

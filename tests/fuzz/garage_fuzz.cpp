@@ -3,7 +3,8 @@
 // or throw anything but GarageError, and its messages are one line of
 // UTF-8. A setup read without a problem is one an import takes: written
 // out it reads back unchanged, and the calculator takes its inputs. One
-// read with a problem is refused by load.
+// read with a problem is refused by load. Engines alike: one read without a
+// problem is one the engine library takes and the share format carries.
 
 #include "invariant.h"
 #include "calc/drive.h"
@@ -68,6 +69,16 @@ void checkSound(const garage::Revision& r)
     calc::recalculate(calc::driveInputs(r.setup.inputs), sink, ".");
 }
 
+// An engine read without a problem is one the engine library takes and the
+// share format carries unchanged.
+void checkSoundEngine(const garage::Engine& e)
+{
+    CHECK(!garage::checkEngine(e));
+    CHECK(garage::engineOf(e).has_value());
+    const garage::Shared again = garage::parseShared(garage::exportShared({}, {e}));
+    CHECK(again.engines.size() == 1 && garage::sameEngine(again.engines[0], e));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -97,6 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     } catch (const garage::GarageError& e) {
                         // A damaged page may be met on the second read only.
                         CHECK(stored.problem || e.kind() != garage::GarageError::Kind::unsoundSetup);
+                        checkMessage(e);
+                    }
+                } catch (const garage::GarageError& e) {
+                    checkMessage(e);
+                }
+            }
+            for (const garage::EngineSummary& s : g.engines()) {
+                try {
+                    for (const garage::EngineRevision& r : g.engineHistory(s.id))
+                        if (!r.problem)
+                            checkSoundEngine(r.engine);
+                    const garage::EngineRevision stored = g.loadEngineAsStored(s.id);
+                    try {
+                        const garage::EngineRevision loaded = g.loadEngine(s.id);
+                        CHECK(!stored.problem && loaded.engine == stored.engine);
+                        checkSoundEngine(loaded.engine);
+                    } catch (const garage::GarageError& e) {
+                        CHECK(stored.problem || e.kind() != garage::GarageError::Kind::unsoundEngine);
                         checkMessage(e);
                     }
                 } catch (const garage::GarageError& e) {

@@ -95,6 +95,13 @@ TEST_F(GarageEngines, WhatTheGarageRefusesToKeep)
         EXPECT_EQ(garage::checkEngine(e)->field, c.field);
     }
     EXPECT_TRUE(g.engines().empty());
+    // Kept as the engine library writes its texts: the unit by its key.
+    garage::Engine symbol = sampleEngine("Symbol");
+    symbol.unit = "N·m";
+    symbol.points[0].value = " 0.12";
+    const garage::Engine kept = g.loadEngine(g.createEngine(symbol)).engine;
+    EXPECT_EQ(kept.unit, "Nm");
+    EXPECT_EQ(kept, sampleEngine("Symbol"));
     garage::Setup s = sample("Named");
     s.engine = std::string("bad\x01name");
     EXPECT_EQ(errorOf([&] { g.create(s); }).kind(), Kind::invalid);
@@ -115,6 +122,8 @@ TEST_F(GarageEngines, AnEngineChangedOutsideIsReportedNeverUsed)
         {"one point", "points = '20000 0.2'", "points"},
         {"a negative torque", "points = '10000 0.2' || char(10) || '20000 -0.3'", "points"},
         {"a unit not known", "unit = 'lbf-ft'", "unit"},
+        {"a unit by its symbol", "unit = 'N·m'", "unit"},
+        {"a number with a blank", "points = '10000 0.2' || char(10) || '20000 ' || char(9) || '0.3'", "points"},
         {"the table as a blob", "points = CAST('10000 0.2' || char(10) || '20000 0.3' AS BLOB)", "points"},
         {"a control character in the name", "name = 'E' || char(155)", "name"},
         {"a rev limit as a blob", "rev_limit = X'3339303030'", "rev_limit"},

@@ -317,6 +317,54 @@ TEST(RunEvents, CarThatNeverReachesTheShift)
     EXPECT_EQ(r.last.gear, 1);
 }
 
+// The shift set at the rev limit itself (where the best shift lies when 1st
+// pulls harder all the way): the limiter holds the car while 2nd comes in,
+// until 2nd's share alone speeds it up.
+TEST(RunEvents, ShiftAtTheRevLimit)
+{
+    run::RunSetup s = setupOf(korvellT1(), smallEngine(), 40000);
+    s.physics.grip = 0;
+    run::RunRequest request;
+    request.trace = true;
+    request.traceIntervalS = 0.001L;
+    const run::RunResult r = run::simulate(s, request);
+    const run::RunEvent* limit = r.first(run::EventKind::revLimitReached);
+    const run::RunEvent* shift = r.first(run::EventKind::shiftStarted);
+    const run::RunEvent* left = r.first(run::EventKind::revLimitLeft);
+    const run::RunEvent* end = r.first(run::EventKind::shiftEnded);
+    ASSERT_TRUE(limit && shift && left && end);
+    EXPECT_EQ(limit->at.t, shift->at.t);
+    // 1st gear turns above its limit, with no torque, until it stops driving.
+    EXPECT_EQ(left->at.t, end->at.t);
+    std::size_t held = 0, faster = 0;
+    for (const run::CarState& c : r.trace)
+        if (c.t > shift->at.t && c.t < end->at.t)
+            ++(std::fabs(c.v - shift->at.v) < 1e-9L ? held : faster);
+    EXPECT_GT(held, 0u);
+    EXPECT_GT(faster, 0u);
+    EXPECT_TRUE(r.arrivals.back().reached);
+    EXPECT_GT(r.arrivals.back().at.v, shift->at.v);
+}
+
+// Entering faster than 2nd gear's rev limit: no torque until the drag has
+// slowed the car to it, then the limiter holds it there.
+TEST(RunEvents, EnteringAboveTheRevLimit)
+{
+    const run::RunSetup s = setupOf(korvellT1(), smallEngine(), 33000);
+    const ext vmax = 40000 / run::rpmPerMs(s.drive, 2);
+    run::RunRequest request;
+    request.entrySpeedMs = vmax + 3;
+    request.distancesM = {10, 200};
+    const run::RunResult r = run::simulate(s, request);
+    ASSERT_EQ(r.limits.size(), 1u);
+    EXPECT_EQ(r.limits[0].limit, run::Limit::revLimit);
+    EXPECT_EQ(r.first(run::EventKind::shiftStarted), nullptr);
+    EXPECT_LT(r.arrivals[0].at.v, vmax + 3);
+    EXPECT_GT(r.arrivals[0].at.v, vmax);
+    EXPECT_NEAR(double(r.arrivals[1].at.v), double(vmax), 1e-9);
+    EXPECT_NEAR(double(r.arrivals[1].at.rpm), 40000, 1e-6);
+}
+
 // Downforce lifts the limit: grip-limited once the clutch locks, free again
 // as the speed presses the tyres down.
 TEST(RunEvents, GripCapEnteredAndLeft)
