@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "engine/examples.h"
 #include "fixture.h"
+#include "garage/engine.h"
 #include "guitest.h"
 #include "ui/garage/comparewindow.h"
 #include "ui/garage/setupsheet.h"
@@ -24,15 +26,21 @@ int main(int argc, char* argv[])
     guitest::useFixedLocale();
     try {
         comparetest::ScratchGarage store;
+        // Both sides with an example engine: the sheet and the window show
+        // the best shift with it.
+        const engine::Engine& example = *engine::exampleEngine(".21 example");
+        store.garage->saveEngineByName(garage::keptTexts(example));
         garage::Setup hall = comparetest::hallSetup();
+        hall.engine = example.name();
         const std::int64_t id = store.garage->create(hall);
         hall.notes += "\nSecond run: the front pulley went to 34 teeth; the car pushes less on the way in.";
         hall.inputs[calc::indexOf(calc::Input::frontpulley)] = 34;
         const int revision = store.garage->save(id, hall);
         store.garage->create(comparetest::outdoorSetup());
-        ui::garage::writeSetupSheet(QString::fromLocal8Bit(argv[1]), hall, revision);
+        ui::garage::writeSetupSheet(QString::fromLocal8Bit(argv[1]), hall, revision, example);
 
         ui::garage::CompareWindow window(*store.garage, [] { return comparetest::outdoorSetup().inputs; });
+        window.setCurrentEngine([] { return QStringLiteral(".21 example"); });
         window.show();
         window.compareWith(id, 1);
         QApplication::processEvents();

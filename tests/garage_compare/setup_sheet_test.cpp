@@ -113,7 +113,7 @@ TEST_F(SetupSheetTest, TheEngineAndItsBestShift)
         engine::bestShift(e, calc::driveInputs(s.inputs), s.inputs[calc::indexOf(calc::Input::enginerpm)]);
     ASSERT_TRUE(a.shift);
     EXPECT_TRUE(t.contains(QStringLiteral("Engine: .21 example"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(flat(QStringLiteral("Best shift with .21 example: %1 rpm at ")
+    EXPECT_TRUE(t.contains(flat(QStringLiteral("Best shift: %1 rpm at ")
                                     .arg(QString::fromStdString(calc::roundedText(a.shift->rpm, 0))))))
         << t.toStdString();
     // An engine the garage no longer has is said so.

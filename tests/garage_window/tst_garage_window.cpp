@@ -1334,7 +1334,7 @@ void GarageWindowTest::theSetupsEngineSavedLoadedAndKept()
     });
     QTest::mouseClick(buttonOf(&window, "save"), Qt::LeftButton);
     QTRY_COMPARE(session_->watchdog().pendingExpectations(), 0);
-    QVERIFY2(said.startsWith(QStringLiteral("Best shift with Club .21: %1 rpm at ")
+    QVERIFY2(said.startsWith(QStringLiteral("Best shift: %1 rpm at ")
                                  .arg(QString::fromStdString(calc::roundedText(best.shift->rpm, 0)))),
              qPrintable(said));
     QCOMPARE(said, ui::garage::bestShiftText(*garage::engineOf(club), kStart));

@@ -33,7 +33,6 @@ QString savedAtText(const std::string& savedAtUtc)
 
 QString bestShiftText(const engine::Engine& e, const calc::StoredInputs& inputs)
 {
-    const QString with = QStringLiteral("with %1").arg(qtext(e.name()));
     try {
         const calc::DriveInputs in = calc::driveInputs(inputs);
         const std::int32_t rpm = inputs[calc::indexOf(calc::Input::enginerpm)];
@@ -43,18 +42,18 @@ QString bestShiftText(const engine::Engine& e, const calc::StoredInputs& inputs)
             for (const calc::Finding& f : a.findings)
                 if (f.error)
                     why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + qtext(f.message);
-            return QStringLiteral("No best shift %1: %2.").arg(with, why);
+            return QStringLiteral("No best shift: %1.").arg(why);
         }
         const engine::BestShift& b = *a.shift;
-        return QStringLiteral("Best shift %1: %2 rpm at %3 km/h, %4 rpm in 2nd; the setup's %5 rpm is %6 rpm from it.")
-            .arg(with, qtext(calc::roundedText(b.rpm, 0)),
+        return QStringLiteral("Best shift: %1 rpm at %2 km/h, %3 rpm in 2nd; the setup's %4 rpm is %5 rpm from it.")
+            .arg(qtext(calc::roundedText(b.rpm, 0)),
                  qtext(engine::roundedText(engine::roadSpeed(in, calc::firstGear(in), b.rpm, calc::SpeedUnit::kmh),
                                            calc::kSpeedDecimals)),
                  qtext(calc::roundedText(b.rpmInSecond, 0)))
             .arg(rpm)
             .arg(qtext(calc::signedRoundedText(b.fromCurrent, 0)));
     } catch (const std::exception& ex) {
-        return QStringLiteral("No best shift %1: %2").arg(with, errorText(ex));
+        return QStringLiteral("No best shift: %1").arg(errorText(ex));
     }
 }
 

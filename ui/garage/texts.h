@@ -47,9 +47,9 @@ QString temperatureText(std::optional<std::int32_t> tenths);
 QString savedAtText(const std::string& savedAtUtc);
 
 // The best shift of a setup's gears with an engine, shifting at the setup's
-// engine speed: "Best shift with .21 example: 40363 rpm at 79.00 km/h,
-// 32888 rpm in 2nd; the setup's 40000 rpm is -363 rpm from it." Or why
-// there is none.
+// engine speed, said where the engine is named: "Best shift: 40363 rpm at
+// 79.00 km/h, 32888 rpm in 2nd; the setup's 40000 rpm is -363 rpm from
+// it." Or why there is none.
 QString bestShiftText(const engine::Engine& e, const calc::StoredInputs& inputs);
 // The same for the engine of that name in the garage; empty for no name,
 // and said when the garage has no such engine or cannot read it.

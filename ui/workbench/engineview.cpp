@@ -19,6 +19,7 @@
 #include <exception>
 #include <functional>
 
+#include "calc/sheet.h"
 #include "chart/enginecharts.h"
 #include "engine/csvimport.h"
 #include "engine/examples.h"
@@ -60,7 +61,7 @@ QString peakText(const engine::Peak& peak, engine::Unit u, int decimals)
 {
     return QObject::tr("%1 %2 at %3 rpm")
         .arg(utf8(engine::roundedText(engine::inUnit(peak.value, u), decimals)), utf8(engine::unitSymbol(u)),
-             utf8(calc::roundedText(peak.rpm, 0)));
+             utf8(calc::roundedText(peak.rpm, calc::kRpmDecimals)));
 }
 
 // Lists the garage's engines as it opens: another window may have saved

@@ -272,7 +272,7 @@ void ShiftView::useBestShift()
         return;
     // The box holds whole rpm: the best shift rounded once, half away from
     // zero, as it is shown.
-    const int rpm = QString::fromStdString(calc::roundedText(*bestRpm_, 0)).toInt();
+    const int rpm = QString::fromStdString(calc::roundedText(*bestRpm_, calc::kRpmDecimals)).toInt();
     shift_->setValue(std::clamp(rpm, shift_->minimum(), shift_->maximum()));
     shiftChosen_ = true;
 }
@@ -394,15 +394,15 @@ void ShiftView::refreshBest(const QString& name)
                 const engine::BestShift& b = *a.shift;
                 bestRpm_ = b.rpm;
                 const engine::PiMultiple speed = engine::roadSpeed(in, calc::firstGear(in), b.rpm, u);
-                shown[QStringLiteral("bestShiftRpm")] = {utf8Text(calc::roundedText(b.rpm, 0)),
-                                                         utf8Text(calc::roundedText(b.rpm, 9))};
-                shown[QStringLiteral("bestShiftSpeed")] = {utf8Text(engine::roundedText(speed, 2)),
-                                                           utf8Text(engine::roundedText(speed, 9))};
-                shown[QStringLiteral("rpmAfterBestShift")] = {utf8Text(calc::roundedText(b.rpmInSecond, 0)),
-                                                              utf8Text(calc::roundedText(b.rpmInSecond, 9))};
-                shown[QStringLiteral("fromBestShift")] = {utf8Text(calc::signedRoundedText(b.fromCurrent, 0)),
-                                                          utf8Text(calc::signedRoundedText(b.fromCurrent, 9))};
-                if (calc::roundedText(b.rpm, 0) != std::to_string(shiftRpm))
+                shown[QStringLiteral("bestShiftRpm")] = {utf8Text(calc::roundedText(b.rpm, calc::kRpmDecimals)),
+                                                         utf8Text(calc::roundedText(b.rpm, engine::kMostDecimals))};
+                shown[QStringLiteral("bestShiftSpeed")] = {utf8Text(engine::roundedText(speed, calc::kSpeedDecimals)),
+                                                           utf8Text(engine::roundedText(speed, engine::kMostDecimals))};
+                shown[QStringLiteral("rpmAfterBestShift")] = {utf8Text(calc::roundedText(b.rpmInSecond, calc::kRpmDecimals)),
+                                                              utf8Text(calc::roundedText(b.rpmInSecond, engine::kMostDecimals))};
+                shown[QStringLiteral("fromBestShift")] = {utf8Text(calc::signedRoundedText(b.fromCurrent, calc::kRpmDecimals)),
+                                                          utf8Text(calc::signedRoundedText(b.fromCurrent, engine::kMostDecimals))};
+                if (calc::roundedText(b.rpm, calc::kRpmDecimals) != std::to_string(shiftRpm))
                     preload = utf8Text(engine::preloadSentence(b.rpm, calc::Rational(shiftRpm)));
                 said = tr("Best shift at %1 rpm and %2 %3, %4 rpm in 2nd after it; your shift at %5 rpm is %6 rpm "
                           "from it.")
@@ -415,8 +415,8 @@ void ShiftView::refreshBest(const QString& name)
             }
             if (!onClutch) {
                 const calc::Rational lay = engine::layshaftRpm(calc::Rational(shiftRpm), calc::firstGear(in));
-                shown[QStringLiteral("layshaftRpm")] = {utf8Text(calc::roundedText(lay, 0)),
-                                                        utf8Text(calc::roundedText(lay, 9))};
+                shown[QStringLiteral("layshaftRpm")] = {utf8Text(calc::roundedText(lay, calc::kRpmDecimals)),
+                                                        utf8Text(calc::roundedText(lay, engine::kMostDecimals))};
             }
             if (firstBefore_ && firstNow_) {
                 const calc::Rational now = engine::shiftAfterRegear(
@@ -429,7 +429,7 @@ void ShiftView::refreshBest(const QString& name)
                              .arg(firstNow_->clutchBell)
                              .arg(firstNow_->spurGear)
                              .arg(shiftBefore_)
-                             .arg(utf8Text(calc::roundedText(now, 0)));
+                             .arg(utf8Text(calc::roundedText(now, calc::kRpmDecimals)));
             }
             forceChart_ = chart::forceChart(*e, in, u, a.shift, shiftRpm, name.toStdString());
         } catch (const std::exception& ex) {
@@ -451,7 +451,7 @@ void ShiftView::refreshBest(const QString& name)
     preload_->setVisible(!preload.isEmpty());
     regear_->setFigure(regear, regear);
     regear_->setVisible(!regear.isEmpty());
-    useBest_->setEnabled(bestRpm_ && calc::roundedText(*bestRpm_, 0) != std::to_string(shift_->value()));
+    useBest_->setEnabled(bestRpm_ && calc::roundedText(*bestRpm_, calc::kRpmDecimals) != std::to_string(shift_->value()));
     if (forceChart_.title.empty())
         forceChart_.title = tr("Wheel force: no engine").toStdString();
     forceView_->setChart(forceChart_);
