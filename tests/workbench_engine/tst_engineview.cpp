@@ -11,6 +11,7 @@
 #include "engine/examples.h"
 #include "garage/store.h"
 #include "ui/charts/chartview.h"
+#include "ui/controls/savefile.h"
 #include "ui/controls/statusline.h"
 #include "ui/workbench/enginechoice.h"
 #include "ui/workbench/enginedialogs.h"
@@ -462,6 +463,57 @@ private slots:
         // Chosen by hand now: a new engine speed in the main window keeps it.
         shift.setSetup(preset(0, 30000));
         QCOMPARE(shift.shiftBox()->value(), 41250);
+    }
+
+    // A best shift above what the shift box takes: set to its most, and said.
+    void bestShiftBeyondTheShiftBox()
+    {
+        Tab tab;
+        EngineView& view = *tab.view;
+        ShiftView shift;
+        shift.setEngineChoice(&tab.choice);
+        shift.setSetup(preset(0, 40000));
+        engine::EngineText flat;
+        flat.name = "Flat to 70000";
+        flat.points = {{"10000", "0.3"}, {"70000", "0.3"}};
+        view.showEngine(flat, QStringLiteral("a test"));
+        QVERIFY2(shift.bestShiftRpm(), qPrintable(shift.bestStatus()));
+        QCOMPARE(*shift.bestShiftRpm(), calc::Rational(70000));
+        QTest::mouseClick(shift.useBestButton(), Qt::LeftButton);
+        QCOMPARE(shift.shiftBox()->value(), shift.shiftBox()->maximum());
+        QVERIFY2(shift.bestStatus().contains(QStringLiteral("set to %1 rpm").arg(shift.shiftBox()->maximum())),
+                 qPrintable(shift.bestStatus()));
+    }
+
+    // "Import..." asks for the file in a dialog that starts where the last
+    // file dialog ended, and the preview follows.
+    void importAsksForTheFile()
+    {
+        Tab tab;
+        guitest::ScratchDir dir;
+        // The folder is remembered in the workbench's settings: a folder of
+        // the test's own, the one before given back after.
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+        const QString path = dir.filePath(QStringLiteral("bench.csv"));
+        writeFile(path, "rpm,torque\n10000,0.2\n30000,0.4\n");
+        guitest::ModalWatchdog watchdog;
+        watchdog.expectModal([&](QWidget* w) { guitest::answerFileDialog(w, path); });
+        watchdog.expectModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<ui::workbench::EngineImportDialog*>(w);
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(tab.view.get(), "importEngine"), Qt::LeftButton);
+        QTRY_COMPARE(watchdog.pendingExpectations(), 0);
+        QCOMPARE(tab.view->model()->rowCount(), 2);
+        QVERIFY(tab.choice.engine());
+        QCOMPARE(ui::startFolder(QStringLiteral("/nowhere")), dir.path());
+        if (hadConfig)
+            qputenv("XDG_CONFIG_HOME", config);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
 
     // An example on a preset: the figures are the library's for the same

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -370,13 +369,10 @@ void EngineView::removeRow()
 
 void EngineView::importFile()
 {
-    QFileDialog dialog(this, tr("Import an engine table"), startFolder(QDir::homePath()),
-                       tr("Tables (*.csv *.tsv *.txt);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    importPath(dialog.selectedFiles().constFirst());
+    const QString path = askOpenFile(this, tr("Import an engine table"),
+                                     {tr("Tables (*.csv *.tsv *.txt)"), tr("All files (*)")}, QDir::homePath());
+    if (!path.isEmpty())
+        importPath(path);
 }
 
 QString EngineView::importPath(const QString& path)
