@@ -55,7 +55,7 @@ std::string speedUnit(calc::SpeedUnit unit)
 
 double speedOf(calc::SpeedUnit unit, run::ext ms)
 {
-    return static_cast<double>(calc::speedIn(unit, run::kmhOfMs(ms)));
+    return calc::roundedToDouble(calc::speedIn(unit, run::kmhOfMs(ms)));
 }
 
 // Grip-limited stretches of each run, in distance or in time.
@@ -64,8 +64,8 @@ void shadeGrip(Chart& c, const std::vector<RunLine>& runs, bool byDistance)
     for (std::size_t i = 0; i < runs.size(); ++i)
         for (const run::LimitStretch& l : runs[i].result->limits)
             if (l.limit == run::Limit::grip)
-                c.bands.push_back({static_cast<double>(byDistance ? l.fromX : l.fromT),
-                                   static_cast<double>(byDistance ? l.toX : l.toT),
+                c.bands.push_back({calc::roundedToDouble(byDistance ? l.fromX : l.fromT),
+                                   calc::roundedToDouble(byDistance ? l.toX : l.toT),
                                    named(runs, i, "grip-limited"), kRunColours[i].shade});
 }
 
@@ -91,7 +91,7 @@ Chart speedChart(const std::vector<RunLine>& runs, calc::SpeedUnit unit)
         const run::RunResult& r = *runs[i].result;
         ChartSeries line{runs[i].name, kRunColours[i].line, 2, kRunColours[i].dashed, false, false, {}};
         for (const run::CarState& s : r.trace) {
-            line.points.push_back({static_cast<double>(s.x), speedOf(unit, s.v)});
+            line.points.push_back({calc::roundedToDouble(s.x), speedOf(unit, s.v)});
             far = std::max(far, line.points.back().first);
             fastest = std::max(fastest, line.points.back().second);
         }
@@ -99,7 +99,7 @@ Chart speedChart(const std::vector<RunLine>& runs, calc::SpeedUnit unit)
     }
     for (std::size_t i = 0; i < runs.size(); ++i)
         if (const run::RunEvent* shift = runs[i].result->first(run::EventKind::shiftStarted)) {
-            const double x = static_cast<double>(shift->at.x), v = speedOf(unit, shift->at.v);
+            const double x = calc::roundedToDouble(shift->at.x), v = speedOf(unit, shift->at.v);
             c.series.push_back({"", kMark, 2, false, false, true, {{x, v}}});
             c.labels.push_back({x, v,
                                 named(runs, i,
@@ -124,7 +124,7 @@ Chart rpmChart(const std::vector<RunLine>& runs)
         const run::RunResult& r = *runs[i].result;
         ChartSeries line{runs[i].name, kRunColours[i].line, 2, kRunColours[i].dashed, false, false, {}};
         for (const run::CarState& s : r.trace) {
-            line.points.push_back({static_cast<double>(s.t), static_cast<double>(s.rpm)});
+            line.points.push_back({calc::roundedToDouble(s.t), calc::roundedToDouble(s.rpm)});
             longest = std::max(longest, line.points.back().first);
             most = std::max(most, line.points.back().second);
         }
@@ -133,7 +133,7 @@ Chart rpmChart(const std::vector<RunLine>& runs)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const run::RunResult& r = *runs[i].result;
         if (const run::RunEvent* shift = r.first(run::EventKind::shiftStarted)) {
-            const double t = static_cast<double>(shift->at.t), n = static_cast<double>(shift->at.rpm);
+            const double t = calc::roundedToDouble(shift->at.t), n = calc::roundedToDouble(shift->at.rpm);
             c.series.push_back({"", kMark, 2, false, false, true, {{t, n}}});
             c.labels.push_back({t, n,
                                 named(runs, i,
@@ -142,7 +142,7 @@ Chart rpmChart(const std::vector<RunLine>& runs)
                                 false, i == 0 ? Placement::belowRight : Placement::aboveLeft});
         }
         if (const run::RunEvent* limit = r.first(run::EventKind::revLimitReached)) {
-            const double n = static_cast<double>(limit->at.rpm);
+            const double n = calc::roundedToDouble(limit->at.rpm);
             c.series.push_back({named(runs, i, "rev limit"), kRevLimit, 1, true, false, false,
                                 {{0, n}, {longest, n}}});
         }

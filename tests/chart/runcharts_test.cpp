@@ -47,8 +47,8 @@ TEST(RunCharts, OneRunItsShiftAndGripStretches)
     ASSERT_GE(speed.series.size(), 2u);
     EXPECT_EQ(speed.series[0].name, "Korvell T1");
     ASSERT_EQ(speed.series[0].points.size(), r.trace.size());
-    EXPECT_DOUBLE_EQ(speed.series[0].points.back().first, static_cast<double>(r.trace.back().x));
-    EXPECT_DOUBLE_EQ(speed.series[0].points.back().second, static_cast<double>(run::kmhOfMs(r.trace.back().v)));
+    EXPECT_DOUBLE_EQ(speed.series[0].points.back().first, calc::roundedToDouble(r.trace.back().x));
+    EXPECT_DOUBLE_EQ(speed.series[0].points.back().second, calc::roundedToDouble(run::kmhOfMs(r.trace.back().v)));
     EXPECT_DOUBLE_EQ(speed.x.maximum, 40);
     // The shift: a dot where it starts, labelled with its distance and speed.
     EXPECT_EQ(speed.series[1].points.size(), 1u);
@@ -63,8 +63,8 @@ TEST(RunCharts, OneRunItsShiftAndGripStretches)
     std::size_t k = 0;
     for (const run::LimitStretch& l : r.limits)
         if (l.limit == run::Limit::grip) {
-            EXPECT_DOUBLE_EQ(speed.bands[k].from, static_cast<double>(l.fromX));
-            EXPECT_DOUBLE_EQ(speed.bands[k].to, static_cast<double>(l.toX));
+            EXPECT_DOUBLE_EQ(speed.bands[k].from, calc::roundedToDouble(l.fromX));
+            EXPECT_DOUBLE_EQ(speed.bands[k].to, calc::roundedToDouble(l.toX));
             EXPECT_EQ(speed.bands[k].name, "grip-limited");
             ++k;
         }
@@ -76,7 +76,7 @@ TEST(RunCharts, OneRunItsShiftAndGripStretches)
     EXPECT_EQ(rpm.labels[0].text, "shift " + chart::rpmText(calc::Rational::ofBinary(shift->at.rpm)) + " rpm at " +
                                       chart::figureText(calc::Rational::ofBinary(shift->at.t), 3) + " s");
     ASSERT_EQ(rpm.bands.size(), gripStretches);
-    EXPECT_DOUBLE_EQ(rpm.bands.front().from, static_cast<double>(r.limits.front().fromT));
+    EXPECT_DOUBLE_EQ(rpm.bands.front().from, calc::roundedToDouble(r.limits.front().fromT));
 
     // Laid out: the shading inside the plot, one legend swatch for all
     // stretches; written as translucent rectangles.
@@ -108,7 +108,7 @@ TEST(RunCharts, TwoRunsSideBySide)
     EXPECT_NE(c.series[0].colour, c.series[1].colour);
     EXPECT_NE(c.series[0].dashed, c.series[1].dashed); // apart also without colour
     // Both starts at the entry speed, in mph.
-    EXPECT_NEAR(c.series[1].points.front().second, static_cast<double>(calc::speedIn(calc::SpeedUnit::mph, 25)), 1e-9);
+    EXPECT_NEAR(c.series[1].points.front().second, calc::roundedToDouble(calc::speedIn(calc::SpeedUnit::mph, 25)), 1e-9);
     ASSERT_EQ(c.labels.size(), 2u);
     EXPECT_EQ(c.labels[0].text.rfind("A: shift at ", 0), 0u);
     EXPECT_EQ(c.labels[1].text.rfind("B: shift at ", 0), 0u);
@@ -127,7 +127,7 @@ TEST(RunCharts, TwoRunsSideBySide)
     // The x axis spans the longer run.
     EXPECT_DOUBLE_EQ(c.x.maximum, 40);
     const chart::Chart rpm = chart::rpmChart({{"A", &a}, {"B", &b}});
-    EXPECT_DOUBLE_EQ(rpm.x.maximum, std::max(static_cast<double>(a.trace.back().t), static_cast<double>(b.trace.back().t)));
+    EXPECT_DOUBLE_EQ(rpm.x.maximum, std::max(calc::roundedToDouble(a.trace.back().t), calc::roundedToDouble(b.trace.back().t)));
 }
 
 TEST(RunCharts, RevLimitLineAndRefusals)
@@ -141,7 +141,7 @@ TEST(RunCharts, RevLimitLineAndRefusals)
     ASSERT_EQ(rpm.series.size(), 2u);
     EXPECT_EQ(rpm.series[1].name, "rev limit");
     EXPECT_DOUBLE_EQ(rpm.series[1].points.front().second,
-                     static_cast<double>(held.first(run::EventKind::revLimitReached)->at.rpm));
+                     calc::roundedToDouble(held.first(run::EventKind::revLimitReached)->at.rpm));
 
     run::RunResult bare = held;
     bare.trace.clear();
