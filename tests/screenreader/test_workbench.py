@@ -351,7 +351,7 @@ class WorkbenchOverTheBus(unittest.TestCase):
         xdotool("key", "Return")
         self.assertTrue(busclient.wait(lambda: grid().getAccessibleAt(peak_row, 1).name == "0.5"),
                         grid().getAccessibleAt(peak_row, 1).name)
-        self.assertTrue(busclient.wait(lambda: self.text_of(peak) == "0.500 N\u00b7m at 31000 rpm"),
+        self.assertTrue(busclient.wait(lambda: self.text_of(peak) == "0.5000 N\u00b7m at 31000 rpm"),
                         self.text_of(peak))
         # An rpm below the row before: refused beside that row, nowhere else.
         xdotool("key", "Down", "Left", "F2")

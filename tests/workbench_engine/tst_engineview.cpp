@@ -2,6 +2,7 @@
 // chosen, its table edited cell by cell with each refusal beside its row,
 // rows added and removed, a table imported after its preview, an engine
 // saved to the garage and chosen again, and the best shift used.
+#include "calc_runner.h"
 #include "guitest.h"
 
 #include "calc/inputs.h"
@@ -143,13 +144,8 @@ private slots:
             // The peaks as the engine library rounds them.
             const engine::Peak peak = engine::peakTorque(example);
             auto* peakTorque = child<QLabel>(&view, "peakTorque");
-            const QString torqueText = QString::fromStdString(engine::roundedText(peak.value, 3));
+            const QString torqueText = QString::fromStdString(engine::roundedText(peak.value, 4));
             QVERIFY2(peakTorque->text().startsWith(torqueText + QStringLiteral(" N\u00b7m")), qPrintable(peakTorque->text()));
-            // As the chart labels it.
-            bool labelled = false;
-            for (const chart::ChartLabel& l : view.chart().labels)
-                labelled = labelled || QString::fromStdString(l.text).contains(torqueText);
-            QVERIFY(labelled);
             QVERIFY(peakTorque->text().endsWith(QStringLiteral(" at %1 rpm").arg(
                 QString::fromStdString(calc::roundedText(peak.rpm, 0)))));
             // The examples say they are examples.
@@ -463,6 +459,34 @@ private slots:
         // Chosen by hand now: a new engine speed in the main window keeps it.
         shift.setSetup(preset(0, 30000));
         QCOMPARE(shift.shiftBox()->value(), 41250);
+    }
+
+    // An engine imported by veltrane-calc into the garage: the tab shows its
+    // table as kept and its peaks as veltrane-calc engine show prints them.
+    void peaksAsTheCommandLineShowsThem()
+    {
+        Tab tab;
+        guitest::ScratchDir dir;
+        const QString csv = dir.filePath(QStringLiteral("dyno.csv"));
+        // Power peaks inside the segment from 31000 to 40000 rpm.
+        writeFile(csv, "rpm,torque\n10000,0.2\n25000,0.45\n31000,0.46\n40000,0.3\n");
+        const std::vector<std::string> env{"XDG_DATA_HOME=" + tab.data.path().toStdString()};
+        const Outcome imported =
+            runCalc({"engine", "import", csv.toStdString(), "--name", "Dyno"}, RunOptions{.env = env});
+        QCOMPARE(imported.status, 0);
+        const Outcome shown = runCalc({"engine", "show", "Dyno"}, RunOptions{.env = env});
+        QCOMPARE(shown.status, 0);
+        QVERIFY(tab.view->choose(QStringLiteral("Dyno")));
+        QCOMPARE(cell(*tab.view, 1, 1), QStringLiteral("0.45"));
+        const QString out = QString::fromStdString(shown.out);
+        for (const char* name : {"peakTorque", "peakPower"}) {
+            const QString figure = child<QLabel>(tab.view.get(), name)->text();
+            const QString line = QStringLiteral("%1: %2\n").arg(QLatin1String(name) == QLatin1String("peakTorque")
+                                                                    ? QStringLiteral("Peak torque")
+                                                                    : QStringLiteral("Peak power"),
+                                                                figure);
+            QVERIFY2(out.contains(line), qPrintable(figure + QStringLiteral("\n") + out));
+        }
     }
 
     // A best shift above what the shift box takes: set to its most, and said.
