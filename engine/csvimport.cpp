@@ -107,6 +107,8 @@ std::string split(std::string_view line, char delimiter, std::vector<std::string
             field = std::string(trimmed(line.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i)));
             i = end == std::string_view::npos ? line.size() : end;
         }
+        if (fields.size() == kMostCsvFields)
+            return "the line has more than " + std::to_string(kMostCsvFields) + " fields";
         fields.push_back(std::move(field));
         if (i >= line.size())
             return {};

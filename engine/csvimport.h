@@ -32,8 +32,10 @@
 
 namespace engine {
 
-// The largest file taken: 4 MiB (a 10,000-point table is about 200 KiB).
+// The largest file taken: 4 MiB (a 10,000-point table is about 200 KiB); the
+// most fields a line may have.
 inline constexpr std::size_t kMostCsvBytes = 4u << 20;
+inline constexpr std::size_t kMostCsvFields = 1000;
 
 // A column by its header's name (compared without surrounding spaces, ASCII
 // case ignored) or by its 1-based position.

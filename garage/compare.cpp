@@ -71,8 +71,8 @@ Texts resultTexts(const calc::DriveInputs& in)
 }
 
 // A value behind a key figure, exact: a ratio of the inputs, or the binary
-// value the window forms (top speeds) or that carries pi (rollouts); nullopt
-// where it cannot be computed.
+// value of one that carries pi (rollouts); nullopt where it cannot be
+// computed. The top speeds are the recalculation's.
 using Quantity = std::function<calc::Rational(const calc::DriveInputs&)>;
 
 calc::Rational binary(long double v)
@@ -94,17 +94,16 @@ struct Figure {
     std::string_view label, unit; // a speed's unit is the one asked for
     int decimals;                 // of the delta
     Quantity value;
-    bool speed = false; // km/h
+    // A top speed: the value behind that result's text, in km/h.
+    std::optional<calc::Result> speed = std::nullopt;
 };
 
 const std::vector<Figure>& figures()
 {
     using namespace calc;
     static const std::vector<Figure> kFigures{
-        {speedStem(Result::speed2), "Top speed, 1st gear", "", 2,
-         [](const DriveInputs& in) { return binary(topSpeedKmh(in, firstGear(in), in.enginerpm)); }, true},
-        {speedStem(Result::speed1), "Top speed, 2nd gear", "", 2,
-         [](const DriveInputs& in) { return binary(topSpeedKmh(in, secondGear(in), in.enginerpm)); }, true},
+        {speedStem(Result::speed2), "Top speed, 1st gear", "", 2, {}, Result::speed2},
+        {speedStem(Result::speed1), "Top speed, 2nd gear", "", 2, {}, Result::speed1},
         {"first_rear_rollout_mm", "Rear rollout, 1st gear", "mm per engine turn", 4,
          [](const DriveInputs& in) { return binary(rearRollout(in, firstGear(in))); }},
         {"first_front_rollout_mm", "Front rollout, 1st gear", "mm per engine turn", 4,
@@ -155,13 +154,11 @@ std::string inputDelta(const calc::InputInfo& info, std::int32_t left, std::int3
     return {};
 }
 
-Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right, calc::SpeedUnit unit)
-{
-    using calc::Result;
-    Comparison out;
-    out.unit = unit;
-    const calc::DriveInputs a = calc::driveInputs(left), b = calc::driveInputs(right);
+namespace {
 
+std::vector<CompareRow> inputRows(const calc::StoredInputs& left, const calc::StoredInputs& right)
+{
+    std::vector<CompareRow> rows;
     for (const calc::InputInfo& info : calc::kInputs) {
         const std::size_t i = calc::indexOf(info.input);
         auto text = [&](std::int32_t v) {
@@ -171,77 +168,98 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
                        std::string(calc::kindUnit(info.kind))};
         row.differs = left[i] != right[i];
         row.delta = inputDelta(info, left[i], right[i]);
-        out.inputs.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
+    return rows;
+}
 
-    const bool mph = unit == calc::SpeedUnit::mph;
-    const std::string speedUnit(calc::unitName(unit));
+// A top speed in mph: the window's texts are km/h, so the numbers are its
+// speeds converted.
+void inMph(CompareRow& row, calc::Result which, const Texts& ta, const Texts& tb, calc::SpeedUnit unit)
+{
+    auto converted = [&](const Texts& t) -> std::optional<calc::Rational> {
+        const auto& v = t.values[which];
+        if (!v)
+            return std::nullopt;
+        try {
+            return binary(calc::speedIn(unit, v->binary));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    const auto va = converted(ta), vb = converted(tb);
+    const auto r = static_cast<std::size_t>(which);
+    row.unit = calc::unitName(unit);
+    row.left = ta.text[r] && va ? calc::numberText(va->value()) : "";
+    row.right = tb.text[r] && vb ? calc::numberText(vb->value()) : "";
+    row.differs = row.left != row.right;
+    if (const std::string d = deltaText(va, vb, 2); row.differs && !d.empty())
+        row.delta = withUnit(d, row.unit);
+}
 
-    const Texts ta = resultTexts(a), tb = resultTexts(b);
-    for (int r = 0; r < calc::kResultCount; ++r) {
-        const auto which = static_cast<Result>(r);
+// The change of a result whose texts differ, in its unit.
+std::string resultDelta(calc::Result which, const Texts& ta, const Texts& tb, const calc::StoredInputs& left,
+                        const calc::StoredInputs& right)
+{
+    using calc::Result;
+    const auto va = ta.exact(which), vb = tb.exact(which);
+    auto numeric = [&](int decimals, std::string_view deltaUnit) {
+        const std::string d = deltaText(va, vb, decimals);
+        return d.empty() ? d : withUnit(d, deltaUnit);
+    };
+    auto ofInput = [&](const calc::InputInfo& info) {
+        return inputDelta(info, left[calc::indexOf(info.input)], right[calc::indexOf(info.input)]);
+    };
+    if (static_cast<int>(which) <= static_cast<int>(Result::bakgear2screen)) {
+        // "frontpulley_screen" and "klokgear1screen" show the input of that name.
         const std::string name(calc::resultName(which));
-        CompareRow row{name, std::string(calc::resultLabel(which)), ta.text[r].value_or(""), tb.text[r].value_or(""),
-                       false, {}, std::string(resultUnit(which))};
-        if (mph && (which == Result::speed1 || which == Result::speed2)) {
-            // The window's texts are km/h: in mph the numbers are its speeds converted.
-            auto converted = [&](const Texts& t) -> std::optional<calc::Rational> {
-                const auto& v = t.values[which];
-                if (!v)
-                    return std::nullopt;
-                try {
-                    return binary(calc::speedIn(unit, v->binary));
-                } catch (const std::exception&) {
-                    return std::nullopt;
-                }
-            };
-            const auto va = converted(ta), vb = converted(tb);
-            row.unit = speedUnit;
-            row.left = ta.text[r] && va ? calc::numberText(va->value()) : "";
-            row.right = tb.text[r] && vb ? calc::numberText(vb->value()) : "";
-            row.differs = row.left != row.right;
-            if (const std::string d = deltaText(va, vb, 2); row.differs && !d.empty())
-                row.delta = withUnit(d, speedUnit);
-            out.results.push_back(std::move(row));
-            continue;
-        }
-        row.differs = ta.text[r] != tb.text[r];
-        if (row.differs && ta.text[r] && tb.text[r]) {
-            const auto va = ta.exact(which), vb = tb.exact(which);
-            auto numeric = [&](int decimals, std::string_view deltaUnit) {
-                const std::string d = deltaText(va, vb, decimals);
-                return d.empty() ? d : withUnit(d, deltaUnit);
-            };
-            if (r <= static_cast<int>(Result::bakgear2screen)) {
-                // "frontpulley_screen" and "klokgear1screen" show the input of that name.
-                std::string input = name.substr(0, name.size() - (name.ends_with("_screen") ? 7 : 6));
-                const calc::InputInfo& info = *calc::findInput(input);
-                row.delta = inputDelta(info, left[calc::indexOf(info.input)], right[calc::indexOf(info.input)]);
-            } else if (which == Result::drive) {
-                if (const std::string d = deltaText(va, vb, 2); !d.empty())
-                    row.delta = driveDelta(d, *vb >= *va);
-            } else if (which == Result::finalratio) {
-                row.delta = numeric(6, "");
-            } else if (which == Result::split) {
-                row.delta = numeric(4, "mm");
-            } else if (which == Result::Label6) {
-                row.delta = inputDelta(calc::inputInfo(calc::Input::reardrive_button),
-                                       left[calc::indexOf(calc::Input::reardrive_button)],
-                                       right[calc::indexOf(calc::Input::reardrive_button)]);
-            } else if (which == Result::needtire_front) {
-                row.delta = numeric(2, "mm");
-            } else if (which == Result::speed1 || which == Result::speed2) {
-                row.delta = numeric(2, "km/h");
-            }
-        }
-        out.results.push_back(std::move(row));
+        return ofInput(*calc::findInput(name.substr(0, name.size() - (name.ends_with("_screen") ? 7 : 6))));
     }
+    switch (which) {
+    case Result::drive: {
+        const std::string d = deltaText(va, vb, 2);
+        return d.empty() ? d : driveDelta(d, *vb >= *va);
+    }
+    case Result::finalratio: return numeric(6, "");
+    case Result::split: return numeric(4, "mm");
+    case Result::Label6: return ofInput(calc::inputInfo(calc::Input::reardrive_button));
+    case Result::needtire_front: return numeric(2, "mm");
+    case Result::speed1:
+    case Result::speed2: return numeric(2, "km/h");
+    default: return {};
+    }
+}
 
+std::vector<CompareRow> resultRows(const Texts& ta, const Texts& tb, const calc::StoredInputs& left,
+                                   const calc::StoredInputs& right, calc::SpeedUnit unit)
+{
+    std::vector<CompareRow> rows;
+    for (int r = 0; r < calc::kResultCount; ++r) {
+        const auto which = static_cast<calc::Result>(r);
+        CompareRow row{std::string(calc::resultName(which)), std::string(calc::resultLabel(which)),
+                       ta.text[r].value_or(""), tb.text[r].value_or(""), false, {}, std::string(resultUnit(which))};
+        if (unit == calc::SpeedUnit::mph && !calc::speedStem(which).empty()) {
+            inMph(row, which, ta, tb, unit);
+        } else {
+            row.differs = ta.text[r] != tb.text[r];
+            if (row.differs && ta.text[r] && tb.text[r])
+                row.delta = resultDelta(which, ta, tb, left, right);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<CompareRow> figureRows(const Texts& ta, const Texts& tb, const calc::DriveInputs& a,
+                                   const calc::DriveInputs& b, calc::SpeedUnit unit)
+{
+    std::vector<CompareRow> rows;
     for (const Figure& f : figures()) {
-        auto va = valueOf(f.value, a), vb = valueOf(f.value, b);
+        auto va = f.speed ? ta.exact(*f.speed) : valueOf(f.value, a);
+        auto vb = f.speed ? tb.exact(*f.speed) : valueOf(f.value, b);
         const std::string name = f.speed ? calc::speedName(f.name, unit) : std::string(f.name);
-        const std::string figureUnit = f.speed ? speedUnit : std::string(f.unit);
-        if (f.speed && mph) {
+        const std::string figureUnit = f.speed ? std::string(calc::unitName(unit)) : std::string(f.unit);
+        if (f.speed && unit == calc::SpeedUnit::mph) {
             const auto converted = [unit](const std::optional<calc::Rational>& v) {
                 return v ? std::optional(binary(calc::speedIn(unit, v->value()))) : std::nullopt;
             };
@@ -253,8 +271,22 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
         row.differs = row.left != row.right;
         if (const std::string d = deltaText(va, vb, f.decimals); row.differs && !d.empty())
             row.delta = withUnit(d, figureUnit);
-        out.figures.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+} // namespace
+
+Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& right, calc::SpeedUnit unit)
+{
+    const calc::DriveInputs a = calc::driveInputs(left), b = calc::driveInputs(right);
+    const Texts ta = resultTexts(a), tb = resultTexts(b);
+    Comparison out;
+    out.inputs = inputRows(left, right);
+    out.results = resultRows(ta, tb, left, right, unit);
+    out.figures = figureRows(ta, tb, a, b, unit);
+    out.unit = unit;
     return out;
 }
 

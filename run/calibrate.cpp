@@ -45,6 +45,22 @@ ext scaleOf(Parameter p)
 
 } // namespace
 
+std::string fitSentence(const Fit& f)
+{
+    const ParameterInfo& info = parameterInfo(f.parameter);
+    const int decimals = info.option.decimals;
+    const auto text = [](ext v, int d) { return calc::roundedText(calc::Rational::ofBinary(v), d); };
+    const auto signedText = [](ext v, int d) { return calc::signedRoundedText(calc::Rational::ofBinary(v), d); };
+    std::string s = std::string(info.option.label) + " fitted to " + text(f.fitted, decimals) + ", from " +
+                    text(f.before, decimals) + " (" + signedText(f.change, decimals);
+    if (f.before != 0)
+        s += ", " + signedText(f.relativeChange * 100, 2) + " %";
+    s += ")";
+    if (f.gripLimited)
+        s += "; the tyres' grip holds the car at that speed";
+    return s;
+}
+
 Fit fitGripToTime(const RunSetup& setup, ext entrySpeedMs, ext distanceM, ext measuredS)
 {
     if (!(measuredS > 0))

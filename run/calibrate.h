@@ -10,6 +10,7 @@
 //   rolling resistance is the one least known.
 
 #include <cstdint>
+#include <string>
 
 #include "physics.h"
 #include "run.h"
@@ -27,6 +28,10 @@ struct Fit {
     // For a top speed: the tyres' grip, not the engine, holds the car there.
     bool gripLimited = false;
 };
+
+// "tyre friction coefficient μ fitted to 0.900, from 1.100 (-0.200, -18.18 %)":
+// the values to the parameter's decimals, the change in percent to two.
+std::string fitSentence(const Fit& f);
 
 // μ such that the run from entrySpeedMs takes measuredS to distanceM.
 // std::invalid_argument where no μ in the parameter's range does it: the

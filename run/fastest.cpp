@@ -232,6 +232,9 @@ Ranking rankPairs(const calc::DriveInputs& in, const CarPhysics& physics, const 
                     ranking.runs += s.runs;
                 } catch (const std::invalid_argument& e) {
                     row.refusal = e.what();
+                } catch (const std::exception& e) {
+                    // One pair the integration fails on leaves the others ranked.
+                    row.refusal = std::string("the run failed: ") + e.what();
                 }
             }
             (row.refusal.empty() ? ranking.ranked : ranking.refused).push_back(row);

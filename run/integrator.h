@@ -16,6 +16,9 @@
 //       std::size_t eventCount() const;
 //       ext event(std::size_t i, ext t, ext x, ext v) const; // > 0 inside the phase
 //       bool curved(std::size_t i) const; // may turn back within a step: looked for inside it too
+//       // Where an event is c0 + ct t + cx x + cv v, its zero is found by
+//       // Newton's method on the continuous extension:
+//       bool linear(std::size_t i, ext& c0, ext& ct, ext& cx, ext& cv) const;
 //       bool atEvent(const Point& p);                       // next phase; false ends
 //       void atStep(const Step& s, ext upTo); // each step taken, as far as theta upTo
 //   };
@@ -58,6 +61,19 @@ struct Step {
         const ext x = rx[0] + theta * (rx[1] + u * (rx[2] + theta * (rx[3] + u * rx[4])));
         const ext v = rv[0] + theta * (rv[1] + u * (rv[2] + theta * (rv[3] + u * rv[4])));
         return {start.t + theta * h, x, v};
+    }
+
+    // The derivatives of the state along theta: h, dx/dtheta, dv/dtheta.
+    Point slope(ext theta) const
+    {
+        const ext u = 1 - theta;
+        const auto d = [&](const ext* r) {
+            const ext a = r[3] + u * r[4], da = -r[4];
+            const ext b = r[2] + theta * a, db = a + theta * da;
+            const ext c = r[1] + u * b, dc = -b + u * db;
+            return c + theta * dc;
+        };
+        return {h, d(rx), d(rv)};
     }
 };
 
@@ -164,6 +180,39 @@ ext crossing(const System& s, const Step& step, std::size_t i, ext lo, ext glo, 
     return hi;
 }
 
+// The same for an event linear in the state, by Newton's method kept inside
+// the bracket; the regula falsi where that does not settle.
+template <class System>
+ext linearCrossing(const System& s, const Step& step, std::size_t i, ext g0, ext g1)
+{
+    ext c0, ct, cx, cv;
+    if (!s.linear(i, c0, ct, cx, cv))
+        return crossing(s, step, i, ext(0), g0, ext(1), g1);
+    const auto g = [&](ext theta) {
+        const Point q = step.at(theta);
+        return c0 + ct * q.t + cx * q.x + cv * q.v;
+    };
+    ext lo = 0, hi = 1, theta = g0 / (g0 - g1);
+    for (int k = 0; k < 12; ++k) {
+        const ext value = g(theta);
+        (value > 0 ? lo : hi) = theta;
+        const Point d = step.slope(theta);
+        const ext derivative = ct * d.t + cx * d.x + cv * d.v;
+        ext next = derivative != 0 ? theta - value / derivative : (lo + hi) / 2;
+        if (!(next >= lo && next <= hi))
+            next = (lo + hi) / 2;
+        if (calc::absolute(next - theta) < ext(1e-17L)) {
+            // A point just past the zero.
+            for (const ext past : {next, next + ext(1e-16L), next + ext(1e-15L)})
+                if (past <= hi && g(past) <= 0)
+                    return past;
+            break;
+        }
+        theta = next;
+    }
+    return crossing(s, step, i, ext(0), g0, ext(1), g1);
+}
+
 } // namespace detail
 
 // Integrates the system from p until it ends the integration at an event.
@@ -173,7 +222,7 @@ void integrate(System& s, Point p, const Tolerance& tol = {})
 {
     ext a = s.accel(p.t, p.x, p.v);
     ext h = tol.firstStep;
-    constexpr ext kSamples[] = {ext(1) / 4, ext(1) / 2, ext(3) / 4, 1};
+    constexpr ext kSamples[] = {ext(1) / 2, 1};
     int stuck = 0;
     for (std::size_t n = 0; n < tol.mostSteps; ++n) {
         h = std::min(h, tol.longestStep);
@@ -208,7 +257,7 @@ void integrate(System& s, Point p, const Tolerance& tol = {})
             ext g0 = s.event(i, p.t, p.x, p.v);
             if (!(g0 > 0))
                 g0 = calc::absolute(g0) + calc::absolute(g);
-            first = std::min(first, detail::crossing(s, step, i, ext(0), g0, ext(1), g));
+            first = std::min(first, detail::linearCrossing(s, step, i, g0, g));
         }
         if (anyCurved) {
             for (std::size_t i = 0; i < events; ++i) {

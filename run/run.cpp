@@ -175,6 +175,29 @@ public:
     }
     std::size_t eventCount() const { return phase_.eventCount; }
     ext event(std::size_t i, ext t, ext x, ext v) const { return eventValue(phase_, phase_.events[i], t, x, v); }
+    bool linear(std::size_t i, ext& c0, ext& ct, ext& cx, ext& cv) const
+    {
+        const EventFn& e = phase_.events[i];
+        c0 = e.value;
+        ct = cx = cv = 0;
+        switch (e.kind) {
+        case Ev::speedAbove:
+            cv = -1;
+            return true;
+        case Ev::speedBelow:
+            c0 = -e.value;
+            cv = 1;
+            return true;
+        case Ev::timeAt:
+            ct = -1;
+            return true;
+        case Ev::distanceAt:
+            cx = -1;
+            return true;
+        default:
+            return false;
+        }
+    }
     bool curved(std::size_t i) const
     {
         const Ev k = phase_.events[i].kind;

@@ -93,6 +93,10 @@ TEST(CsvImport, RefusalsNameTheLine)
          "line 2: a quoted field is not closed on its line"},
         {"text after a quote", "rpm,torque\n10000,\"0.2\"x\n", {}, 2,
          "line 2: text follows a quoted field before the next comma"},
+        {"a header of too many fields", "rpm,torque" + std::string(engine::kMostCsvFields - 1, ',') + "\n1,2\n", {}, 1,
+         "line 1: the line has more than 1000 fields"},
+        {"a line of too many fields", "rpm,torque\n10000,0.2" + std::string(engine::kMostCsvFields, ',') + "\n", {},
+         2, "line 2: the line has more than 1000 fields"},
         {"invalid UTF-8", "rpm,torque\n10000,0.2\n\xff,0.3\n", {}, 3, "line 3: the line is not UTF-8"},
         {"no such column", "rpm,torque\n10000,0.2\n", {std::nullopt, "speed", 2, engine::Unit::Nm}, std::nullopt,
          "no column is named \"speed\" in the header (line 1): \"rpm\", \"torque\""},
@@ -121,6 +125,11 @@ TEST(CsvImport, SizeLimits)
     const engine::CsvImport r = engine::importCsv(big, {}, "big");
     EXPECT_EQ(r.refusalText, "the file is 4194305 bytes; the most taken is 4194304 bytes (4 MiB)");
     EXPECT_EQ(engine::previewCsv(big, {}).problem, r.refusalText);
+
+    // The most fields a line may have are taken.
+    const std::string wide = "rpm,torque" + std::string(engine::kMostCsvFields - 2, ',') + "\n1,2" +
+                             std::string(engine::kMostCsvFields - 2, ',') + "\n2,3\n";
+    EXPECT_TRUE(engine::importCsv(wide, {}, "wide").parsed.engine);
 
     // The most points are taken; one more is refused at its line.
     std::string many = "rpm,torque\n";

@@ -132,6 +132,7 @@ TEST(Calibrate, GripFromATimedDistance)
     EXPECT_NEAR(double(f.change), -0.2, 1e-9);
     EXPECT_NEAR(double(f.relativeChange), -0.2 / 1.1, 1e-9);
     EXPECT_EQ(f.value, 900);
+    EXPECT_EQ(run::fitSentence(f), "tyre friction coefficient μ fitted to 0.900, from 1.100 (-0.200, -18.18 %)");
 
     const ext unlimited = [&] {
         run::RunSetup u = s;
@@ -177,6 +178,7 @@ TEST(Calibrate, RollingResistanceFromATopSpeed)
     s.physics.grip = 1.1L;
     const run::Fit held = run::fitRollingToTopSpeed(s, run::msOfKmh(70));
     EXPECT_TRUE(held.gripLimited);
+    EXPECT_NE(run::fitSentence(held).find("; the tyres' grip holds the car at that speed"), std::string::npos);
     s.physics.rollingResistance = held.fitted;
     const run::RunResult r2 = run::simulate(s, longRun);
     EXPECT_NEAR(double(r2.arrivals[0].at.v), double(run::msOfKmh(70)), 1e-6);

@@ -26,6 +26,20 @@ struct Motion {
     ext accel(ext, ext, ext v) const { return accelOf(v); }
     std::size_t eventCount() const { return 3; }
     bool curved(std::size_t) const { return false; }
+    bool linear(std::size_t i, ext& c0, ext& ct, ext& cx, ext& cv) const
+    {
+        // Distance, time, standstill; with nothing left to look for, none.
+        c0 = ct = cx = cv = 0;
+        if (i == 0 && nextD < distances.size())
+            c0 = distances[nextD], cx = -1;
+        else if (i == 1 && nextT < times.size())
+            c0 = times[nextT], ct = -1;
+        else if (i == 2)
+            cv = 1;
+        else
+            c0 = 1;
+        return true;
+    }
     ext event(std::size_t i, ext t, ext x, ext v) const
     {
         if (i == 0)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -449,6 +450,71 @@ TEST(Run, CarThatCannotMove)
     EXPECT_EQ(r.ending, run::Ending::stopped);
     for (const run::Arrival& a : r.arrivals)
         EXPECT_FALSE(a.reached);
+}
+
+} // namespace
+
+namespace {
+
+// Random cars, engines, gears and shifts across the parameters' ranges: each
+// run ends, refuses only with std::invalid_argument, and what it answers
+// hangs together.
+TEST(Run, RandomSetupsHangTogether)
+{
+    std::mt19937_64 random(20270103);
+    const auto uniform = [&](ext lo, ext hi) {
+        return lo + (hi - lo) * ext(std::uniform_real_distribution<double>(0, 1)(random));
+    };
+    int ran = 0;
+    for (int n = 0; n < 1000; ++n) {
+        calc::DriveInputs in = korvellT1();
+        in.klokgear2 = static_cast<std::int32_t>(uniform(10, 25.99L));
+        in.bakgear2 = static_cast<std::int32_t>(uniform(35, 60.99L));
+        in.klokgear1 = static_cast<std::int32_t>(uniform(10, 25.99L));
+        in.bakgear1 = static_cast<std::int32_t>(uniform(35, 60.99L));
+        run::TorqueCurve engine;
+        const int points = static_cast<int>(uniform(2, 40.99L));
+        ext rpm = uniform(1000, 12000);
+        for (int i = 0; i < points; ++i) {
+            engine.rpm.push_back(rpm);
+            engine.values.push_back(uniform(0, 1));
+            rpm += uniform(100, 4000);
+        }
+        engine.highestRpm = uniform(engine.rpm[points / 2], engine.rpm.back());
+        if (n % 3 == 0)
+            engine.quantity = run::CurveQuantity::power;
+        run::PhysicsValues values{};
+        for (std::size_t i = 0; i < run::kParameterCount; ++i) {
+            const calc::RequestOption& o = run::kParameters[i].option;
+            values[i] = static_cast<std::int32_t>(uniform(o.minimum, o.maximum + 0.99L));
+        }
+        run::RunSetup s = setupOf(in, engine, uniform(engine.rpm.front(), engine.rpm.back() * 1.2L));
+        s.physics = run::carPhysics(values);
+        s.physics.clutchLockRpm = uniform(engine.rpm.front(), engine.highestRpm);
+        run::RunRequest request;
+        request.entrySpeedMs = n % 2 ? ext(0) : uniform(0, 40);
+        request.trace = n % 5 == 0;
+        try {
+            const run::RunResult r = run::simulate(s, request);
+            ++ran;
+            ext last = 0;
+            for (const run::Arrival& a : r.arrivals) {
+                if (!a.reached)
+                    continue;
+                EXPECT_GT(a.at.t, last) << n;
+                EXPECT_GE(a.at.v, 0) << n;
+                last = a.at.t;
+            }
+            if (!r.limits.empty()) {
+                EXPECT_EQ(r.limits.front().fromT, 0) << n;
+                EXPECT_EQ(r.limits.back().toT, r.last.t) << n;
+            }
+            for (std::size_t i = 1; i < r.events.size(); ++i)
+                EXPECT_GE(r.events[i].at.t, r.events[i - 1].at.t) << n;
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    EXPECT_GT(ran, 300);
 }
 
 } // namespace

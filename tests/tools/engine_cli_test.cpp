@@ -273,4 +273,35 @@ TEST_F(EngineCli, EnginesTravelWithTheSetupsThatNameThem)
     EXPECT_EQ(run({"garage", "import", v1, "--garage", (dir / "third.sqlite").string()}).status, 0);
 }
 
+// An engine another program changed is named with its field wherever it is
+// used (status 1), listed with a note, and can be deleted; the others work.
+TEST_F(EngineCli, AnEngineChangedOutsideIsNamedNeverUsed)
+{
+    importTable(".21 bench", kTable);
+    importTable("Good", kTable);
+    const std::string file = (dir / "data" / "veltrane" / "garage.sqlite").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TRIGGER engine_revisions_never_changed; UPDATE engine_revisions SET points = "
+                           "'20000 0.2' || char(10) || '10000 0.3' WHERE name = '.21 bench'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const Outcome shown = run({"engine", "show", ".21 bench"});
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_NE(shown.err.find("field \"points\" is refused (point 2: rpm 10000 is below the point before it"),
+              std::string::npos)
+        << shown.err;
+    EXPECT_EQ(run({"engine", "export"}).status, 1);
+    EXPECT_EQ(run({"engine", "export", "Good"}).status, 0);
+    const Json list = json({"engine", "list"});
+    ASSERT_EQ(list["rows"].size(), 2u);
+    EXPECT_EQ(list["rows"][0]["peak_torque_nm"], nullptr);
+    ASSERT_EQ(list["notes"].size(), 1u);
+    EXPECT_NE(list["notes"][0].get<std::string>().find("engine \".21 bench\" cannot be used"), std::string::npos);
+    EXPECT_EQ(run({"engine", "delete", ".21 bench"}).status, 0);
+    EXPECT_EQ(run({"engine", "export"}).status, 0);
+}
+
 } // namespace
