@@ -20,16 +20,7 @@ std::string speedUnit(calc::SpeedUnit unit)
     return unit == calc::SpeedUnit::mph ? "mph" : "km/h";
 }
 
-// 37,805: rpm as the best shift's sentences write them.
-std::string rpmText(const calc::Rational& rpm)
-{
-    std::string s = calc::roundedText(rpm, 0);
-    for (std::size_t i = s.size(); i > 3; i -= 3)
-        s.insert(i - 3, 1, ',');
-    return s;
-}
-
-double toDouble(const engine::PiMultiple& v) { return static_cast<double>(v.value()); }
+double toDouble(const engine::PiMultiple& v) { return calc::roundedToDouble(v.value()); }
 
 } // namespace
 
@@ -55,14 +46,14 @@ Chart forceChart(const engine::Engine& e, const calc::DriveInputs& in, calc::Spe
     ChartSeries second{"2nd gear", kSecond, 2, true, false, false, {}};
     double most = 0, fastest = 0;
     for (const auto& row : sheet.rows) {
-        const double v = static_cast<double>(row[0].value);
+        const double v = calc::roundedToDouble(row[0].value);
         fastest = std::max(fastest, v);
         if (row[1].number) {
-            first.points.push_back({v, static_cast<double>(row[1].value)});
+            first.points.push_back({v, calc::roundedToDouble(row[1].value)});
             most = std::max(most, first.points.back().second);
         }
         if (row[2].number) {
-            second.points.push_back({v, static_cast<double>(row[2].value)});
+            second.points.push_back({v, calc::roundedToDouble(row[2].value)});
             most = std::max(most, second.points.back().second);
         }
     }
@@ -110,7 +101,7 @@ Chart curveChart(const engine::Engine& e, std::optional<engine::Unit> torqueUnit
     rpm.push_back(top);
     double mostTorque = 0, mostPower = 0;
     const auto add = [&](const calc::Rational& n) {
-        const double x = static_cast<double>(n.value());
+        const double x = calc::roundedToDouble(n.value());
         torque.points.push_back({x, toDouble(engine::inUnit(*e.torqueAt(n), tu))});
         power.points.push_back({x, toDouble(engine::inUnit(*e.powerAt(n), pu))});
         mostTorque = std::max(mostTorque, torque.points.back().second);
@@ -122,7 +113,7 @@ Chart curveChart(const engine::Engine& e, std::optional<engine::Unit> torqueUnit
             for (int k = 1; k <= kCurveSamples; ++k)
                 add(rpm[i] + (rpm[i + 1] - rpm[i]) * calc::Rational(k, kCurveSamples + 1));
     }
-    c.x = {"Engine speed (rpm)", static_cast<double>(e.lowestRpm().value()), static_cast<double>(top.value()), false,
+    c.x = {"Engine speed (rpm)", calc::roundedToDouble(e.lowestRpm().value()), calc::roundedToDouble(top.value()), false,
            true};
     c.left = {"Torque (" + tSymbol + ")", 0, mostTorque * 1.1};
     c.right = ChartAxis{"Power (" + pSymbol + ")", 0, mostPower * 1.1};
@@ -134,10 +125,10 @@ Chart curveChart(const engine::Engine& e, std::optional<engine::Unit> torqueUnit
     };
     const engine::Peak pt = engine::peakTorque(e), pp = engine::peakPower(e);
     const engine::PiMultiple t = engine::inUnit(pt.value, tu), p = engine::inUnit(pp.value, pu);
-    c.labels.push_back({static_cast<double>(pt.rpm.value()), toDouble(t),
+    c.labels.push_back({calc::roundedToDouble(pt.rpm.value()), toDouble(t),
                         "peak torque " + figure(t) + " " + tSymbol + " at " + rpmText(pt.rpm) + " rpm", false,
                         Placement::aboveLeft});
-    c.labels.push_back({static_cast<double>(pp.rpm.value()), toDouble(p),
+    c.labels.push_back({calc::roundedToDouble(pp.rpm.value()), toDouble(p),
                         "peak power " + figure(p) + " " + pSymbol + " at " + rpmText(pp.rpm) + " rpm", true,
                         Placement::aboveRight});
     return c;

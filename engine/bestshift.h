@@ -91,9 +91,10 @@ struct BestShiftAnswer {
 // The best shift for the setup's gears (calc::firstGear, calc::secondGear)
 // and rear tyre. The chosen crossing is the last one: with several (a dip in
 // the curve) a note names the others; where 1st pulls harder up to the
-// highest rpm a note says the shift is at the highest rpm. Refused: a 2nd gear
-// not taller than 1st, no rpm where both gears are on the curve. FloatError
-// where the arithmetic overflows (a table of huge decimals).
+// highest rpm a note says the shift is at the highest rpm. Refused: a gear
+// without teeth, a 2nd gear not taller than 1st, no rpm where both gears are
+// on the curve. FloatError where the arithmetic overflows (a table of huge
+// decimals); std::invalid_argument for a rear tyre that is not whole tenths.
 BestShiftAnswer bestShift(const Engine& e, const calc::DriveInputs& in, std::int32_t currentShiftRpm);
 
 // q = G2 / G1 for the setup: (spur2 · bell1) / (bell2 · spur1).

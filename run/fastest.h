@@ -4,11 +4,15 @@
 // the best shift by search on the simulated time, and the pairs of one
 // gear ranked, each at its own best shift.
 //
-//   run::Track track{{30, run::msOfKmh(25)}, {12, run::msOfKmh(15)}};
-//   run::ShiftAnswer s = run::fastestShift(setup, calc::firstGear(in), track, crossingRpm);
+//   run::Track track{{30, run::msOfKmh(25)}, {12, run::msOfKmh(15)}};   // or run::parseTrack
+//   run::ShiftAnswer s = run::fastestShift(setup, calc::firstGear(in), track,
+//                                          run::crossingRpm(engine, in).value_or(0));
 //   s.rpm, s.timeS, s.windowLowRpm .. s.windowHighRpm
-//   run::Ranking r = run::rankPairs(in, physics, curve, {calc::GearSlot::first, bells, spurs, track},
-//                                   crossingOf, &cancel, progress);
+//   std::atomic<bool> cancel{false};                                   // set by the next change
+//   run::Ranking r = run::rankPairs(in, physics, run::torqueCurveOf(engine),
+//                                   run::wholeRanges(calc::GearSlot::first, track),
+//                                   run::shiftStartOf(engine), &cancel,
+//                                   [](std::size_t done, std::size_t total) { ... });
 //
 // The shift is searched as an engine rpm in 1st and set on the car as the
 // layshaft speed that gives it with the gear pair of that run.

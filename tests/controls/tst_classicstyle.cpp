@@ -6,7 +6,10 @@
 #include "ui/controls/shades.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleFactory>
@@ -34,6 +37,10 @@ private slots:
     void narrowMenuBarLooksAsUnderTheWindowsStyle();
     void bevelIsQtsButton_data();
     void bevelIsQtsButton();
+    void panelIsQts_data();
+    void panelIsQts();
+    void framesLookAsUnderTheWindowsStyle_data();
+    void framesLookAsUnderTheWindowsStyle();
     void shadeRectIsQts_data();
     void shadeRectIsQts();
     void groupBoxLooksAsUnderTheWindowsStyle_data();
@@ -184,6 +191,130 @@ void TestClassicStyle::bevelIsQtsButton()
                                             .arg(sunken ? " sunken" : " raised")
                                             .arg(filled ? " filled" : "")));
                 }
+}
+
+void TestClassicStyle::panelIsQts_data()
+{
+    bevelIsQtsButton_data();
+}
+
+void TestClassicStyle::panelIsQts()
+{
+    QFETCH(QPointF, shift);
+    QFETCH(qreal, pixelRatio);
+    QFETCH(bool, antialiased);
+    QPalette palette;
+    palette.setColor(QPalette::Light, QColor(0xfe, 0x10, 0x10));
+    palette.setColor(QPalette::Shadow, QColor(0x10, 0xfe, 0x10));
+    palette.setColor(QPalette::Dark, QColor(0x10, 0x10, 0xfe));
+    palette.setColor(QPalette::Midlight, QColor(0xfe, 0xfe, 0x10));
+    const QBrush fill(QColor(0x80, 0x20, 0x80));
+    auto draw = [&](bool ours, bool sunken, bool filled, QRect rect) {
+        QImage image(QSize(30, 30) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(QColor(0x20, 0x60, 0x60));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        p.translate(shift);
+        if (ours)
+            ui::drawWinPanel(p, rect, palette, sunken, filled ? &fill : nullptr);
+        else
+            qDrawWinPanel(&p, rect, palette, sunken, filled ? &fill : nullptr);
+        p.end();
+        return image;
+    };
+    for (int w = 0; w <= 9; ++w)
+        for (int h = 0; h <= 9; ++h)
+            for (const bool sunken : {false, true})
+                for (const bool filled : {false, true}) {
+                    const QRect rect(5, 6, w + (w > 7 ? 10 : 0), h + (h > 7 ? 12 : 0));
+                    QVERIFY2(draw(true, sunken, filled, rect) == draw(false, sunken, filled, rect),
+                             qPrintable(QStringLiteral("%1 x %2%3%4")
+                                            .arg(rect.width())
+                                            .arg(rect.height())
+                                            .arg(sunken ? " sunken" : " raised")
+                                            .arg(filled ? " filled" : "")));
+                }
+}
+
+void TestClassicStyle::framesLookAsUnderTheWindowsStyle_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("line edit") << 0;
+    QTest::newRow("line edit, read-only") << 1;
+    QTest::newRow("line edit, disabled") << 2;
+    QTest::newRow("line edit, focused") << 3;
+    QTest::newRow("line edit, no frame") << 4;
+    QTest::newRow("list") << 5;
+    QTest::newRow("styled panel, sunken") << 6;
+    QTest::newRow("styled panel, raised") << 7;
+    QTest::newRow("styled panel, plain") << 8;
+    QTest::newRow("styled panel, one pixel") << 9;
+    QTest::newRow("styled panel, three pixels") << 10;
+    QTest::newRow("box, sunken") << 11;
+    QTest::newRow("win panel, sunken") << 12;
+}
+
+// The frames the windows have, and the others the style draws, in a
+// palette whose every shade is its own colour, so that each edge shows
+// which it took.
+void TestClassicStyle::framesLookAsUnderTheWindowsStyle()
+{
+    QFETCH(int, kind);
+    auto shot = [kind](QStyle* style) {
+        QWidget window;
+        window.resize(160, 90);
+        QPalette palette = window.palette();
+        int step = 0;
+        for (const auto role : {QPalette::Light, QPalette::Midlight, QPalette::Button, QPalette::Mid, QPalette::Dark,
+                                QPalette::Shadow, QPalette::Base, QPalette::Window})
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                palette.setColor(group, role, QColor::fromHsv(step * 37 % 360, 200, 120 + step * 5 % 120));
+                ++step;
+            }
+        window.setPalette(palette);
+        QWidget* widget = nullptr;
+        if (kind <= 4) {
+            auto* edit = new QLineEdit(QStringLiteral("61.0"), &window);
+            edit->setReadOnly(kind == 1);
+            edit->setEnabled(kind != 2);
+            edit->setFrame(kind != 4);
+            widget = edit;
+        } else if (kind == 5) {
+            auto* list = new QListWidget(&window);
+            list->addItems({QStringLiteral("Korvell T1"), QStringLiteral("Korvell T2")});
+            widget = list;
+        } else {
+            auto* frame = new QFrame(&window);
+            const int shadow = kind == 7 ? QFrame::Raised : kind == 8 ? QFrame::Plain : QFrame::Sunken;
+            const int shape = kind == 11 ? QFrame::Box : kind == 12 ? QFrame::WinPanel : QFrame::StyledPanel;
+            frame->setFrameStyle(shape | shadow);
+            frame->setLineWidth(kind == 9 ? 1 : kind == 10 ? 3 : 2);
+            widget = frame;
+        }
+        for (QWidget* w : window.findChildren<QWidget*>())
+            w->setStyle(style);
+        window.setStyle(style);
+        widget->setGeometry(10, 10, 120, kind == 5 ? 60 : 24);
+        window.show();
+        if (kind == 3) {
+            QApplication::setActiveWindow(&window);
+            widget->setFocus();
+        }
+        QCoreApplication::processEvents();
+        QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The caret blinks: its column is left out.
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().adjusted(-1, 0, 1, 0);
+            QPainter(&image).fillRect(caret, Qt::black);
+        }
+        return image;
+    };
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ui::ClassicStyle classic;
+    const QImage expected = shot(windows.get());
+    QVERIFY(!expected.isNull());
+    QVERIFY(shot(&classic) == expected);
 }
 
 void TestClassicStyle::shadeRectIsQts_data()

@@ -122,6 +122,9 @@ TEST(EngineUnits, TorqueAndPowerConvertThroughPi)
         {"1 / pi", {1, -1}, 12, "0.318309886184"},
         {"-pi", {-1, 1}, 4, "-3.1416"},
         {"zero", {0, 1}, 2, "0.00"},
+        // Within 2e-15 of a half: nine digits of pi cannot tell, fifteen can.
+        {"just above a half", {Rational(319901435614710, 1000000000000000), 1}, 2, "1.01"},
+        {"just below a half", {Rational(3157300616857742, 1000000000000000), -1}, 2, "1.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine::roundedText(c.value, c.decimals), c.text) << c.what;

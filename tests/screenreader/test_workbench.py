@@ -8,6 +8,7 @@ result is announced once, also when a tyre moves every row and no count.
 Run as: test_workbench.py <veltrane> <veltrane-calc>
 """
 import csv
+import decimal
 from fractions import Fraction
 import io
 import os
@@ -350,7 +351,7 @@ class WorkbenchOverTheBus(unittest.TestCase):
         xdotool("key", "Return")
         self.assertTrue(busclient.wait(lambda: grid().getAccessibleAt(peak_row, 1).name == "0.5"),
                         grid().getAccessibleAt(peak_row, 1).name)
-        self.assertTrue(busclient.wait(lambda: self.text_of(peak) == "0.500 N\u00b7m at 31000 rpm"),
+        self.assertTrue(busclient.wait(lambda: self.text_of(peak) == "0.5000 N\u00b7m at 31000 rpm"),
                         self.text_of(peak))
         # An rpm below the row before: refused beside that row, nowhere else.
         xdotool("key", "Down", "Left", "F2")
@@ -364,6 +365,26 @@ class WorkbenchOverTheBus(unittest.TestCase):
         status = [n for n in busclient.walk(self.workbench, into_tables=False)
                   if n.getRoleName() == "label" and n.name.startswith("Refused: Point %d: " % (peak_row + 2))]
         self.assertEqual(len(status), 1)
+        # The Shift tab has no best shift while the table is refused, and says so.
+        self.show_tab("Shift")
+        best = self.find("label", "Best shift (rpm)")
+        self.assertEqual(self.text_of(best), "\u2013")
+        said = [n for n in busclient.walk(self.workbench, into_tables=False)
+                if n.getRoleName() == "label" and n.name == "No best shift: the engine's table is refused."]
+        self.assertEqual(len(said), 1)
+        # The row's rpm typed again: the best shift is back, with its digits
+        # in its description.
+        self.show_tab("Engine")
+        table.queryComponent().grabFocus()
+        xdotool("key", "F2")
+        xdotool("type", str(EXAMPLE_RPM[peak_row + 1]))
+        xdotool("key", "Return")
+        self.assertTrue(busclient.wait(lambda: refused() == ""), refused())
+        self.show_tab("Shift")
+        self.assertTrue(busclient.wait(lambda: self.text_of(best) not in ("", "\u2013")), self.text_of(best))
+        # The text is the description rounded once, half away from zero.
+        full = decimal.Decimal(best.description)
+        self.assertEqual(self.text_of(best), str(full.quantize(decimal.Decimal(1), decimal.ROUND_HALF_UP)))
 
     def test_9_the_garage_is_a_window_too(self):
         """Alt+T, G from the main window: the garage is a frame, as the

@@ -89,6 +89,21 @@ void ClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         drawShadeRect(*painter, frame->rect, frame->palette, true);
         return;
     }
+    // A frame (line edits, lists, panels) as the Windows style draws it: a
+    // raised one as a button, a sunken one as a panel whose inner light edge
+    // takes the window colour.
+    if (element == PE_Frame && frame != nullptr && painter != nullptr) {
+        if (frame->state & State_Raised) {
+            drawWinButton(*painter, frame->rect, frame->palette, frame->state & State_Sunken, nullptr);
+        } else if (frame->state & State_Sunken) {
+            QPalette palette = frame->palette;
+            palette.setColor(QPalette::Midlight, frame->palette.window().color());
+            drawWinPanel(*painter, frame->rect, palette, true, nullptr);
+        } else {
+            drawWinPanel(*painter, frame->rect, frame->palette, false, nullptr);
+        }
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 

@@ -53,4 +53,15 @@ QString askSaveFile(QWidget* parent, const QString& title, const QString& fileNa
     return path;
 }
 
+QString askOpenFile(QWidget* parent, const QString& title, const QStringList& filters, const QString& fallbackFolder)
+{
+    QFileDialog dialog(parent, title, startFolder(fallbackFolder), filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const QString path = chosen ? dialog.selectedFiles().constFirst() : QString();
+    rememberFolder(chosen ? QFileInfo(path).absolutePath() : dialog.directory().absolutePath());
+    return path;
+}
+
 } // namespace ui

@@ -23,6 +23,10 @@ inline constexpr QLatin1String kWorkbenchSettingsFile("workbench.ini");
 QString askSaveFile(QWidget* parent, const QString& title, const QString& fileName, const QStringList& filters,
                     const QString& fallbackFolder, QString* selectedFilter = nullptr);
 
+// Asks for an existing file to read, starting and ending as askSaveFile
+// does. The path chosen, or an empty string when cancelled.
+QString askOpenFile(QWidget* parent, const QString& title, const QStringList& filters, const QString& fallbackFolder);
+
 // The folder the next file dialog starts in: the last one's, while it is
 // still a folder, else `fallbackFolder`.
 QString startFolder(const QString& fallbackFolder);

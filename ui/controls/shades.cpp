@@ -55,6 +55,20 @@ void drawWinButton(QPainter& painter, const QRect& rect, const QPalette& palette
                    palette.dark().color(), fill);
 }
 
+void drawWinPanel(QPainter& painter, const QRect& rect, const QPalette& palette, bool sunken, const QBrush* fill)
+{
+    if (rect.width() < 3 || rect.height() < 3 || !drawsPixelForPixel(painter)) {
+        qDrawWinPanel(&painter, rect, palette, sunken, fill);
+        return;
+    }
+    if (sunken)
+        fillShades(painter, rect, palette.dark().color(), palette.light().color(), palette.shadow().color(),
+                   palette.midlight().color(), fill);
+    else
+        fillShades(painter, rect, palette.light().color(), palette.shadow().color(), palette.midlight().color(),
+                   palette.dark().color(), fill);
+}
+
 void drawShadeRect(QPainter& painter, const QRect& rect, const QPalette& palette, bool sunken)
 {
     const int x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();

@@ -15,6 +15,9 @@ namespace ui {
 // else Qt's own drawing.
 void drawWinButton(QPainter& painter, const QRect& rect, const QPalette& palette, bool sunken, const QBrush* fill);
 
+// qDrawWinPanel's sunken or raised panel, likewise.
+void drawWinPanel(QPainter& painter, const QRect& rect, const QPalette& palette, bool sunken, const QBrush* fill);
+
 // qDrawShadeRect with a line width of 1 and no middle line, likewise as
 // rectangle fills where the painter draws pixel for pixel and the frame is
 // at least 5 x 5.

@@ -64,7 +64,7 @@ QIcon applicationIcon()
 {
     QIcon icon;
     for (const int size : buildinfo::kIconSizes)
-        icon.addPixmap(QPixmap::fromImage(bakedPicture(QStringLiteral("icon-%1").arg(size)), Qt::NoFormatConversion));
+        icon.addPixmap(QPixmap::fromImage(bakedPicture(QStringLiteral("icon-%1").arg(size))));
     return icon;
 }
 

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,8 +53,8 @@ QString valueHeader(engine::Unit u)
                                                               : QObject::tr("Power (%1)").arg(symbol);
 }
 
-// As chart::curveChart labels the peaks.
-constexpr int kPeakTorqueDecimals = 3, kPeakPowerDecimals = 0;
+// As veltrane-calc engine show prints the peaks.
+constexpr int kPeakTorqueDecimals = 4, kPeakPowerDecimals = 1;
 
 QString peakText(const engine::Peak& peak, engine::Unit u, int decimals)
 {
@@ -370,13 +369,10 @@ void EngineView::removeRow()
 
 void EngineView::importFile()
 {
-    QFileDialog dialog(this, tr("Import an engine table"), startFolder(QDir::homePath()),
-                       tr("Tables (*.csv *.tsv *.txt);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    importPath(dialog.selectedFiles().constFirst());
+    const QString path = askOpenFile(this, tr("Import an engine table"),
+                                     {tr("Tables (*.csv *.tsv *.txt)"), tr("All files (*)")}, QDir::homePath());
+    if (!path.isEmpty())
+        importPath(path);
 }
 
 QString EngineView::importPath(const QString& path)
@@ -464,8 +460,8 @@ void EngineView::refresh()
         try {
             const engine::Peak pt = engine::peakTorque(*taken);
             const engine::Peak pp = engine::peakPower(*taken);
-            // In N·m and W, rounded as the curves' chart labels them, so that
-            // a peak reads the same in both; every digit in the tooltip.
+            // In N·m and W, rounded as veltrane-calc engine show prints them;
+            // every digit in the tooltip.
             peakTorque_->setFigure(peakText(pt, engine::Unit::Nm, kPeakTorqueDecimals),
                                    peakText(pt, engine::Unit::Nm, engine::kMostDecimals));
             peakPower_->setFigure(peakText(pp, engine::Unit::W, kPeakPowerDecimals),

@@ -275,6 +275,11 @@ void ShiftView::useBestShift()
     const int rpm = QString::fromStdString(calc::roundedText(*bestRpm_, calc::kRpmDecimals)).toInt();
     shift_->setValue(std::clamp(rpm, shift_->minimum(), shift_->maximum()));
     shiftChosen_ = true;
+    if (shift_->value() != rpm)
+        bestStatus_->note(tr("The shift takes %1 to %2 rpm: set to %3 rpm.")
+                              .arg(shift_->minimum())
+                              .arg(shift_->maximum())
+                              .arg(shift_->value()));
 }
 
 QString ShiftView::copyText() const

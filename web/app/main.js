@@ -235,6 +235,7 @@ function refresh() {
 function refreshDetails() {
     refreshShift();
     refreshTable();
+    $('solve-want').placeholder = state.inputs.reardrive_button;
 }
 
 // The seventeen results; false while an input is refused.
@@ -359,7 +360,8 @@ function buildSolve() {
             c.disabled = !c.checked && n >= most;
     }
     $('solve-want-label').textContent = o.want.label;
-    $('solve-tolerance').previousElementSibling.textContent = o.tolerance.label;
+    $('solve-tolerance-label').textContent = o.tolerance.label;
+    $('solve-legend').textContent = `Pulleys to vary (up to ${o.mostVaried})`;
     $('solve-tolerance').value = o.tolerance.default;
     $('solve-form').addEventListener('submit', (e) => {
         e.preventDefault();
@@ -505,8 +507,33 @@ async function showHistory(name) {
     $('history-dialog').showModal();
 }
 
+// The document without the blanks between its tokens, for a smaller QR
+// code: a scan of the text, so every number keeps the digits written.
+function compactJson(text) {
+    let out = '';
+    let inString = false;
+    for (let i = 0; i < text.length; ++i) {
+        const c = text[i];
+        if (inString) {
+            out += c;
+            if (c === '\\')
+                out += text[++i];
+            else if (c === '"')
+                inString = false;
+        } else if (c === '"') {
+            inString = true;
+            out += c;
+        } else if (c !== ' ' && c !== '\n' && c !== '\r' && c !== '\t') {
+            out += c;
+        }
+    }
+    return out;
+}
+
 function showQr(setup) {
     const doc = core.writeShare([setup]);
+    if (!doc.error)
+        doc.text = compactJson(doc.text);
     $('qr-title').textContent = `QR code of ${setup.name}`;
     const box = $('qr-picture');
     if (doc.error)
@@ -515,6 +542,7 @@ function showQr(setup) {
         box.textContent = 'This setup is too long for a QR code (its notes, most likely): export it to a file instead.';
     else {
         box.innerHTML = renderSVG(doc.text, { ecc: 'L', border: 4 });
+        window.veltrane.qrText = doc.text;
         const svg = box.querySelector('svg');
         svg.setAttribute('role', 'img');
         svg.setAttribute('aria-label', `QR code of the setup ${setup.name} in the share format`);

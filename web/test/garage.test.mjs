@@ -162,6 +162,21 @@ eachBrowser(test, (name) => {
         await page.click('button[aria-label="QR code of Hall 4, final"]');
         const svg = await (await page.waitForSelector('#qr-picture svg')).evaluate((e) => e.getAttribute('aria-label'));
         assert.match(svg, /Hall 4, final/);
+        // Its text, without blanks between tokens, reads back as the setup
+        // saved, notes with a line end, quotes and a tab included.
+        const read = await page.evaluate(async () => {
+            const { core, garage, qrText } = window.veltrane;
+            const saved = (await garage.load('Hall 4, final')).setup;
+            return { qr: core.readShare(qrText, ''), saved, full: core.writeShare([saved]).text, qrText };
+        });
+        assert.deepEqual(read.qr.setups, [read.saved]);
+        assert.ok(read.qrText.length < read.full.length - 100);
+        assert.doesNotMatch(read.qrText, /\n/);
+        // A camera reads the code shown back to that text (Debian's zbarimg).
+        const picture = path.join(dir, 'qr.png');
+        await page.screenshot({ path: picture });
+        const scanned = execFileSync('zbarimg', ['--quiet', '--raw', '-Sbinary', picture], { stdio: ['ignore', 'pipe', 'ignore'] });
+        assert.equal(scanned.toString('utf8').replace(/\n$/, ''), read.qrText);
         const modules = await page.$$eval('#qr-picture svg path, #qr-picture svg rect', (e) => e.length);
         assert.ok(modules > 0);
         await page.click('#qr-dialog button');

@@ -84,6 +84,42 @@ eachBrowser(test, (name) => {
         }
     });
 
+    test('a page left for another app lets the new version take over, and computes on', async () => {
+        const first = buildDir();
+        const next = nextVersion(dir);
+        let folder = first;
+        const server = await serve(() => folder, 0);
+        const url = `http://127.0.0.1:${server.address().port}/`;
+        try {
+            const page = await openPage(browser, url);
+            await controlled(page);
+            const old = await buildOf(page);
+            folder = next;
+            await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+            await page.waitForFunction(() => /update is ready/.test(document.getElementById('update-note').textContent));
+            // Another tab in front: the page is hidden, as when the phone
+            // shows another app.
+            const other = await browser.newPage();
+            await other.bringToFront();
+            await page.waitForFunction(async () => {
+                const reg = await navigator.serviceWorker.getRegistration();
+                return reg.waiting === null && reg.active && reg.installing === null;
+            });
+            await page.bringToFront();
+            assert.equal(await buildOf(page), old, 'the open page keeps its version');
+            const before = await page.$eval('#in-frontpulley', (e) => e.value);
+            await page.click('#in-frontpulley + button');
+            assert.equal(await page.$eval('#tooth-frontpulley', (e) => e.textContent), `${Number(before) + 1}T`);
+            await other.goto(url);
+            await other.waitForFunction(() => document.documentElement.dataset.ready === 'garage');
+            assert.notEqual(await buildOf(other), old, 'the next start is the new version');
+            await other.close();
+            await page.close();
+        } finally {
+            await new Promise((r) => server.close(r));
+        }
+    });
+
     test('the manifest has no installability errors', { skip: name !== 'chromium' && 'Chromium\'s DevTools report installability' }, async () => {
         const server = await startServer();
         const page = await openPage(browser, server.url);

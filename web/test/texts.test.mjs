@@ -121,6 +121,23 @@ eachBrowser(test, (name) => {
         }
     });
 
+    test('the pulley solver lists the desktop\'s combinations, closest first', async () => {
+        await page.select('#modelname', '0');
+        await typeInputs(page, { enginerpm: '40000', reardrive_button: '0' });
+        for (const box of await page.$$('#solve-pulleys input:checked'))
+            await box.click();
+        for (const p of ['frontpulley', 'pulley_rear'])
+            await page.click(`#solve-pulleys input[value="${p}"]`);
+        await page.evaluate(() => { document.getElementById('solve-want').value = '2'; });
+        await page.click('#solve-form button[type="submit"]');
+        const rows = await page.$$eval('#solve-table tbody tr', (trs) => trs.map((tr) => [...tr.cells].slice(0, 2).map((c) => c.textContent).join(',')));
+        const csv = execFileSync(calcTool(), ['solve', '--preset', '1', '--vary', 'frontpulley,pulley_rear', '--want', '2', '--format', 'csv'], { encoding: 'utf8' });
+        const desktop = csv.trimEnd().split('\n').slice(1).map((l) => l.split(',').slice(0, 2).join(','));
+        assert.ok(rows.length >= 3);
+        assert.deepEqual(rows, desktop);
+        assert.match(await page.$eval('#solve-status', (e) => e.textContent), /Korvell T1/);
+    });
+
     test('the page\'s own files copy none of the core\'s labels, ranges, presets or captions', async () => {
         const texts = await page.evaluate(() => {
             const c = window.veltrane.core;

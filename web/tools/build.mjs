@@ -56,10 +56,14 @@ function icons() {
     const inner = svg.replace(/<\?xml[^>]*\?>/, '').replace(/<!--[\s\S]*?-->/g, '');
     const maskable = '<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">'
         + '<rect width="128" height="128" fill="#1c4b9e"/>'
-        + inner.replace('<svg ', '<svg x="25.6" y="25.6" ').replace(/width="128" height="128"/, 'width="76.8" height="76.8"')
+        + inner.replace('<svg ', '<svg x="16" y="16" ').replace(/width="128" height="128"/, 'width="96" height="96"')
         + '</svg>';
-    const render = (source, size) => execFileSync('rsvg-convert', ['-w', String(size), '-h', String(size), '-f', 'png'],
-        { input: source, maxBuffer: 1 << 24 });
+    // pngquant's palette halves the bytes with no difference to be seen.
+    const render = (source, size) => execFileSync('pngquant', ['--speed', '1', '-'], {
+        input: execFileSync('rsvg-convert', ['-w', String(size), '-h', String(size), '-f', 'png'],
+            { input: source, maxBuffer: 1 << 24 }),
+        maxBuffer: 1 << 24,
+    });
     return [
         { name: 'icon-192.png', bytes: render(svg, 192), size: 192, purpose: 'any' },
         { name: 'icon-maskable-512.png', bytes: render(maskable, 512), size: 512, purpose: 'maskable' },
