@@ -38,6 +38,17 @@ struct ChartLabel {
     Placement placement = Placement::belowRight;
 };
 
+// A stretch of the x axis shaded across the plot, under the grid and the
+// lines: where something held along the way ("grip-limited"). Translucent,
+// so that two runs' stretches stay visible where they overlap. Bands of one
+// name take one entry in the legend, after the series.
+struct ChartBand {
+    double from = 0, to = 0;
+    std::string name;
+    std::string colour;
+    double opacity = 0.18;
+};
+
 // Series are drawn in their order, the first undermost; the legend lists them
 // in the same order.
 struct Chart {
@@ -46,6 +57,7 @@ struct Chart {
     std::optional<ChartAxis> right;
     std::vector<ChartSeries> series;
     std::vector<ChartLabel> labels;
+    std::vector<ChartBand> bands;
 };
 
 } // namespace chart

@@ -20,15 +20,6 @@ std::string speedUnit(calc::SpeedUnit unit)
     return unit == calc::SpeedUnit::mph ? "mph" : "km/h";
 }
 
-// 37,805: rpm as the best shift's sentences write them.
-std::string rpmText(const calc::Rational& rpm)
-{
-    std::string s = calc::roundedText(rpm, 0);
-    for (std::size_t i = s.size(); i > 3; i -= 3)
-        s.insert(i - 3, 1, ',');
-    return s;
-}
-
 double toDouble(const engine::PiMultiple& v) { return calc::roundedToDouble(v.value()); }
 
 } // namespace

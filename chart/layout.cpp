@@ -18,6 +18,7 @@ constexpr double kGap = 6;        // between neighbouring blocks of text
 constexpr double kTickLength = 5;
 constexpr double kTickGap = 3;    // tick mark to its label
 constexpr double kKeyLength = 24; // legend sample line
+constexpr double kBandKeyWidth = 10; // a band's sample: a swatch
 constexpr int kMostTicks = 8;
 constexpr double kMarkerSpacing = 7; // closer points get no dots: they would merge into a blot
 
@@ -106,7 +107,8 @@ struct Frame {
 };
 
 struct LegendEntry {
-    std::size_t series;
+    std::size_t series; // or the first band of its name
+    bool band;
     std::string text;
     double x, row, baseline;
 };
@@ -178,16 +180,24 @@ double flowLegend(const Chart& chart, double width, double height, Arrangement& 
     a.legend.clear();
     double lx = f.left, row = 0;
     const double rowWidth = width - kMargin - f.left;
-    for (std::size_t i = 0; i < chart.series.size(); ++i) {
-        if (chart.series[i].name.empty())
-            continue;
-        const std::string text =
-            wrapText(cleanText(chart.series[i].name), kFont, rowWidth - kKeyLength - kGap, 1).front();
+    const auto add = [&](std::size_t i, bool band, const std::string& name) {
+        const std::string text = wrapText(cleanText(name), kFont, rowWidth - kKeyLength - kGap, 1).front();
         const double w = kKeyLength + kGap + textWidth(text, kFont);
         if (lx > f.left && lx + w > width - kMargin)
             lx = f.left, ++row;
-        a.legend.push_back({i, text, lx, row, 0});
+        a.legend.push_back({i, band, text, lx, row, 0});
         lx += w + 3 * kGap;
+    };
+    for (std::size_t i = 0; i < chart.series.size(); ++i)
+        if (!chart.series[i].name.empty())
+            add(i, false, chart.series[i].name);
+    for (std::size_t i = 0; i < chart.bands.size(); ++i) {
+        const std::string& name = chart.bands[i].name;
+        bool first = !name.empty();
+        for (std::size_t j = 0; first && j < i; ++j)
+            first = chart.bands[j].name != name;
+        if (first)
+            add(i, true, name);
     }
     const double legendRows = a.legend.empty() ? 0 : row + 1;
     for (LegendEntry& e : a.legend)
@@ -305,6 +315,21 @@ void layOutSeries(Scene& s, const Chart& chart)
     }
 }
 
+// The bands' stretches across the plot, cut to it.
+void layOutBands(Scene& s, const Chart& chart)
+{
+    for (const ChartBand& b : chart.bands) {
+        double from = s.x(b.from), to = s.x(b.to);
+        if (!std::isfinite(from) || !std::isfinite(to))
+            continue;
+        if (from > to)
+            std::swap(from, to);
+        from = std::max(from, s.plot.left), to = std::min(to, s.plot.right);
+        if (to > from)
+            s.bands.push_back({{from, s.plot.top, to, s.plot.bottom}, b.colour, b.opacity});
+    }
+}
+
 // Labels at points, wrapped to the plot's width and placed off the lines
 // and each other (labelplacement.h); a label moved away from its point is
 // tied to it by a thin line.
@@ -341,9 +366,14 @@ void layOutLegend(Scene& s, const Chart& chart, const std::vector<LegendEntry>& 
 {
     const double middle = textMiddle();
     for (const LegendEntry& e : legend) {
-        const ChartSeries& series = chart.series[e.series];
         const double ky = e.baseline - middle;
-        s.keys.push_back({{e.x, ky}, {e.x + kKeyLength, ky}, {series.colour, series.width, series.dashed}});
+        if (e.band) {
+            const ChartBand& band = chart.bands[e.series];
+            s.keys.push_back({{e.x, ky}, {e.x + kKeyLength, ky}, {band.colour, kBandKeyWidth, false, band.opacity}});
+        } else {
+            const ChartSeries& series = chart.series[e.series];
+            s.keys.push_back({{e.x, ky}, {e.x + kKeyLength, ky}, {series.colour, series.width, series.dashed}});
+        }
         s.texts.push_back(makeText(e.text, {e.x + kKeyLength + kGap, e.baseline}, Anchor::start, kFont, TextRole::legend));
     }
 }
@@ -363,6 +393,7 @@ Scene layOut(const Chart& chart, double width, double height)
     s.left = Scale{a.lt.from, a.lt.to, f.bottom, f.top};
     if (chart.right)
         s.right = Scale{a.rt.from, a.rt.to, f.bottom, f.top};
+    layOutBands(s, chart);
     layOutTicks(s, a);
     layOutAxisLabels(s, a);
     layOutSeries(s, chart);

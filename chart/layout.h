@@ -43,6 +43,7 @@ struct Stroke {
     std::string colour;
     double width = 1;
     bool dashed = false;
+    double opacity = 1;
 };
 
 struct Line {
@@ -53,6 +54,13 @@ struct Line {
 struct Path {
     std::vector<Point> points;
     Stroke stroke;
+};
+
+// A filled, translucent box (a band's stretch of the plot).
+struct Fill {
+    Box box;
+    std::string colour;
+    double opacity = 1;
 };
 
 struct Dot {
@@ -67,7 +75,7 @@ struct Scale {
     double operator()(double v) const { return pixelFrom + (v - from) / (to - from) * (pixelTo - pixelFrom); }
 };
 
-// Painted in the order of the members: a white background, the grid, the
+// Painted in the order of the members: a white background, the bands, the grid, the
 // paths, dots and leaders (clipped to the plot), the plot's frame, the tick marks,
 // the legend's sample lines, the labels' backdrops (white, a little
 // translucent, so that a line under a label stays visible yet does not cross
@@ -78,12 +86,13 @@ struct Scene {
     Box plot;
     Scale x, left;
     std::optional<Scale> right;
+    std::vector<Fill> bands; // within the plot
     std::vector<Line> grid;
     std::vector<Path> paths; // one per series, in the series' order
     std::vector<Dot> dots;
     std::vector<Line> leaders; // from a point to its label, where the label had to move away
     std::vector<Line> ticks;
-    std::vector<Line> keys;
+    std::vector<Line> keys; // a band's key is a broad line in its colour and opacity
     std::vector<Box> backdrops;
     std::vector<Text> texts;
 };

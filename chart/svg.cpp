@@ -39,7 +39,8 @@ std::string num(double v, int decimals = 2)
 std::string strokeAttributes(const Stroke& s)
 {
     return " stroke=\"" + xml(s.colour) + "\" stroke-width=\"" + num(s.width, 1) + "\"" +
-           (s.dashed ? " stroke-dasharray=\"6 4\"" : "");
+           (s.dashed ? " stroke-dasharray=\"6 4\"" : "") +
+           (s.opacity < 1 ? " stroke-opacity=\"" + num(s.opacity, 2) + "\"" : "");
 }
 
 std::string line(const Line& l, bool withStroke)
@@ -85,6 +86,8 @@ std::string renderSvg(const Chart& chart)
     s += "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
     s += "<defs><clipPath id=\"plot\"><rect " + rect(scene.plot) + "/></clipPath></defs>\n";
 
+    for (const Fill& f : scene.bands)
+        s += "<rect " + rect(f.box) + " fill=\"" + xml(f.colour) + "\" fill-opacity=\"" + num(f.opacity, 2) + "\"/>\n";
     if (!scene.grid.empty()) {
         s += "<g" + strokeAttributes(scene.grid.front().stroke) + ">\n";
         for (const Line& l : scene.grid)

@@ -109,4 +109,13 @@ std::vector<std::string> tickTexts(const Ticks& ticks)
     return texts;
 }
 
+std::string rpmText(const calc::Rational& rpm)
+{
+    std::string s = calc::roundedText(rpm, 0);
+    const std::size_t sign = !s.empty() && s.front() == '-' ? 1 : 0;
+    for (std::size_t i = s.size(); i > sign + 3; i -= 3)
+        s.insert(i - 3, 1, ',');
+    return s;
+}
+
 } // namespace chart

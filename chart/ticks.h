@@ -26,6 +26,9 @@ std::string tickText(double value, int decimals);
 // The same for a figure known exactly, such as a label's rpm.
 std::string figureText(const calc::Rational& value, int decimals);
 
+// 37,805: an rpm in a label, as the best shift's sentences write it.
+std::string rpmText(const calc::Rational& rpm);
+
 // The labels of ticks: fixed as tickText while each takes at most 12
 // characters, else all as powers of ten, "2.5×10⁹", so that no label is
 // wider than a short word whatever the range.

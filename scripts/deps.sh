@@ -24,8 +24,8 @@ if [ "${1:-}" = "--wasm" ]; then
     packages+=(emscripten nodejs)
 fi
 # The phone page (scripts/web.sh): its build (icons by rsvg-convert and
-# pngquant, npm's pinned packages) and, with --web-browsers, Debian's browsers its tests drive
-# and zbarimg, which reads its QR codes back.
+# pngquant, npm's pinned packages) and, with --web-browsers, Debian's
+# browsers that its tests drive and zbarimg, which reads its QR codes back.
 if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--web-browsers" ]; then
     packages+=(librsvg2-bin pngquant nodejs)
     command -v npm >/dev/null 2>&1 || packages+=(npm)

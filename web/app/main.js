@@ -360,7 +360,8 @@ function buildSolve() {
             c.disabled = !c.checked && n >= most;
     }
     $('solve-want-label').textContent = o.want.label;
-    $('solve-tolerance').previousElementSibling.textContent = o.tolerance.label;
+    $('solve-tolerance-label').textContent = o.tolerance.label;
+    $('solve-legend').textContent = `Pulleys to vary (up to ${o.mostVaried})`;
     $('solve-tolerance').value = o.tolerance.default;
     $('solve-form').addEventListener('submit', (e) => {
         e.preventDefault();
