@@ -244,7 +244,7 @@ TEST_F(RunCli, RankingOrder)
     args.insert(args.end(), {"--rank", "1st", "--clutch", "18", "--spur", "44,48"});
     const Outcome text = run(args);
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("18/44 not ranked: 2nd gear is not taller than 1st"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Note: not ranked, as 2nd gear is not taller than 1st: 18/44\n"), std::string::npos) << text.out;
 }
 
 TEST_F(RunCli, Calibration)

@@ -2,6 +2,7 @@
 // distances, the best shift for a straight or a track, two setups side by
 // side, the pairs of a gear ranked, and a measurement fitted.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -312,9 +313,18 @@ int runCommand(const CLI::App& app, RunArgs& a, const std::string& separator)
                     " gear ranked for " + who + ", each at its own best shift, over " +
                     std::to_string(track.size()) + (track.size() == 1 ? " straight" : " straights");
         req["rank"] = a.rankSlot == calc::GearSlot::first ? "1st" : "2nd";
-        for (const run::RankedPair& p : ranking.refused)
-            doc.notes.push_back(std::to_string(p.gear.clutchBell) + "/" + std::to_string(p.gear.spurGear) +
-                                " not ranked: " + p.refusal);
+        // One note per reason, naming its pairs.
+        std::vector<std::pair<std::string, std::string>> reasons;
+        for (const run::RankedPair& p : ranking.refused) {
+            const std::string pair = std::to_string(p.gear.clutchBell) + "/" + std::to_string(p.gear.spurGear);
+            auto at = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) { return r.first == p.refusal; });
+            if (at == reasons.end())
+                reasons.emplace_back(p.refusal, pair);
+            else
+                at->second += ", " + pair;
+        }
+        for (const auto& [reason, pairs] : reasons)
+            doc.notes.push_back("not ranked, as " + reason + ": " + pairs);
     } else if (a.vsOption->count() > 0 || a.vsRevisionOption->count() > 0 || a.vsSetOption->count() > 0) {
         // B: a saved setup (--vs, or --setup's at --vs-revision), or this one,
         // with the changes of --vs-set.
