@@ -313,7 +313,7 @@ void WorkbenchTest::toolsMenuOpensOneWindow()
         titlesShown << tabs->tabText(i);
     QCOMPARE(titlesShown, (QStringList{QStringLiteral("&Gear table"), QStringLiteral("&Shift"),
                                        QStringLiteral("T&yre wear"), QStringLiteral("&Pulley solver"),
-                                       QStringLiteral("Eng&ine")}));
+                                       QStringLiteral("Eng&ine"), QStringLiteral("Ru&n")}));
 
     // The main window still takes its clicks: the workbench is not modal.
     QVERIFY(form.isEnabled());
