@@ -8,6 +8,9 @@
 #include "calc/decimaltext.h"
 #include "calc/gearing.h"
 #include "calc/sheet.h"
+#include "engine/bestshift.h"
+#include "garage/engine.h"
+#include "garage/store.h"
 
 namespace garage {
 namespace {
@@ -302,6 +305,46 @@ Comparison inReadingOrder(const Comparison& c)
     }
     out.figures = c.figures;
     return out;
+}
+
+namespace {
+
+// A side's best shift with its engine, shifting at its engine speed: the
+// rpm, or why there is none.
+struct SideShift {
+    std::optional<calc::Rational> rpm;
+    std::string text;
+};
+
+SideShift bestShiftOf(Garage& garage, const EngineSide& side)
+{
+    if (side.engine.empty())
+        return {std::nullopt, "no engine"};
+    const std::optional<EngineRevision> kept = garage.engineNamed(side.engine);
+    const std::optional<engine::Engine> e = kept ? engineOf(kept->engine) : std::nullopt;
+    if (!e)
+        return {std::nullopt, "engine not in the garage"};
+    const engine::BestShiftAnswer a = engine::bestShift(*e, calc::driveInputs(side.inputs),
+                                                        side.inputs[calc::indexOf(calc::Input::enginerpm)]);
+    if (!a.shift)
+        return {std::nullopt, "refused"};
+    return {a.shift->rpm, calc::roundedText(a.shift->rpm, calc::kRpmDecimals)};
+}
+
+} // namespace
+
+void addEngineRows(Garage& garage, const EngineSide& left, const EngineSide& right, Comparison& c)
+{
+    CompareRow engineRow{"engine", "Engine", left.engine.empty() ? "none" : left.engine,
+                         right.engine.empty() ? "none" : right.engine, false, "", ""};
+    engineRow.differs = engineRow.left != engineRow.right;
+    c.figures.push_back(std::move(engineRow));
+    const SideShift l = bestShiftOf(garage, left), r = bestShiftOf(garage, right);
+    CompareRow shiftRow{"best_shift_rpm", "Best shift (rpm)", l.text, r.text, l.text != r.text, "",
+                        l.rpm && r.rpm ? "rpm" : ""};
+    if (l.rpm && r.rpm && *l.rpm != *r.rpm)
+        shiftRow.delta = calc::signedRoundedText(*r.rpm - *l.rpm, calc::kRpmDecimals) + " rpm";
+    c.figures.push_back(std::move(shiftRow));
 }
 
 } // namespace garage

@@ -44,6 +44,20 @@ Comparison compare(const calc::StoredInputs& left, const calc::StoredInputs& rig
 // names --set and the share format take.
 Comparison inReadingOrder(const Comparison& c);
 
+class Garage;
+
+// One side's setup and the garage engine it names (empty for none).
+struct EngineSide {
+    calc::StoredInputs inputs{};
+    std::string engine;
+};
+// Two rows after the key figures: "engine", the engine each side names
+// ("none" for none), and "best_shift_rpm", the best shift with it at the
+// side's engine speed, rounded to whole rpm ("no engine", "engine not in the
+// garage" or "refused" where there is none), its change signed in rpm.
+// GarageError (unsoundEngine) for an engine changed outside the program.
+void addEngineRows(Garage& garage, const EngineSide& left, const EngineSide& right, Comparison& c);
+
 // The change of one input in its unit, exact: "+2 teeth", "-1 tooth",
 // "+0.5 mm", "+500 rpm", "+3 points more rear drive"; "" when equal.
 std::string inputDelta(const calc::InputInfo& info, std::int32_t left, std::int32_t right);

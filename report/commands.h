@@ -17,6 +17,8 @@
 #include "calc/solve.h"
 #include "calc/wear.h"
 #include "document.h"
+#include "engine/bestshift.h"
+#include "engine/engine.h"
 
 namespace report {
 
@@ -83,6 +85,40 @@ calc::TableRequest tableRequest(const calc::StoredInputs& setup, const TableChoi
 Document tableDocument(const calc::StoredInputs& setup, const std::string& described, const TableChoices& choices);
 Document shiftDocument(const calc::StoredInputs& setup, const std::string& described, std::int32_t shiftRpm,
                        calc::SpeedUnit unit);
+// The engine a shift is worked out with: where it came from, for the JSON
+// request ("garage", "example", "file" or "setup", the engine the saved
+// setup names), and where the 2nd-gear shoes sit. With regearFrom, the 1st
+// gear (clutch bell, spur) the spring was set with at the shift rpm: the
+// document says where the same spring shifts with the setup's 1st gear.
+struct ShiftEngine {
+    std::string from;
+    std::string file; // with "file": the path as given
+    engine::ShoesOn shoes = engine::ShoesOn::layshaft;
+    std::optional<calc::Gear> regearFrom;
+};
+
+// The shift's row with the best shift beside it (engine::bestShift at the
+// shift rpm): the columns of bestShiftColumns after those of the shift,
+// the notes of both, and the spring's sentences as extras. Refused where
+// either refuses (a 2nd gear not taller than 1st, no common curve).
+Document shiftDocument(const calc::StoredInputs& setup, const std::string& described, std::int32_t shiftRpm,
+                       calc::SpeedUnit unit, const engine::Engine& e, const ShiftEngine& how);
+// best_shift_rpm, best_shift_speed_kmh (or _mph), rpm_after_best_shift,
+// shift_from_best_rpm (the shift rpm minus the best), best_shift_found (how:
+// crossing, breakpoint, plateau, highest, lowest), layshaft_rpm (at the
+// shift rpm; shoes on the layshaft only), preload_ratio (the spring's
+// preload for the best shift as a multiple of the present one) and, with
+// regearFrom, shift_after_regear_rpm.
+std::vector<calc::Column> bestShiftColumns(calc::SpeedUnit unit, const ShiftEngine& how);
+// "crossing", "breakpoint", "plateau", "highest", "lowest".
+std::string_view shiftKindKey(engine::ShiftKind kind);
+
+// The wheel force curves of both gears (engine::forceSheet) as the rows,
+// with the best shift and the racer's shift and their road speeds as
+// extras. Refused as the shift document with an engine is.
+Document forceDocument(const calc::StoredInputs& setup, const std::string& described, std::int32_t shiftRpm,
+                       calc::SpeedUnit unit, const engine::Engine& e, const ShiftEngine& how);
+
 Document wearDocument(const calc::StoredInputs& setup, const std::string& described, const calc::WearRequest& request,
                       calc::SpeedUnit unit);
 Document solveDocument(const calc::StoredInputs& setup, const std::string& described,

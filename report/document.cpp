@@ -209,7 +209,7 @@ void writeText(Sink& out, const Document& doc)
     std::vector<Item> fixed, varying;
     for (const Document::Extra& e : doc.heading) {
         fixed.push_back({shared.columns.size(), columnsOf(e.cell.text), e.cell.number});
-        shared.columns.push_back({e.name, e.unit, e.caption, calc::kAsWritten});
+        shared.columns.push_back({e.name, e.unit, e.caption, e.decimals});
         sharedRow.push_back(e.cell);
     }
     for (std::size_t c = 0; c < columnCount; ++c) {
@@ -289,7 +289,7 @@ void writeText(Sink& out, const Document& doc)
     if (!doc.extras.empty() || !doc.notes.empty())
         out.put('\n');
     for (const auto& e : doc.extras) {
-        std::string line = e.caption + ": " + e.cell.text;
+        std::string line = e.caption + ": " + std::string(shown(calc::Column{e.name, e.unit, e.caption, e.decimals}, e.cell));
         if (!e.unit.empty())
             line += " " + e.unit;
         writeWrapped(out, line, 2);

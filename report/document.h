@@ -23,6 +23,9 @@ struct Document {
     struct Extra {
         std::string name, caption, unit;
         calc::Cell cell;
+        // The text form rounds a number to these (as a column's); JSON
+        // keeps every digit.
+        int decimals = calc::kAsWritten;
     };
     std::vector<Extra> extras;
     // What every row shares that is no column of the rows (the teeth of a

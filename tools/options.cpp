@@ -271,6 +271,7 @@ ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& o, const std::s
         const auto g = openGarage(o.garage, GarageAccess::read);
         const garage::Revision saved = namedSetup(g.get(), o.garage, o.savedName, revision, "--setup");
         chosen.setup = saved.setup.inputs;
+        chosen.engine = saved.setup.engine;
         chosen.source.setup = o.savedName;
         chosen.source.revision = revision;
         if (o.garage.option != nullptr && o.garage.option->count() > 0)

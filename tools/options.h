@@ -129,6 +129,7 @@ struct ChosenSetup {
     Setup setup{};
     std::string described;
     report::SetupSource source; // the options as given, for the JSON request
+    std::string engine;         // the engine a saved setup names; empty for none
 };
 ChosenSetup chosenSetup(const CLI::App& app, const SetupOptions& options, const std::string& separator);
 

@@ -13,6 +13,7 @@
 // loaded machine; a run whose best shift did not move is counted.
 #include "app/startup.h"
 
+#include "engine/examples.h"
 #include "ui/workbench/enginechoice.h"
 #include "ui/workbench/enginetable.h"
 #include "ui/workbench/engineview.h"
@@ -140,17 +141,39 @@ int main(int argc, char* argv[])
     auto* shiftTab = viewOf<ui::workbench::ShiftView>(workbench);
     if (!engineTab->choose(QStringLiteral(".21 example")))
         return 1;
+    // bench_engine_edit [runs [points]]: a table of that many points on the
+    // example's curve instead, to see how the edit grows with the table.
+    if (argc > 2) {
+        const long points = std::max(2L, std::atol(argv[2]));
+        engine::EngineText t = engine::textOf(*engine::exampleEngine(".21 example"));
+        t.name = "Example curve, " + std::to_string(points) + " points";
+        t.points.clear();
+        for (long i = 0; i < points; ++i) {
+            const calc::Rational rpm = calc::Rational(engine::kExampleFirstRpm) +
+                                       calc::Rational(engine::kExampleLastRpm - engine::kExampleFirstRpm) *
+                                           calc::Rational(i, points - 1);
+            t.points.push_back({calc::roundedText(rpm, 3),
+                                calc::roundedText(engine::exampleTorque(calc::Rational(46, 100), rpm),
+                                                  engine::kExampleDecimals)});
+        }
+        engineTab->showEngine(t, QStringLiteral("the benchmark"));
+    }
     ui::workbench::EngineTableModel& model = *engineTab->model();
     // The point that begins the segment the best shift lies in: its torque
     // moves the crossing.
     if (!shiftTab->bestShiftRpm())
         return 1;
     int row = 0;
-    while (row + 1 < model.rowCount() &&
-           calc::Rational(model.rows()[static_cast<std::size_t>(row + 1)][0].toLongLong()) <= *shiftTab->bestShiftRpm())
+    const auto rpmOf = [&](int r) {
+        engine::Decimal d;
+        engine::parseDecimal(model.rows()[static_cast<std::size_t>(r)][0].toStdString(), d);
+        return d.value;
+    };
+    while (row + 1 < model.rowCount() && rpmOf(row + 1) <= *shiftTab->bestShiftRpm())
         ++row;
     const QModelIndex cell = model.index(row, ui::workbench::EngineTableModel::valueColumn);
-    const QString values[] = {model.rows()[static_cast<std::size_t>(row)][1], QStringLiteral("0.31")};
+    const QString values[] = {model.rows()[static_cast<std::size_t>(row)][1],
+                              model.rows()[static_cast<std::size_t>(row)][1] + QStringLiteral("1")};
 
     std::printf("platform %s, %d runs per tab after %d to warm up; %d points, the cell at %s rpm\n",
                 qPrintable(QGuiApplication::platformName()), runs, warmUp, model.rowCount(),

@@ -293,7 +293,10 @@ TEST_F(Garage, ComparesWithSignedChanges)
     EXPECT_EQ(lines(csv.out).front(), "section,name,left,right,delta,differs\r");
     EXPECT_NE(csv.out.find("input,frontpulley,35,36,+1 tooth,yes\r\n"), std::string::npos) << csv.out;
     EXPECT_NE(csv.out.find("input,klokgear1,18,18,,no\r\n"), std::string::npos);
-    EXPECT_EQ(lines(csv.out).size(), 1u + 14 + 17 + 8);
+    // The key figures, then the engine of each side and the best shift with it.
+    EXPECT_EQ(lines(csv.out).size(), 1u + 14 + 17 + 8 + 2);
+    EXPECT_NE(csv.out.find("figure,engine,none,none,,no\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("figure,best_shift_rpm,no engine,no engine,,no\r\n"), std::string::npos);
     EXPECT_NE(csv.out.find("result,wanted,For 5% more reardrive,For 5% more reardrive,,no\r\n"), std::string::npos);
     EXPECT_LT(csv.out.find("result,first_top_speed_kmh,"), csv.out.find("result,second_top_speed_kmh,"));
     const Outcome text = run({"garage", "compare", "A", "B"});

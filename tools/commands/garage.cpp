@@ -314,13 +314,14 @@ struct Side {
     calc::StoredInputs inputs{};
     std::string described;
     Json json;
+    std::string engine; // the engine a saved setup names
 };
 
 Side savedSide(const garage::Revision& r, int latest)
 {
     Json j{{"name", r.setup.name}, {"revision", r.number}, {"revisions", latest}};
     return {r.setup.inputs, "setup " + calc::quoted(r.setup.name, garage::kMaxLineChars) + ", " + revisionText(r, latest),
-            std::move(j)};
+            std::move(j), r.setup.engine};
 }
 
 std::optional<int> given(const CLI::Option* option, int value)
@@ -370,7 +371,8 @@ int runCompare(CompareArgs& a, const std::string& separator)
                           g->lastRevision(latest.setupId));
     }
 
-    const garage::Comparison c = garage::inReadingOrder(garage::compare(left.inputs, right.inputs, a.common.output.unit()));
+    garage::Comparison c = garage::inReadingOrder(garage::compare(left.inputs, right.inputs, a.common.output.unit()));
+    garage::addEngineRows(*g, {left.inputs, left.engine}, {right.inputs, right.engine}, c);
     const std::pair<const char*, const std::vector<garage::CompareRow>*> sections[] = {
         {"input", &c.inputs}, {"result", &c.results}, {"figure", &c.figures}};
     auto change = [](const garage::CompareRow& row) {

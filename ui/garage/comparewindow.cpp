@@ -25,8 +25,6 @@
 
 #include "comparemodel.h"
 #include "calc/drive.h"
-#include "engine/bestshift.h"
-#include "garage/engine.h"
 #include "garage/store.h"
 #include "ui/controls/windowkeeper.h"
 #include "ui/controls/statusline.h"
@@ -50,44 +48,6 @@ struct Loaded {
     QString title;
     std::string engine; // the garage engine it names; empty for none
 };
-
-// A side's best shift with its engine, shifting at its engine speed: the
-// rpm, or why there is none ("no engine", "refused").
-struct SideShift {
-    std::optional<calc::Rational> rpm;
-    std::string text;
-};
-
-SideShift bestShiftOf(::garage::Garage& garage, const Loaded& side)
-{
-    if (side.engine.empty())
-        return {std::nullopt, "no engine"};
-    const std::optional<::garage::EngineRevision> kept = garage.engineNamed(side.engine);
-    const std::optional<engine::Engine> e = kept ? ::garage::engineOf(kept->engine) : std::nullopt;
-    if (!e)
-        return {std::nullopt, "engine not in the garage"};
-    const engine::BestShiftAnswer a = engine::bestShift(*e, calc::driveInputs(side.inputs),
-                                                        side.inputs[calc::indexOf(calc::Input::enginerpm)]);
-    if (!a.shift)
-        return {std::nullopt, "refused"};
-    return {a.shift->rpm, calc::roundedText(a.shift->rpm, 0)};
-}
-
-// The engine each side names and the best shift with it, after the key
-// figures.
-void addEngineRows(::garage::Garage& garage, const Loaded (&sides)[2], ::garage::Comparison& c)
-{
-    ::garage::CompareRow engineRow{"engine", "Engine", sides[0].engine.empty() ? "none" : sides[0].engine,
-                                   sides[1].engine.empty() ? "none" : sides[1].engine, false, "", ""};
-    engineRow.differs = engineRow.left != engineRow.right;
-    c.figures.push_back(std::move(engineRow));
-    const SideShift left = bestShiftOf(garage, sides[0]), right = bestShiftOf(garage, sides[1]);
-    ::garage::CompareRow shiftRow{"best_shift_rpm", "Best shift (rpm)", left.text, right.text, left.text != right.text,
-                                  "", left.rpm && right.rpm ? "rpm" : ""};
-    if (left.rpm && right.rpm && *left.rpm != *right.rpm)
-        shiftRow.delta = calc::signedRoundedText(*right.rpm - *left.rpm, 0) + " rpm";
-    c.figures.push_back(std::move(shiftRow));
-}
 
 } // namespace
 
@@ -500,7 +460,7 @@ void CompareWindow::refresh()
                          r.setup.engine};
         }
         ::garage::Comparison c = ::garage::compare(loaded[0].inputs, loaded[1].inputs);
-        addEngineRows(garage_, loaded, c);
+        ::garage::addEngineRows(garage_, {loaded[0].inputs, loaded[0].engine}, {loaded[1].inputs, loaded[1].engine}, c);
         int differing = 0, total = 0;
         for (const auto* rows : {&c.inputs, &c.results, &c.figures})
             for (const ::garage::CompareRow& r : *rows) {
