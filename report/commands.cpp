@@ -76,8 +76,9 @@ nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals)
     if (!fraction.empty())
         text += "." + fraction;
     // The shortest text that reads back as the same double is this one:
-    // it has at most 15 significant digits.
-    return nlohmann::ordered_json::parse(text);
+    // it has at most 15 significant digits. Read from a string_view, as the
+    // page's core reads its requests: one parser in the downloaded module.
+    return nlohmann::ordered_json::parse(std::string_view(text));
 }
 
 SetupSource lineSource(const calc::StoredInputs& setup)
@@ -105,7 +106,7 @@ void setSource(Document& doc, const SetupSource& s)
                    {"garage", optional(s.garage)},
                    {"set", s.set}}}};
     if (!doc.request.empty()) {
-        const Json given = Json::parse(doc.request);
+        const Json given = Json::parse(std::string_view(doc.request));
         for (const auto& [key, value] : given.items())
             if (key != "source")
                 request[key] = value;
