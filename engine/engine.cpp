@@ -352,7 +352,20 @@ Parsed parseEngine(const EngineText& t, bool decimalComma)
                                             rpmText(points.back().rpm) + "), where the curve ends");
         revLimit = std::move(d);
     }
-    return {Builder::make(t.name, t.notes, *unit, std::move(points), std::move(revLimit)), std::nullopt};
+    Parsed parsed{Builder::make(t.name, t.notes, *unit, std::move(points), std::move(revLimit)), std::nullopt};
+    // Every engine read has its peaks in every unit: a table whose decimals
+    // are too long for them to be worked out exactly is refused here, not
+    // wherever the peaks are shown.
+    try {
+        const Peak torque = peakTorque(*parsed.engine);
+        const Peak power = peakPower(*parsed.engine);
+        for (Unit u : kUnits)
+            (void)inUnit(quantityOf(u) == Quantity::torque ? torque.value : power.value, u);
+    } catch (const calc::FloatError&) {
+        return refused(F::points, "the table's decimals are too long for its peak torque and power to be worked "
+                                  "out exactly; fewer decimals will do");
+    }
+    return parsed;
 }
 
 EngineText textOf(const Engine& e)
@@ -393,20 +406,24 @@ bool isPoint(const Engine& e, const Rational& rpm)
     return it != pts.end() && it->rpm.value == rpm;
 }
 
-// The largest of f over the corners (and extra candidates), the lowest rpm
-// where it ties. f gives the compared quantity as an exact ratio.
-template <class F>
-Peak largest(const Engine& e, std::vector<Rational> candidates, F f, int piPower)
+// The largest of g over the corners (and extra candidates), the lowest rpm
+// where it ties, as g × scale. g is compared without the unit's factor, whose
+// long denominator (oz-in) would otherwise leave the exact arithmetic for
+// tables of ordinary decimals; the factor is applied once, to the peak.
+template <class G>
+Peak largest(const Engine& e, std::vector<Rational> candidates, G g, const Rational& scale, int piPower)
 {
     std::sort(candidates.begin(), candidates.end());
-    Peak best{candidates.front(), {f(candidates.front()), piPower}, true};
+    Rational bestRpm = candidates.front();
+    Rational bestValue = g(bestRpm);
     for (const Rational& n : candidates) {
-        const Rational v = f(n);
-        if (v > best.value.coefficient)
-            best = {n, {v, piPower}, true};
+        const Rational v = g(n);
+        if (v > bestValue) {
+            bestRpm = n;
+            bestValue = v;
+        }
     }
-    best.atPoint = isPoint(e, best.rpm);
-    return best;
+    return {bestRpm, {bestValue * scale, piPower}, isPoint(e, bestRpm)};
 }
 
 } // namespace
@@ -415,16 +432,16 @@ Peak peakTorque(const Engine& e)
 {
     const Rational f = unitFactor(e.unit());
     if (e.quantity() == Quantity::torque)
-        return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n) * f; }, 0);
+        return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n); }, f, 0);
     // P / n on a straight P = a + b·n is a / n + b: monotonic in a segment.
-    return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n) * f * Rational(30) / n; }, -1);
+    return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n) / n; }, f * Rational(30), -1);
 }
 
 Peak peakPower(const Engine& e)
 {
     const Rational f = unitFactor(e.unit());
     if (e.quantity() == Quantity::power)
-        return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n) * f; }, 0);
+        return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n); }, f, 0);
     // n · T(n) with T = a + b·n peaks at n = -a / 2b where b < 0.
     std::vector<Rational> candidates = corners(e);
     const Rational top = e.highestRpm();
@@ -440,7 +457,7 @@ Peak peakPower(const Engine& e)
         if (n0 < n && n < n1 && n < top)
             candidates.push_back(n);
     }
-    return largest(e, candidates, [&](const Rational& n) { return *e.valueAt(n) * n * f / Rational(30); }, 1);
+    return largest(e, candidates, [&](const Rational& n) { return *e.valueAt(n) * n; }, f / Rational(30), 1);
 }
 
 } // namespace engine

@@ -303,6 +303,33 @@ TEST(EnginePeaks, InsideSegmentAgreesWithADenseScan)
     EXPECT_FALSE(p.atPoint);
 }
 
+// The oz-in factor's long denominator once made the peaks of a table of
+// ordinary decimals leave the exact arithmetic; whatever the reader accepts
+// has its peaks in every unit, and what it cannot work out it refuses.
+TEST(EnginePeaks, LongDecimalsAreWorkedOutOrRefusedNeverAcceptedAndThrown)
+{
+    const engine::Engine e =
+        table({{"7630.841", "1"},     {"8978.929", "1.08108"},  {"12438.824", "1.5"},  {"15515.417", "2"},
+               {"23694.799", "1.47515"}, {"24582.436", "0.5"}, {"25509.230", "1.810"}, {"26288.793", "1"},
+               {"27545.598", "0.23"}, {"35674.308", "0.13"},  {"36167.559", "2"},    {"39510.697", "1.477"},
+               {"49525.158", "0.4"}},
+              "oz-in");
+    const engine::Peak p = engine::peakPower(e);
+    EXPECT_EQ(p.rpm, Rational(36167559, 1000));
+    EXPECT_EQ(engine::roundedText(p.value, 6), "53.490661");
+    EXPECT_EQ(engine::roundedText(engine::inUnit(p.value, engine::Unit::hp), 6), "0.071732");
+    EXPECT_EQ(engine::roundedText(engine::inUnit(p.value, engine::Unit::PS), 6), "0.072727");
+
+    engine::EngineText t;
+    t.name = "long decimals";
+    t.unit = "oz-in";
+    t.points = {{"7436.000", "1.5684136"}, {"38950.887", "0.85315"}};
+    const engine::Parsed refused = engine::parseEngine(t);
+    ASSERT_FALSE(refused.engine) << "peak power " << engine::roundedText(engine::peakPower(*refused.engine).value, 3);
+    EXPECT_EQ(refused.refusal->field, engine::Refusal::Field::points);
+    EXPECT_NE(refused.refusal->reason.find("fewer decimals"), std::string::npos) << refused.refusal->reason;
+}
+
 TEST(EngineExamples, FollowTheStatedCurveAndSayTheyAreExamples)
 {
     const auto& examples = engine::exampleEngines();
