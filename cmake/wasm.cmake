@@ -28,7 +28,7 @@ add_subdirectory(web/core)
 
 # The page downloads the module: everything is built for size but the
 # software extended arithmetic, which every step of the calculator runs
-# through (built for size as well, a recalculation takes twice as long).
+# through (built for size as well, a recalculation takes 2.5 times as long).
 foreach(target veltrane_garage_share veltrane_engine veltrane_report veltrane_core_api)
     target_compile_options(${target} PRIVATE -Oz)
 endforeach()
