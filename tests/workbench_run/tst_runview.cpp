@@ -201,7 +201,7 @@ void RunViewTest::runFollowsEveryChange()
                                                run::shiftStartOf(engine21()));
     QVERIFY(view.ranking());
     QCOMPARE(cells(view.rankingTable()->model()->sheet()), cells(run::rankingSheet(direct)));
-    QVERIFY(!view.rankProgress()->isVisible());
+    QVERIFY(view.rankProgress()->isHidden());
 
     // An unreadable list is said, and nothing stale stays.
     view.distancesEdit()->setText(QStringLiteral("30,10"));
@@ -252,13 +252,16 @@ void RunViewTest::staleRankingNeverShown()
     const calc::StoredInputs a = preset(0, 38000);
     view.setSetup(a);
     QCOMPARE(view.generation(), held);
+    // Let go however the test ends: a held thread would hang the view's end.
+    std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> letGo(&go, [](QSemaphore* g) { g->release(); });
     QVERIFY(entered.tryAcquire(1, 600000));
-    QVERIFY(view.rankProgress()->isVisible());
+    QVERIFY(!view.rankProgress()->isHidden());
     QVERIFY(!view.ranking()); // nothing shown while the shown setup's ranking runs
 
     calc::StoredInputs b = preset(1, 38000);
     view.setSetup(b);
-    go.release();
+    QVERIFY(view.rankProgress()->value() <= 1);
+    letGo.reset();
     view.waitForRanking();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(view.cancelledRankings(), cancelledBefore + 1);
