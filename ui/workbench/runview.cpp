@@ -491,6 +491,7 @@ void RunView::refresh()
             request.entrySpeedMs = entryMs;
             request.distancesM = distances;
             request.trace = true;
+            request.traceIntervalS = run::kChartIntervalS;
             result_ = run::simulate(setup, request);
             sheet = run::arrivalSheet(*result_, u);
             runs.push_back({name, &*result_});
