@@ -346,7 +346,7 @@ namespace {
 
 std::string grouped(const Rational& v)
 {
-    std::string s = calc::roundedText(v, 0);
+    std::string s = calc::roundedText(v, kRpmDecimals);
     const std::size_t digitsStart = s.front() == '-' ? 1 : 0;
     for (std::size_t i = s.size(); i > digitsStart + 3; i -= 3)
         s.insert(i - 3, 1, ',');

@@ -35,6 +35,7 @@ struct UnitRow {
     Quantity quantity;
     std::string_view key, symbol;
     Int num, den; // one of the unit in N·m or W
+    int decimals; // shown
 };
 
 // oz-in: 0.028349523125 kg * 9.80665 m/s^2 * 0.0254 m.
@@ -42,14 +43,14 @@ constexpr Int kOzInNum = Int{28349523125} * 980665 * 254;
 constexpr Int kOzInDen = Int{1000000000000} * 100000 * 10000;
 
 constexpr UnitRow kUnitRows[] = {
-    {Unit::Nm, Quantity::torque, "Nm", "N·m", 1, 1},
-    {Unit::Nmm, Quantity::torque, "Nmm", "N·mm", 1, 1000},
-    {Unit::ozIn, Quantity::torque, "oz-in", "oz-in", kOzInNum, kOzInDen},
-    {Unit::kgfCm, Quantity::torque, "kgf-cm", "kgf·cm", 980665, 10000000},
-    {Unit::W, Quantity::power, "W", "W", 1, 1},
-    {Unit::kW, Quantity::power, "kW", "kW", 1000, 1},
-    {Unit::hp, Quantity::power, "hp", "hp", Int{74569987158227022}, Int{100000000000000}},
-    {Unit::PS, Quantity::power, "PS", "PS", 73549875, 100000},
+    {Unit::Nm, Quantity::torque, "Nm", "N·m", 1, 1, 4},
+    {Unit::Nmm, Quantity::torque, "Nmm", "N·mm", 1, 1000, 1},
+    {Unit::ozIn, Quantity::torque, "oz-in", "oz-in", kOzInNum, kOzInDen, 2},
+    {Unit::kgfCm, Quantity::torque, "kgf-cm", "kgf·cm", 980665, 10000000, 3},
+    {Unit::W, Quantity::power, "W", "W", 1, 1, 1},
+    {Unit::kW, Quantity::power, "kW", "kW", 1000, 1, 4},
+    {Unit::hp, Quantity::power, "hp", "hp", Int{74569987158227022}, Int{100000000000000}, 4},
+    {Unit::PS, Quantity::power, "PS", "PS", 73549875, 100000, 4},
 };
 
 const UnitRow& row(Unit u)
@@ -134,6 +135,8 @@ std::string unitKeyList()
     return s;
 }
 
+int unitDecimals(Unit u) { return row(u).decimals; }
+
 Rational unitFactor(Unit u)
 {
     const UnitRow& r = row(u);
@@ -189,6 +192,8 @@ PiMultiple inUnit(const PiMultiple& si, Unit u)
 {
     return {si.coefficient / unitFactor(u), si.piPower};
 }
+
+std::string shownText(const PiMultiple& si, Unit u) { return roundedText(inUnit(si, u), unitDecimals(u)); }
 
 PiMultiple powerFromTorque(const PiMultiple& torqueNm, const Rational& rpm)
 {

@@ -25,18 +25,18 @@ std::vector<calc::Column> bestShiftColumns(calc::SpeedUnit unit, const ShiftEngi
 {
     const std::string u(calc::unitName(unit));
     std::vector<calc::Column> c = {
-        {"best_shift_rpm", "rpm", "Best shift (rpm)", calc::kRpmDecimals},
+        {"best_shift_rpm", "rpm", "Best shift (rpm)", engine::kRpmDecimals},
         {"best_shift_speed_" + std::string(calc::unitSuffix(unit)), u, "Speed at best shift (" + u + ")",
-         calc::kSpeedDecimals},
-        {"rpm_after_best_shift", "rpm", "In 2nd after it (rpm)", calc::kRpmDecimals},
-        {"shift_from_best_rpm", "rpm", "Your shift from it (rpm)", calc::kRpmDecimals},
+         engine::kSpeedDecimals},
+        {"rpm_after_best_shift", "rpm", "In 2nd after it (rpm)", engine::kRpmDecimals},
+        {"shift_from_best_rpm", "rpm", "Your shift from it (rpm)", engine::kRpmDecimals},
         {"best_shift_found", "", "Found as", calc::kAsWritten}};
     if (how.shoes == engine::ShoesOn::layshaft)
-        c.push_back({"layshaft_rpm", "rpm", "Layshaft at your shift (rpm)", calc::kRpmDecimals});
+        c.push_back({"layshaft_rpm", "rpm", "Layshaft at your shift (rpm)", engine::kRpmDecimals});
     c.push_back({"preload_ratio", "times the present preload", "Spring preload for the best shift (× present)",
                  engine::kPreloadDecimals});
     if (how.regearFrom)
-        c.push_back({"shift_after_regear_rpm", "rpm", "Shift after the regear (rpm)", calc::kRpmDecimals});
+        c.push_back({"shift_after_regear_rpm", "rpm", "Shift after the regear (rpm)", engine::kRpmDecimals});
     return c;
 }
 
@@ -118,7 +118,7 @@ Document shiftDocument(const calc::StoredInputs& setup, const std::string& descr
 
     doc.extras.push_back({"best_shift_rpm_exact", "Best shift, exact", "rpm", fractionCell(b.rpm)});
     // The spring in words, where the best shift is another rpm than this one.
-    if (calc::roundedText(b.rpm, calc::kRpmDecimals) != std::to_string(shiftRpm))
+    if (calc::roundedText(b.rpm, engine::kRpmDecimals) != std::to_string(shiftRpm))
         doc.extras.push_back({"spring", "Spring", "", {engine::preloadSentence(b.rpm, shift), 0, false}});
     if (regeared)
         doc.extras.push_back(
@@ -126,7 +126,7 @@ Document shiftDocument(const calc::StoredInputs& setup, const std::string& descr
              {"after the change of 1st gear from " + std::to_string(how.regearFrom->clutchBell) + "/" +
                   std::to_string(how.regearFrom->spurGear) + " to " + std::to_string(first.clutchBell) + "/" +
                   std::to_string(first.spurGear) + ", the spring that shifted at " + std::to_string(shiftRpm) +
-                  " rpm now shifts at " + calc::roundedText(*regeared, calc::kRpmDecimals) + " rpm",
+                  " rpm now shifts at " + calc::roundedText(*regeared, engine::kRpmDecimals) + " rpm",
               0, false}});
     doc.title += "; best shift with " + e.name();
     describeEngine(doc, e, how);
@@ -145,19 +145,19 @@ Document forceDocument(const calc::StoredInputs& setup, const std::string& descr
     doc.setup = setup;
     doc.sheet = engine::forceSheet(e, in, unit, b.rpm);
     const std::string u(calc::unitName(unit)), suffix(calc::unitSuffix(unit));
-    doc.extras.push_back({"best_shift_rpm", "Best shift", "rpm", exactCell(b.rpm), calc::kRpmDecimals});
+    doc.extras.push_back({"best_shift_rpm", "Best shift", "rpm", exactCell(b.rpm), engine::kRpmDecimals});
     doc.extras.push_back({"best_shift_rpm_exact", "Best shift, exact", "rpm", fractionCell(b.rpm)});
     doc.extras.push_back({"best_shift_speed_" + suffix, "Speed at best shift", u,
-                          piCell(engine::roadSpeed(in, first, b.rpm, unit)), calc::kSpeedDecimals});
-    doc.extras.push_back({"shift_rpm", "Your shift", "rpm", exactCell(calc::Rational(shiftRpm)), calc::kRpmDecimals});
+                          piCell(engine::roadSpeed(in, first, b.rpm, unit)), engine::kSpeedDecimals});
+    doc.extras.push_back({"shift_rpm", "Your shift", "rpm", exactCell(calc::Rational(shiftRpm)), engine::kRpmDecimals});
     // The same figure as the shift's own row.
     const calc::Sheet shiftRow = calc::shiftSheet(in, shiftRpm, unit);
     doc.extras.push_back({"speed_at_shift_" + suffix, "Speed at your shift", u,
                           shiftRow.rows.front()[static_cast<std::size_t>(shiftRow.column("speed_at_shift_" + suffix))],
-                          calc::kSpeedDecimals});
+                          engine::kSpeedDecimals});
     doc.title = "Wheel force at the rear tyre of " + described + " with " + e.name() +
                 " in 1st and 2nd gear against road speed; best shift " +
-                calc::roundedText(b.rpm, calc::kRpmDecimals) + " rpm, yours " + std::to_string(shiftRpm) + " rpm";
+                calc::roundedText(b.rpm, engine::kRpmDecimals) + " rpm, yours " + std::to_string(shiftRpm) + " rpm";
     nlohmann::ordered_json request;
     request["shift_rpm"] = shiftRpm;
     request["speed_unit"] = suffix;
