@@ -31,8 +31,7 @@ namespace {
 
 using run::ext;
 
-// Chart points this far apart in time where the trace is only for a chart.
-const ext kChartIntervalS = ext(5) / 1000;
+using run::kChartIntervalS;
 
 struct RunArgs {
     SetupOptions setup;
