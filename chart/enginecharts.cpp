@@ -102,10 +102,13 @@ Chart curveChart(const engine::Engine& e, std::optional<engine::Unit> torqueUnit
             rpm.push_back(p.rpm.value);
     rpm.push_back(top);
     double mostTorque = 0, mostPower = 0;
+    // The samples rise: the walk passes over the table once.
+    engine::CurveWalk walk(e);
     const auto add = [&](const calc::Rational& n) {
         const double x = calc::roundedToDouble(n.value());
-        torque.points.push_back({x, toDouble(engine::inUnit(*e.torqueAt(n), tu))});
-        power.points.push_back({x, toDouble(engine::inUnit(*e.powerAt(n), pu))});
+        const engine::CurveWalk::TorqueAndPower at = *walk.at(n);
+        torque.points.push_back({x, toDouble(engine::inUnit(at.torque, tu))});
+        power.points.push_back({x, toDouble(engine::inUnit(at.power, pu))});
         mostTorque = std::max(mostTorque, torque.points.back().second);
         mostPower = std::max(mostPower, power.points.back().second);
     };

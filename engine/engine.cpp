@@ -212,18 +212,29 @@ Rational Engine::highestRpm() const
     return revLimit_ ? revLimit_->value : points_.back().rpm.value;
 }
 
+namespace {
+
+// The value at rpm on the line from points[k], the last point at or below
+// it: one formula for every reader, so that all give the same exact value.
+Rational valueFrom(const std::vector<Point>& points, std::size_t k, const Rational& rpm)
+{
+    const Point& a = points[k];
+    if (a.rpm.value == rpm || k + 1 == points.size())
+        return a.value.value;
+    const Point& b = points[k + 1];
+    return a.value.value +
+           (b.value.value - a.value.value) * ((rpm - a.rpm.value) / (b.rpm.value - a.rpm.value));
+}
+
+} // namespace
+
 std::optional<Rational> Engine::valueAt(const Rational& rpm) const
 {
     if (rpm < lowestRpm() || rpm > highestRpm())
         return std::nullopt;
     auto after = std::upper_bound(points_.begin(), points_.end(), rpm,
                                   [](const Rational& r, const Point& p) { return r < p.rpm.value; });
-    const Point& a = *(after - 1);
-    if (a.rpm.value == rpm || after == points_.end())
-        return a.value.value;
-    const Point& b = *after;
-    return a.value.value +
-           (b.value.value - a.value.value) * ((rpm - a.rpm.value) / (b.rpm.value - a.rpm.value));
+    return valueFrom(points_, static_cast<std::size_t>(after - points_.begin()) - 1, rpm);
 }
 
 std::optional<PiMultiple> Engine::torqueAt(const Rational& rpm) const
@@ -242,6 +253,38 @@ std::optional<PiMultiple> Engine::powerAt(const Rational& rpm) const
         return std::nullopt;
     const PiMultiple si{*v * unitFactor(unit_), 0};
     return quantity() == Quantity::power ? si : powerFromTorque(si, rpm);
+}
+
+std::optional<Rational> CurveWalk::valueAt(const Rational& rpm)
+{
+    if (rpm < e_->lowestRpm() || rpm > e_->highestRpm())
+        return std::nullopt;
+    const std::vector<Point>& points = e_->points();
+    if (rpm < points[segment_].rpm.value)
+        segment_ = 0;
+    while (segment_ + 1 < points.size() && points[segment_ + 1].rpm.value <= rpm)
+        ++segment_;
+    return valueFrom(points, segment_, rpm);
+}
+
+std::optional<PiMultiple> CurveWalk::torqueAt(const Rational& rpm)
+{
+    const std::optional<Rational> v = valueAt(rpm);
+    if (!v)
+        return std::nullopt;
+    const PiMultiple si{*v * unitFactor(e_->unit()), 0};
+    return e_->quantity() == Quantity::torque ? si : torqueFromPower(si, rpm);
+}
+
+std::optional<CurveWalk::TorqueAndPower> CurveWalk::at(const Rational& rpm)
+{
+    const std::optional<Rational> v = valueAt(rpm);
+    if (!v)
+        return std::nullopt;
+    const PiMultiple si{*v * unitFactor(e_->unit()), 0};
+    if (e_->quantity() == Quantity::torque)
+        return TorqueAndPower{si, powerFromTorque(si, rpm)};
+    return TorqueAndPower{torqueFromPower(si, rpm), si};
 }
 
 struct Builder {

@@ -171,6 +171,27 @@ private:
     std::optional<Decimal> revLimit_;
 };
 
+// The curve read upwards, for a sweep of many rpm: each rpm's segment is
+// found from the last one's, so values at ascending rpm cost one pass over
+// the table (an rpm below the last one asked starts again from the first
+// point). The values are exactly those of Engine::valueAt, torqueAt and
+// powerAt. The engine must outlive it.
+class CurveWalk {
+public:
+    explicit CurveWalk(const Engine& e) noexcept : e_(&e) {}
+    std::optional<Rational> valueAt(const Rational& rpm);
+    std::optional<PiMultiple> torqueAt(const Rational& rpm);
+    // Torque in N·m and power in W at one rpm, from one value.
+    struct TorqueAndPower {
+        PiMultiple torque, power;
+    };
+    std::optional<TorqueAndPower> at(const Rational& rpm);
+
+private:
+    const Engine* e_;
+    std::size_t segment_ = 0; // the point at or below the last rpm asked
+};
+
 // The texts of an engine: what the garage, the share format, the CSV import
 // and the window hold.
 struct PointText {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,55 @@ TEST(EngineCurve, IsStraightBetweenPointsAndEndsAtTheRevLimit)
     EXPECT_EQ(p.powerAt(15000), (engine::PiMultiple{200, 0}));
     EXPECT_EQ(p.torqueAt(15000), (engine::PiMultiple{Rational(200 * 30, 15000), -1}));
     EXPECT_EQ(e.powerAt(20000), (engine::PiMultiple{Rational(3, 10) * 20000 / 30, 1}));
+}
+
+// A walk up the curve gives what a lookup at each rpm gives, on random
+// torque and power tables (some with a rev limit), at every point, between
+// points, beyond both ends, and after stepping back down.
+TEST(EngineCurve, AWalkUpwardsGivesEveryLookupsValue)
+{
+    std::mt19937_64 rng(2027);
+    const char* const units[] = {"Nm", "oz-in", "W", "hp"};
+    for (int k = 0; k < 200; ++k) {
+        std::vector<std::pair<std::string, std::string>> points;
+        long rpm = 5000 + static_cast<long>(rng() % 5000);
+        const int n = 2 + static_cast<int>(rng() % 30);
+        for (int i = 0; i < n; ++i) {
+            rpm += 1 + static_cast<long>(rng() % 4000);
+            points.emplace_back(std::to_string(rpm) + (rng() % 2 ? ".5" : ""),
+                                std::to_string(1 + rng() % 900) + "." + std::to_string(rng() % 1000));
+        }
+        const std::string limit = k % 4 == 0 ? std::to_string(rpm - static_cast<long>(rng() % 1000)) : "";
+        const engine::Engine e = table(points, units[k % 4], limit);
+        SCOPED_TRACE(testing::Message() << "table " << k << ", " << n << " points, limit " << limit);
+        // Ascending rpm: each point, a few between each pair, and beyond.
+        std::vector<Rational> at{e.lowestRpm() - 1};
+        for (std::size_t i = 0; i < e.points().size(); ++i) {
+            at.push_back(e.points()[i].rpm.value);
+            if (i + 1 < e.points().size())
+                for (int j = 0; j < 3; ++j)
+                    at.push_back(e.points()[i].rpm.value +
+                                 (e.points()[i + 1].rpm.value - e.points()[i].rpm.value) *
+                                     Rational(static_cast<long>(rng() % 997) + 1, 999));
+        }
+        at.push_back(e.highestRpm());
+        at.push_back(e.highestRpm() + Rational(1, 3));
+        std::sort(at.begin(), at.end());
+        // And down again to a few, then up.
+        for (int j = 0; j < 5; ++j)
+            at.push_back(at[rng() % at.size()]);
+        engine::CurveWalk walk(e), both(e), torque(e);
+        for (const Rational& r : at) {
+            EXPECT_EQ(walk.valueAt(r), e.valueAt(r));
+            EXPECT_EQ(torque.torqueAt(r), e.torqueAt(r));
+            const std::optional<engine::CurveWalk::TorqueAndPower> tp = both.at(r);
+            ASSERT_EQ(tp.has_value(), e.valueAt(r).has_value());
+            if (tp) {
+                EXPECT_EQ(tp->torque, *e.torqueAt(r));
+                EXPECT_EQ(tp->power, *e.powerAt(r));
+            }
+        }
+    }
 }
 
 TEST(EnginePeaks, AtPointsOrInsideASegmentWhereTheyMustBe)

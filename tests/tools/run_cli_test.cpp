@@ -272,6 +272,39 @@ TEST_F(RunCli, Calibration)
     refused({"--preset", "1", "--engine", ".21 example", "--distance", "10", "--fit-time", "0.1"}, "--fit-time");
 }
 
+// A car's physics kept in the garage: saved from a run, taken by the setups
+// naming that car, each save a revision.
+TEST_F(RunCli, CarPhysicsKeptInTheGarage)
+{
+    const std::vector<std::string> engine = {"--engine", ".21 example", "--distance", "10"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), engine.begin(), engine.end());
+        return args;
+    };
+    ASSERT_EQ(calc({"garage", "save", "Hall 4", "--preset", "1", "--car", "Korvell T1"}).status, 0);
+    const Json eighth = json(with({"--car", "1/8 nitro touring car", "--mass", "2.2", "--save-car", "Korvell T1"}));
+    ASSERT_TRUE(eighth.is_object());
+    EXPECT_EQ(eighth["saved_car"], "car \"Korvell T1\", revision 1");
+    EXPECT_EQ(eighth["request"]["car"]["mass_kg"], 2.2);
+    // The setup's car brings its physics: the same run as the options gave.
+    const Json kept = json(with({"--setup", "Hall 4"}));
+    EXPECT_EQ(kept["request"]["car_source"], "garage");
+    EXPECT_EQ(kept["request"]["car"], eighth["request"]["car"]);
+    EXPECT_EQ(kept["rows"], eighth["rows"]);
+    // A second save is revision 2; the first is still there.
+    EXPECT_EQ(json(with({"--car", "Korvell T1", "--grip", "1.5", "--save-car", "Korvell T1"}))["saved_car"],
+              "car \"Korvell T1\", revision 2");
+    EXPECT_EQ(json(with({"--setup", "Hall 4"}))["request"]["car"]["grip_mu"], 1.5);
+    EXPECT_EQ(json(with({"--car", "Korvell T1", "--car-revision", "1"}))["rows"], eighth["rows"]);
+    // Without a kept car a setup runs with the first starting set.
+    ASSERT_EQ(calc({"garage", "save", "Spare", "--preset", "2", "--car", "Other"}).status, 0);
+    EXPECT_EQ(json(with({"--setup", "Spare"}))["request"]["car_source"], "preset");
+    refused(with({"--car", "Korvell T1", "--car-revision", "3"}), "has revisions 1 to 2");
+    refused(with({"--car", "Nobody"}), "--car \"Nobody\": no such car in the garage");
+    refused(with({"--car-revision", "1"}), "--car-revision needs a car of the garage");
+    refused(with({"--save-car", ""}), "name");
+}
+
 TEST_F(RunCli, Refusals)
 {
     const std::vector<std::string> engine = {"--engine", ".21 example"};

@@ -4,7 +4,12 @@
 // older setup never shown (driven step by step, no waiting on the clock);
 // a saved setup compared; the figures' texts on the accessibility
 // interface; the choices kept.
+#include "calc_runner_qt.h"
 #include "guitest.h"
+
+#include "calc/decimaltext.h"
+#include "chart/svg.h"
+#include "ui/workbench/exports.h"
 
 #include "calc/drive.h"
 #include "calc/inputs.h"
@@ -31,6 +36,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
@@ -84,6 +91,18 @@ QStringList cells(const calc::Sheet& sheet)
     return all;
 }
 
+// The fourteen values of an input line.
+QString lineOf(const calc::StoredInputs& s)
+{
+    QStringList values;
+    for (const calc::InputInfo& info : calc::kInputs) {
+        const std::int32_t v = s[calc::indexOf(info.input)];
+        values << (info.kind == calc::InputKind::tyreTenths ? QString::fromStdString(calc::tenthsText(v))
+                                                             : QString::number(v));
+    }
+    return values.join(QLatin1Char(' '));
+}
+
 QString accessibleDescription(QWidget* w)
 {
     return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
@@ -120,6 +139,7 @@ private slots:
     void finishedRankingOfOlderSetupDropped();
     void savedSetupCompared();
     void refusalsSaid();
+    void exportsAsTheCommandPrints();
     void figuresReadable();
     void choicesKept();
 
@@ -201,7 +221,7 @@ void RunViewTest::runFollowsEveryChange()
                                                run::shiftStartOf(engine21()));
     QVERIFY(view.ranking());
     QCOMPARE(cells(view.rankingTable()->model()->sheet()), cells(run::rankingSheet(direct)));
-    QVERIFY(!view.rankProgress()->isVisible());
+    QVERIFY(view.rankProgress()->isHidden());
 
     // An unreadable list is said, and nothing stale stays.
     view.distancesEdit()->setText(QStringLiteral("30,10"));
@@ -252,13 +272,16 @@ void RunViewTest::staleRankingNeverShown()
     const calc::StoredInputs a = preset(0, 38000);
     view.setSetup(a);
     QCOMPARE(view.generation(), held);
+    // Let go however the test ends: a held thread would hang the view's end.
+    std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> letGo(&go, [](QSemaphore* g) { g->release(); });
     QVERIFY(entered.tryAcquire(1, 600000));
-    QVERIFY(view.rankProgress()->isVisible());
+    QVERIFY(!view.rankProgress()->isHidden());
     QVERIFY(!view.ranking()); // nothing shown while the shown setup's ranking runs
 
     calc::StoredInputs b = preset(1, 38000);
     view.setSetup(b);
-    go.release();
+    QVERIFY(view.rankProgress()->value() <= 1);
+    letGo.reset();
     view.waitForRanking();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(view.cancelledRankings(), cancelledBefore + 1);
@@ -349,6 +372,43 @@ void RunViewTest::refusalsSaid()
     QVERIFY(!view.result());
     QVERIFY2(view.status().startsWith(QStringLiteral("Cannot run: ")), qPrintable(view.status()));
     view.waitForRanking();
+}
+
+// The CSV export and the speed chart's SVG, byte for byte what veltrane-calc
+// run prints for the same setup, engine, entry speed and distances.
+void RunViewTest::exportsAsTheCommandPrints()
+{
+    Shown s;
+    RunView& view = *s.view;
+    const calc::StoredInputs setup = preset(1, 37000);
+    view.setSetup(setup);
+    view.entrySpeedBox()->setValue(1850);
+    view.distancesEdit()->setText(QStringLiteral("3,12.5,30"));
+    QVERIFY(view.document());
+    const QString svg = scratch_.filePath(QStringLiteral("speed.svg"));
+    const QStringList args{QStringLiteral("run"),          QStringLiteral("--line"),  lineOf(setup),
+                           QStringLiteral("--engine"),     QStringLiteral(".21 example"),
+                           QStringLiteral("--entry-speed"), QStringLiteral("18.5"), QStringLiteral("--distance"),
+                           QStringLiteral("3,12.5,30")};
+    const Outcome csv = calcOutcome(args + QStringList{QStringLiteral("--format"), QStringLiteral("csv"),
+                                                       QStringLiteral("--svg"), svg});
+    QCOMPARE(csv.status, 0);
+    QCOMPARE(ui::workbench::documentBytes(*view.document(), report::Format::csv), QByteArray::fromStdString(csv.out));
+    QFile drawn(svg);
+    QVERIFY(drawn.open(QIODevice::ReadOnly));
+    const QString out = QString::fromUtf8(drawn.readAll());
+    // The same chart but for the setup's name: the command names a --line
+    // by its values, the window by its preset.
+    const QString title = QRegularExpression(QStringLiteral("<title>(.*)</title>")).match(out).captured(1);
+    const std::string theirs = title.section(QLatin1String(": "), 1).toStdString();
+    const std::string ours = ui::workbench::setupName(setup);
+    chart::Chart c = view.speedChart();
+    QCOMPARE(c.title, chart::speedChartTitle({{ours, &*view.result()}}));
+    c.title = title.toStdString();
+    for (chart::ChartSeries& series : c.series)
+        if (series.name == ours)
+            series.name = theirs;
+    QCOMPARE(QString::fromStdString(chart::renderSvg(c)), out);
 }
 
 void RunViewTest::figuresReadable()

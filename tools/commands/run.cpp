@@ -31,8 +31,7 @@ namespace {
 
 using run::ext;
 
-// Chart points this far apart in time where the trace is only for a chart.
-const ext kChartIntervalS = ext(5) / 1000;
+using run::kChartIntervalS;
 
 struct RunArgs {
     SetupOptions setup;
@@ -41,7 +40,8 @@ struct RunArgs {
     std::string engineName, engineFile;
     int engineRevision = 0;
     EngineFileOptions file;
-    int carPreset = 0;
+    std::string carName, saveCar;
+    int carRevision = 0;
     run::PhysicsValues physics = run::defaultPhysicsValues();
     std::array<CLI::Option*, run::kParameterCount> physicsOptions{};
     std::int32_t entry = 0, straight = 0, traceInterval = 0;
@@ -54,7 +54,8 @@ struct RunArgs {
     bool trace = false, events = false;
     std::int32_t fitTime = 0, fitTopSpeed = 0;
     std::string svg, rpmSvg;
-    CLI::Option *shiftOption, *engineOption, *engineRevisionOption, *engineFileOption, *carPresetOption, *entryOption,
+    CLI::Option *shiftOption, *engineOption, *engineRevisionOption, *engineFileOption, *carOption, *carRevisionOption, *saveCarOption,
+        *entryOption,
         *distanceOption, *straightOption, *trackOption, *rankOption, *clutchOption, *spurOption, *vsOption,
         *vsRevisionOption, *vsSetOption, *traceOption, *traceIntervalOption, *fitTimeOption, *fitTopSpeedOption, *svgOption,
         *rpmSvgOption, *eventsOption;
@@ -131,12 +132,11 @@ ChosenEngine chosenEngine(const RunArgs& a, const std::string& setupEngine, bool
     return {*e, "garage"};
 }
 
-// The engine a saved setup names, or none.
-std::string savedEngineOf(const RunArgs& a, const std::string& name, std::optional<int> revision,
-                          const std::string& what, const std::string& revisionOption)
+// The saved setup's engine and car names, or none.
+garage::Setup savedSetupOf(const RunArgs& a, const std::string& name, std::optional<int> revision)
 {
     const auto g = openGarage(a.setup.garage, GarageAccess::read);
-    return namedSetup(g.get(), a.setup.garage, name, revision, what, revisionOption).setup.engine;
+    return namedSetup(g.get(), a.setup.garage, name, revision, "--setup").setup;
 }
 
 std::string placeholderOf(const calc::RequestOption& o)
@@ -144,13 +144,70 @@ std::string placeholderOf(const calc::RequestOption& o)
     return o.unit == "rpm" ? "RPM" : o.unit == "s" ? "SECONDS" : o.unit == "kg" ? "KG" : "VALUE";
 }
 
-run::PhysicsValues chosenPhysics(const RunArgs& a)
+// The car's physics: the garage's of --car (at --car-revision) or of the
+// saved setup's car, else the preset of --car or the first; then the
+// options' changes.
+struct ChosenCar {
+    run::PhysicsValues values;
+    std::string described; // "the 1/10 nitro touring car", "car \"Korvell T1\""
+    std::string source;    // "garage" or "preset"
+    bool changed = false;
+};
+
+const run::PhysicsPreset* presetNamed(const std::string& name)
 {
-    run::PhysicsValues v = run::kPhysicsPresets[static_cast<std::size_t>(a.carPreset)].values;
+    for (const run::PhysicsPreset& p : run::kPhysicsPresets)
+        if (CLI::detail::to_lower(std::string(p.name)) == CLI::detail::to_lower(name))
+            return &p;
+    return nullptr;
+}
+
+std::string presetNames()
+{
+    std::string names;
+    for (const run::PhysicsPreset& p : run::kPhysicsPresets)
+        names += (names.empty() ? "\"" : ", \"") + std::string(p.name) + "\"";
+    return names;
+}
+
+ChosenCar chosenCar(const RunArgs& a, const std::string& setupCar)
+{
+    const bool given = a.carOption->count() > 0;
+    const std::string name = given ? a.carName : setupCar;
+    ChosenCar c{run::kPhysicsPresets.front().values, "the " + std::string(run::kPhysicsPresets.front().name), "preset"};
+    const auto g = name.empty() ? nullptr : openGarage(a.setup.garage, GarageAccess::read);
+    const std::optional<std::int64_t> id = g ? g->findCar(name) : std::nullopt;
+    if (id) {
+        std::optional<int> revision;
+        if (a.carRevisionOption->count() > 0) {
+            const int last = g->lastCarRevision(*id);
+            if (a.carRevision > last)
+                throw UsageError("--car-revision \"" + std::to_string(a.carRevision) + "\": car " + calc::quoted(name) +
+                                 " has " + (last == 1 ? "only revision 1" : "revisions 1 to " + std::to_string(last)) +
+                                 "; allowed: 1 to " + std::to_string(last));
+            revision = a.carRevision;
+        }
+        c.values = g->loadCar(*id, revision).car.values;
+        c.described = "car " + calc::quoted(name) + (revision ? ", revision " + std::to_string(*revision) : "");
+        c.source = "garage";
+    } else if (a.carRevisionOption->count() > 0) {
+        throw UsageError("--car-revision needs a car of the garage; allowed: --car NAME of a car saved with --save-car");
+    } else if (const run::PhysicsPreset* p = given ? presetNamed(name) : nullptr) {
+        c.values = p->values;
+        c.described = "the " + std::string(p->name);
+    } else if (given) {
+        throw UsageError("--car " + calc::quoted(name) + ": no such car in the garage " +
+                         calc::quoted(garagePath(a.setup.garage).string(), 200) +
+                         " and no preset of that name; allowed: a car saved with --save-car, or " + presetNames());
+    }
     for (std::size_t i = 0; i < run::kParameterCount; ++i)
-        if (a.physicsOptions[i]->count() > 0)
-            v[i] = a.physics[i];
-    return v;
+        if (a.physicsOptions[i]->count() > 0) {
+            c.values[i] = a.physics[i];
+            c.changed = true;
+        }
+    if (c.changed)
+        c.described += " (changed)";
+    return c;
 }
 
 // A model error is the command line's: the setup, car or request it cannot run.
@@ -222,11 +279,12 @@ int runCommand(const CLI::App& app, RunArgs& a, const std::string& separator)
     const ChosenSetup chosen = chosenSetup(app, a.setup, separator);
     const std::optional<int> setupRevision =
         a.setup.revision->count() > 0 ? std::optional<int>(a.setup.revisionNumber) : std::nullopt;
-    const std::string setupEngine =
-        a.setup.saved->count() > 0 ? savedEngineOf(a, a.setup.savedName, setupRevision, "--setup", "--revision") : "";
-    const ChosenEngine chosenEng = chosenEngine(a, setupEngine);
+    const garage::Setup saved =
+        a.setup.saved->count() > 0 ? savedSetupOf(a, a.setup.savedName, setupRevision) : garage::Setup{};
+    const ChosenEngine chosenEng = chosenEngine(a, saved.engine);
     const engine::Engine& eng = chosenEng.engine;
-    const run::PhysicsValues values = chosenPhysics(a);
+    const ChosenCar chosenC = chosenCar(a, saved.car);
+    const run::PhysicsValues& values = chosenC.values;
     const run::CarPhysics physics = modelled([&] { return run::carPhysics(values); });
     const calc::DriveInputs in = calc::driveInputs(chosen.setup);
     const std::int32_t shiftRpm =
@@ -271,12 +329,15 @@ int runCommand(const CLI::App& app, RunArgs& a, const std::string& separator)
     report::Document doc;
     doc.command = "run";
     doc.setup = chosen.setup;
-    const std::string who = chosen.described + " with " + eng.name() + " and the " +
-                            std::string(run::kPhysicsPresets[static_cast<std::size_t>(a.carPreset)].name) +
-                            (std::any_of(a.physicsOptions.begin(), a.physicsOptions.end(),
-                                         [](const CLI::Option* o) { return o->count() > 0; })
-                                 ? " (changed)"
-                                 : "");
+    const std::string who = chosen.described + " with " + eng.name() + " and " + chosenC.described;
+    // The physics kept as the car's next revision, before anything is printed.
+    if (a.saveCarOption->count() > 0) {
+        const auto g = openGarage(a.setup.garage, GarageAccess::write);
+        const std::int64_t id = g->saveCarByName({a.saveCar, values});
+        doc.extras.push_back(textExtra("saved_car", "Saved as",
+                                       "car " + calc::quoted(a.saveCar) + ", revision " +
+                                           std::to_string(g->lastCarRevision(id))));
+    }
     std::string entryText = calc::roundedText(calc::Rational(a.entry, 100), 2);
     while (entryText.find('.') != std::string::npos && (entryText.back() == '0' || entryText.back() == '.'))
         entryText.pop_back();
@@ -288,7 +349,9 @@ int runCommand(const CLI::App& app, RunArgs& a, const std::string& separator)
     nlohmann::ordered_json req;
     req["engine"] = eng.name();
     req["engine_source"] = chosenEng.source;
-    req["car_preset"] = std::string(run::kPhysicsPresets[static_cast<std::size_t>(a.carPreset)].name);
+    req["car_source"] = chosenC.source;
+    if (a.carOption->count() > 0)
+        req["car_name"] = a.carName;
     nlohmann::ordered_json car;
     for (std::size_t i = 0; i < run::kParameterCount; ++i)
         car[std::string(run::kParameters[i].key)] = report::decimalJson(values[i], run::kParameters[i].option.decimals);
@@ -338,6 +401,7 @@ int runCommand(const CLI::App& app, RunArgs& a, const std::string& separator)
         calc::StoredInputs otherInputs = chosen.setup;
         std::string nameB = chosen.described;
         ChosenEngine otherEngine = chosenEng;
+        ChosenCar otherCar = chosenC;
         if (saved) {
             const auto g = openGarage(a.setup.garage, GarageAccess::read);
             const garage::Revision other =
@@ -347,6 +411,9 @@ int runCommand(const CLI::App& app, RunArgs& a, const std::string& separator)
             // The other setup with its own engine where it names one, else this run's.
             if (!other.setup.engine.empty() && a.engineFileOption->count() == 0 && a.engineOption->count() == 0)
                 otherEngine = chosenEngine(a, other.setup.engine, false);
+            // And its own car's physics, where the garage keeps them.
+            if (a.carOption->count() == 0)
+                otherCar = chosenCar(a, other.setup.car);
         }
         for (std::size_t i = 0; i < a.vsSets.size(); ++i) {
             const std::string& change = a.vsSets[i];
@@ -363,11 +430,13 @@ int runCommand(const CLI::App& app, RunArgs& a, const std::string& separator)
         const calc::DriveInputs otherIn = calc::driveInputs(otherInputs);
         const std::int32_t otherShift =
             a.shiftOption->count() > 0 ? a.shiftRpm : otherInputs[calc::indexOf(calc::Input::enginerpm)];
-        const run::RunSetup b = modelled([&] { return setupOf(otherIn, physics, otherEngine.engine, otherShift); });
+        const run::CarPhysics otherPhysics = modelled([&] { return run::carPhysics(otherCar.values); });
+        const run::RunSetup b = modelled([&] { return setupOf(otherIn, otherPhysics, otherEngine.engine, otherShift); });
         comparison = modelled([&] { return run::compareRuns(setup, b, request); });
         // A and B in the rows, named once in the title.
         doc.sheet = run::comparisonSheet(*comparison);
-        doc.title = "Run of A: " + who + from + ", against B: " + nameB + " with " + otherEngine.engine.name();
+        doc.title = "Run of A: " + who + from + ", against B: " + nameB + " with " + otherEngine.engine.name() +
+                    " and " + otherCar.described;
         if (saved)
             req["vs"] = otherName;
         if (otherRevision)
@@ -481,18 +550,23 @@ Runner addRunCommand(CLI::App& top, const std::string& separator)
     addEngineFileOptions(*app, a->file, "Engine");
 
     // The car.
-    std::vector<std::pair<std::string, int>> presets;
-    std::string presetNames;
-    for (std::size_t i = 0; i < run::kPhysicsPresets.size(); ++i) {
-        presets.emplace_back(std::string(run::kPhysicsPresets[i].name), static_cast<int>(i));
-        presetNames += (i == 0 ? "\"" : ", \"") + std::string(run::kPhysicsPresets[i].name) + "\"";
-    }
-    a->carPresetOption = app->add_option("--car", a->carPreset,
-                                         "the starting set of the car's physics: " + presetNames +
-                                             " (default the first); the options below change single values")
-                             ->option_text("PRESET")
-                             ->transform(wordsOf(presets, true, "is no car preset", presetNames))
-                             ->group("Car");
+    a->carOption = app->add_option("--car", a->carName,
+                                   "the car's physics: those the garage keeps for that car (--save-car), or a "
+                                   "starting set: " + presetNames() +
+                                       "; default the garage's for the saved setup's car, else the first set; the "
+                                       "options below change single values")
+                       ->option_text("NAME")
+                       ->group("Car");
+    a->carRevisionOption = app->add_option("--car-revision", a->carRevision,
+                                           "that revision of the garage's car (default its latest)")
+                               ->option_text("N")
+                               ->transform(revisionNumber())
+                               ->group("Car");
+    a->saveCarOption = app->add_option("--save-car", a->saveCar,
+                                       "keep the physics of this run in the garage as that car's next revision "
+                                       "(its first when new): a name as a setup's car field gives it")
+                           ->option_text("NAME")
+                           ->group("Car");
     for (std::size_t i = 0; i < run::kParameterCount; ++i) {
         const run::ParameterInfo& p = run::kParameters[i];
         const std::string unit(p.option.unit);

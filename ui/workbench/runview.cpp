@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -90,7 +92,7 @@ RunView::RunView(EngineChoice* engines, QWidget* parent)
     preset_->addItem(tr("Own figures"));
     auto* grid = new QGridLayout(car);
     grid->addWidget(labelFor(preset_, tr("St&arting set:"), car), 0, 0);
-    grid->addWidget(preset_, 0, 1, 1, 3);
+    grid->addWidget(preset_, 0, 1);
     for (std::size_t i = 0; i < run::kParameterCount; ++i) {
         const run::ParameterInfo& p = run::kParameters[i];
         auto* box = new DecimalBox(p.option.decimals, car);
@@ -103,9 +105,8 @@ RunView::RunView(EngineChoice* engines, QWidget* parent)
         params_[i] = box;
         auto* caption = new QLabel(utf8(p.option.label) + QLatin1Char(':'), car);
         caption->setBuddy(box);
-        const int row = 1 + static_cast<int>(i) / 2, column = static_cast<int>(i) % 2 * 2;
-        grid->addWidget(caption, row, column);
-        grid->addWidget(box, row, column + 1);
+        grid->addWidget(caption, 1 + static_cast<int>(i), 0);
+        grid->addWidget(box, 1 + static_cast<int>(i), 1);
         connect(box, &QSpinBox::valueChanged, this, [this] {
             if (filling_)
                 return;
@@ -121,7 +122,7 @@ RunView::RunView(EngineChoice* engines, QWidget* parent)
         });
     }
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(1 + static_cast<int>(run::kParameterCount), 1);
 
     // The straight.
     entry_ = new DecimalBox(run::kEntrySpeed.decimals, this);
@@ -143,27 +144,35 @@ RunView::RunView(EngineChoice* engines, QWidget* parent)
     track_->setPlaceholderText(tr("30 m from 25 km/h, 12 m from 15 km/h"));
     track_->setToolTip(tr("Straights for the best shift and the ranking, summed; empty: the straight from the entry "
                           "speed."));
-    auto* request = new QGridLayout;
-    request->addWidget(labelFor(entry_, tr("&Entry speed:"), this), 0, 0);
-    request->addWidget(entry_, 0, 1);
-    request->addWidget(labelFor(distances_, tr("&Distances:"), this), 0, 2);
-    request->addWidget(distances_, 0, 3);
-    request->addWidget(labelFor(straight_, tr("St&raight:"), this), 1, 0);
-    request->addWidget(straight_, 1, 1);
-    request->addWidget(labelFor(track_, tr("Trac&k:"), this), 1, 2);
-    request->addWidget(track_, 1, 3);
-    request->setColumnStretch(3, 1);
-
     auto* top = new QHBoxLayout;
+    top->addWidget(labelFor(entry_, tr("&Entry speed:"), this));
+    top->addWidget(entry_);
+    addUnitAndButtons(top);
+    // One copy: the table's, of the rows chosen, as every table copies.
+    setCopyEnabled(false);
+    for (QPushButton* b : findChildren<QPushButton*>(QStringLiteral("copy"), Qt::FindDirectChildrenOnly))
+        b->hide();
+    auto* request = new QGridLayout;
+    request->addWidget(labelFor(straight_, tr("St&raight:"), this), 0, 0);
+    auto* straightRow = new QHBoxLayout;
+    straightRow->addWidget(straight_);
+    straightRow->addWidget(labelFor(distances_, tr("&Distances:"), this));
+    straightRow->addWidget(distances_, 1);
+    request->addLayout(straightRow, 0, 1);
+    request->addWidget(labelFor(track_, tr("Trac&k:"), this), 1, 0);
+    request->addWidget(track_, 1, 1);
     compare_ = new QComboBox(this);
     compare_->setObjectName(QStringLiteral("compareWith"));
     compare_->setAccessibleName(tr("Compare with"));
     compare_->addItem(tr("No other setup"));
-    top->addWidget(labelFor(compare_, tr("Compare &with:"), this));
-    top->addWidget(compare_, 1);
-    addUnitAndButtons(top);
+    compare_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    compare_->setMinimumContentsLength(20);
+    request->addWidget(labelFor(compare_, tr("Compare &with:"), this), 2, 0);
+    request->addWidget(compare_, 2, 1);
+    request->setColumnStretch(1, 1);
 
     makeStatusAndChart(QStringLiteral("runStatus"));
+    status_->setWordWrap(true);
     events_ = new FigureLabel(tr("What happened"), this);
     events_->setObjectName(QStringLiteral("events"));
     events_->setWordWrap(true);
@@ -201,7 +210,7 @@ RunView::RunView(EngineChoice* engines, QWidget* parent)
     auto* rankLayout = new QVBoxLayout(rankBox);
     rankLayout->setContentsMargins(0, 0, 0, 0);
     auto* rankRow = new QHBoxLayout;
-    rankRow->addWidget(labelFor(rankSlot_, tr("Ran&k the pairs of:"), rankBox));
+    rankRow->addWidget(labelFor(rankSlot_, tr("Rank the pairs &of:"), rankBox));
     rankRow->addWidget(rankSlot_);
     rankRow->addWidget(progress_, 1);
     rankLayout->addLayout(rankRow);
@@ -229,26 +238,37 @@ RunView::RunView(EngineChoice* engines, QWidget* parent)
     chartLayout->addLayout(chartRow);
     chartLayout->addWidget(charts_, 1);
 
-    auto* tables = new QSplitter(Qt::Horizontal, this);
-    tables->addWidget(arrivalTable_);
-    tables->addWidget(rankBox);
-    tables->setChildrenCollapsible(false);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(tables);
-    split->addWidget(chartBox);
-    split->setChildrenCollapsible(false);
-    split->setSizes({1, 1});
+    // Three pages: the window stands beside the main one, too narrow for
+    // the run, the car and the ranking side by side.
+    auto* runPage = new QSplitter(Qt::Vertical, this);
+    runPage->addWidget(arrivalTable_);
+    runPage->addWidget(chartBox);
+    runPage->setChildrenCollapsible(false);
+    runPage->setSizes({1, 1});
+    auto* bestPage = new QWidget(this);
+    auto* bestLayout = new QVBoxLayout(bestPage);
+    bestLayout->addWidget(bestText_);
+    bestLayout->addWidget(rankBox, 1);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("runPages"));
+    pages_->addTab(runPage, tr("Time to distance"));
+    pages_->addTab(bestPage, tr("Best shift and pairs"));
+    pages_->addTab(car, tr("Car"));
+
+    // Long sentences wrap to the window's width rather than widen it.
+    for (QLabel* l : std::initializer_list<QLabel*>{status_, events_, limits_, bestText_, compareText_, rankStatus_}) {
+        l->setWordWrap(true);
+        l->setMinimumWidth(1);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(car);
     layout->addLayout(request);
     layout->addWidget(status_);
     layout->addWidget(events_);
     layout->addWidget(limits_);
-    layout->addWidget(bestText_);
     layout->addWidget(compareText_);
-    layout->addWidget(split, 1);
+    layout->addWidget(pages_, 1);
 
     connect(preset_, &QComboBox::activated, this, &RunView::choosePreset);
     for (DecimalBox* box : {entry_, straight_})
@@ -471,6 +491,7 @@ void RunView::refresh()
             request.entrySpeedMs = entryMs;
             request.distancesM = distances;
             request.trace = true;
+            request.traceIntervalS = run::kChartIntervalS;
             result_ = run::simulate(setup, request);
             sheet = run::arrivalSheet(*result_, u);
             runs.push_back({name, &*result_});

@@ -24,6 +24,7 @@ class QLineEdit;
 class QProgressBar;
 class QSpinBox;
 class QStackedWidget;
+class QTabWidget;
 class QThread;
 
 namespace garage {
@@ -73,6 +74,8 @@ public:
     QComboBox* rankSlotBox() const { return rankSlot_; }
     QComboBox* compareBox() const { return compare_; }
     QComboBox* chartChoice() const { return chartChoice_; }
+    // The time to distance with its charts, the best shift with the ranking, the car.
+    QTabWidget* pages() const { return pages_; }
 
     // What is shown: the run (none while refused), its time-to-distance
     // table, the best shift, the ranking and the comparison.
@@ -146,6 +149,7 @@ private:
     QComboBox* rankSlot_;
     QComboBox* chartChoice_;
     QStackedWidget* charts_;
+    QTabWidget* pages_;
     charts::ChartView* rpmView_;
     SheetTable* arrivalTable_;
     SheetTable* rankingTable_;
