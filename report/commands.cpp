@@ -81,6 +81,14 @@ nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals)
     return nlohmann::ordered_json::parse(std::string_view(text));
 }
 
+nlohmann::ordered_json jsonObject(std::initializer_list<JsonMember> members)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const JsonMember& m : members)
+        out[std::string(m.key)] = std::move(m.value);
+    return out;
+}
+
 SetupSource lineSource(const calc::StoredInputs& setup)
 {
     std::string line;
@@ -98,13 +106,12 @@ void setSource(Document& doc, const SetupSource& s)
 {
     using Json = nlohmann::ordered_json;
     const auto optional = [](const auto& v) { return v ? Json(*v) : Json(); };
-    Json request{{"source",
-                  {{"preset", optional(s.preset)},
-                   {"line", optional(s.line)},
-                   {"setup", optional(s.setup)},
-                   {"revision", optional(s.revision)},
-                   {"garage", optional(s.garage)},
-                   {"set", s.set}}}};
+    Json request = jsonObject({{"source", jsonObject({{"preset", optional(s.preset)},
+                                                      {"line", optional(s.line)},
+                                                      {"setup", optional(s.setup)},
+                                                      {"revision", optional(s.revision)},
+                                                      {"garage", optional(s.garage)},
+                                                      {"set", s.set}})}});
     if (!doc.request.empty()) {
         const Json given = Json::parse(std::string_view(doc.request));
         for (const auto& [key, value] : given.items())
@@ -189,7 +196,8 @@ Document tableDocument(const calc::StoredInputs& setup, const std::string& descr
     request["sort"] = c.sort ? nlohmann::ordered_json(*c.sort) : nlohmann::ordered_json();
     request["descending"] = c.descending;
     if (c.near)
-        request["near"] = {{"column", c.near->column}, {"value", decimalJson(c.near->scaled, c.near->decimals)}};
+        request["near"] =
+            jsonObject({{"column", c.near->column}, {"value", decimalJson(c.near->scaled, c.near->decimals)}});
     else
         request["near"] = nullptr;
     request["limit"] = c.limit ? nlohmann::ordered_json(*c.limit) : nlohmann::ordered_json();
@@ -278,7 +286,8 @@ Document solveDocument(const calc::StoredInputs& setup, const std::string& descr
     request["tolerance"] = decimalJson(tolerance, 2);
     request["vary"] = nlohmann::ordered_json::array();
     for (const calc::PulleyChoice& c : r.vary)
-        request["vary"].push_back({{"pulley", std::string(calc::inputInfo(c.pulley).name)}, {"values", c.values}});
+        request["vary"].push_back(
+            jsonObject({{"pulley", std::string(calc::inputInfo(c.pulley).name)}, {"values", c.values}}));
     request["limit"] = r.limit;
     request["keep_gearing"] = r.keepGearing;
     request["speed_unit"] = std::string(calc::unitSuffix(unit));
