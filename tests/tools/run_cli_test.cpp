@@ -329,6 +329,11 @@ TEST_F(RunCli, Refusals)
     refused(with({"--straight", "30", "--track", "30@25"}), "cannot go together");
     refused(with({"--clutch", "16"}), "--clutch \"16\" needs --rank");
     refused(with({"--track", "thirty"}), "--track \"thirty\"");
+    // What was typed comes back escaped, never as a terminal's control.
+    const Outcome escaped = run(with({"--track", "30@25;\x1b[31m"}));
+    EXPECT_EQ(escaped.status, 2);
+    EXPECT_EQ(escaped.err.find('\x1b'), std::string::npos) << escaped.err;
+    EXPECT_NE(escaped.err.find("\\x1b[31"), std::string::npos) << escaped.err;
     const std::string out = (dir / "out.svg").string();
     refused(with({"--straight", "30", "--rank", "2nd", "--svg", out}), "cannot go together");
 }

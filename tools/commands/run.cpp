@@ -237,7 +237,7 @@ void addEventExtras(report::Document& doc, const run::RunResult& r, Format forma
     if (const run::RunEvent* e = r.first(run::EventKind::shiftStarted)) {
         doc.extras.push_back(extra("shift_started_s", "Shift started at", "s", e->at.t, run::kTimeDecimals, format));
         doc.extras.push_back(extra("shift_started_m", "Shift started after", "m", e->at.x, run::kDistanceDecimals, format));
-    } else {
+    } else if (r.last.gear == 1) {
         doc.notes.push_back("the car does not get to its shift on this run");
     }
     if (const run::RunEvent* e = r.first(run::EventKind::shiftEnded))
