@@ -313,7 +313,7 @@ CsvImport importCsv(std::string_view bytes, const CsvOptions& options, std::stri
         if (f.point) {
             r.line = lineOf[*f.point];
             r.refusalText = "line " + std::to_string(*r.line) + ": " + f.reason;
-        } else if (f.field == Refusal::Field::points) {
+        } else if (f.field == Refusal::Field::points && t.points.size() < 2) {
             // "the table has 1 point": said of the file.
             r.refusalText = "the file has " + std::to_string(t.points.size()) +
                             (t.points.size() == 1 ? " point" : " points") + " below its header (line " +

@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "calc/fperror.h"
 #include "garage/error.h"
 #include "garage/share.h"
 #include "garageaccess.h"
@@ -84,6 +85,12 @@ int CommandLine::run(int argc, char** argv)
         const bool request = e.kind() == K::notFound || e.kind() == K::duplicateName || e.kind() == K::invalid;
         printError(oneLine(e.what()), commandPath(*given()));
         return request ? 2 : 1;
+    } catch (const calc::FloatError& e) {
+        // Exact figures too long for the arithmetic (an engine table of many
+        // decimals, say): said plainly, never a crash.
+        printError(std::string("cannot work this out: ") + e.what() + " (fewer decimals may do)",
+                   commandPath(*given()));
+        return 1;
     }
 }
 

@@ -61,6 +61,15 @@ TEST(CsvImport, ReadsEachDelimiterAndColumnChoice)
     }
 }
 
+// Twelve points of nine decimals each, on both sides.
+constexpr const char* kLongDecimals = "rpm,torque\n"
+                                      "11734.733068297,0.508495730\n14695.247767551,0.262050095\n"
+                                      "15864.189212348,0.262455407\n17339.707076898,0.350542714\n"
+                                      "18363.520724767,0.992379915\n20569.195789171,0.382122033\n"
+                                      "22146.004395478,0.256418835\n24004.574012672,0.496483003\n"
+                                      "26252.608104260,0.442106685\n29203.134745481,0.841411915\n"
+                                      "31962.553504709,0.763135165\n34303.726064310,0.894337824\n";
+
 TEST(CsvImport, RefusalsNameTheLine)
 {
     const struct {
@@ -85,6 +94,10 @@ TEST(CsvImport, RefusalsNameTheLine)
         {"header only", "rpm,torque\n\n", {}, std::nullopt,
          "the file has 0 points below its header (line 1); a table needs at least 2"},
         {"empty", "\n \n", {}, std::nullopt, "the file holds no header and no points"},
+        // A refusal of the whole table that is not about its count says its own reason.
+        {"peaks too long to work out", std::string(kLongDecimals), {}, std::nullopt,
+         "the table's decimals are too long for its peak torque and power to be worked out exactly; fewer "
+         "decimals will do"},
         {"no delimiter", "rpm torque\n10000 0.2\n", {}, 1,
          "line 1: the header holds no tab, semicolon or comma: a table needs an rpm column and a value column"},
         {"short line", "rpm,torque\n10000,0.2\n20000\n", {}, 3,

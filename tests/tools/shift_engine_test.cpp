@@ -284,6 +284,25 @@ TEST_F(ShiftEngine, Refusals)
     }
 }
 
+// A table whose exact best shift is too long for the arithmetic is said in
+// one line with a failure status, never a crash.
+TEST_F(ShiftEngine, FiguresTooLongToWorkOutAreSaidNotACrash)
+{
+    const std::string table = write("long.csv", "rpm,torque\n"
+                                                "11325.182540039,0.236406413\n12381.162296831,0.734379873\n"
+                                                "15234.499669927,0.965974909\n17577.156953470,0.756671867\n"
+                                                "20269.639810814,0.609336875\n22615.376247204,0.267409691\n"
+                                                "24738.588717143,0.240642847\n25781.015293232,0.958303050\n"
+                                                "28769.779933911,0.797582865\n29979.565412094,0.904765445\n"
+                                                "32891.149519330,0.565799330\n35676.209170749,0.987077445\n");
+    const Outcome r = run({"shift", "--line", "35 19 22 21 24 47 18 16 44 48 61.0 60.0 40000 0", "--engine-file",
+                           table});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("veltrane-calc shift: cannot work this out"), std::string::npos) << r.err;
+}
+
 TEST_F(ShiftEngine, TheSetupsEngineShoesAndRegearAndGarageCompare)
 {
     const std::string table = "rpm,torque\n20000,0.5\n40000,0.1\n";
