@@ -6,12 +6,17 @@
 //   BM_Crossings       the crossings alone
 //   BM_CsvImport       importCsv of 10,000 lines, parsed and validated
 //   BM_CsvPreview      previewCsv of the same text (all lines counted)
+//   BM_CurveChart/N    chart::curveChart of the example's curve at N points
+//                      (35 and 1,000): how the Engine tab's redraw grows
+//                      with the table
+//   BM_ForceChart/N    chart::forceChart of the same on the T1's gears
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "calc/inputs.h"
+#include "chart/enginecharts.h"
 #include "engine/bestshift.h"
 #include "engine/csvimport.h"
 #include "engine/examples.h"
@@ -91,6 +96,39 @@ void BM_CsvPreview(benchmark::State& state)
         benchmark::DoNotOptimize(engine::previewCsv(text, {}));
 }
 BENCHMARK(BM_CsvPreview)->Unit(benchmark::kMillisecond);
+
+// The .21 example's curve sampled at `points` points from its first rpm to
+// its last, rpm to 3 decimals, as bench_engine_edit builds it.
+engine::Engine exampleAt(long points)
+{
+    engine::EngineText t = engine::textOf(*engine::exampleEngine(".21 example"));
+    t.points.clear();
+    for (long i = 0; i < points; ++i) {
+        const calc::Rational rpm =
+            calc::Rational(engine::kExampleFirstRpm) +
+            calc::Rational(engine::kExampleLastRpm - engine::kExampleFirstRpm) * calc::Rational(i, points - 1);
+        t.points.push_back({calc::roundedText(rpm, 3), calc::roundedText(engine::exampleTorque(calc::Rational(46, 100), rpm),
+                                                                         engine::kExampleDecimals)});
+    }
+    return *engine::parseEngine(t).engine;
+}
+
+void BM_CurveChart(benchmark::State& state)
+{
+    const engine::Engine e = exampleAt(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart::curveChart(e));
+}
+BENCHMARK(BM_CurveChart)->Arg(35)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ForceChart(benchmark::State& state)
+{
+    const engine::Engine e = exampleAt(state.range(0));
+    const engine::BestShiftAnswer a = engine::bestShift(e, kKorvellT1, 38000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart::forceChart(e, kKorvellT1, calc::SpeedUnit::kmh, a.shift, 38000, "T1"));
+}
+BENCHMARK(BM_ForceChart)->Arg(35)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

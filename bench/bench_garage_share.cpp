@@ -90,7 +90,7 @@ void print(const char* what, double calc, double shell, bool haveShell)
                 shell * 1e3, calc / shell);
 }
 
-int run(const fs::path& dir)
+int measure(const fs::path& dir)
 {
     const fs::path full = dir / "garage.sqlite", fresh = dir / "fresh.sqlite", document = dir / "setups.json",
                    script = dir / "import.sql";
@@ -162,7 +162,7 @@ int main()
         return 1;
     const ScratchFolder scratch{pattern};
     try {
-        return run(scratch.dir);
+        return measure(scratch.dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

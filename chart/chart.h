@@ -15,6 +15,9 @@ struct ChartAxis {
     double minimum = 0, maximum = 1;
     bool whole = false;      // counts: ticks at whole numbers only
     bool endsAtData = false; // the axis spans exactly minimum to maximum, not to the next tick
+    // Ticks no finer than this many decimals, the figures' own (none: -1), so
+    // that no tick label shows more digits than the figures do.
+    int mostDecimals = -1;
 };
 
 struct ChartSeries {

@@ -58,7 +58,9 @@ Chart forceChart(const engine::Engine& e, const calc::DriveInputs& in, calc::Spe
         }
     }
     c.x = {"Road speed (" + speedUnit(unit) + ")", 0, fastest * 1.05};
+    c.x.mostDecimals = engine::kSpeedDecimals;
     c.left = {"Force at the rear tyre (N)", 0, most * 1.1};
+    c.left.mostDecimals = engine::kForceDecimals;
     c.series = {first, second};
     // The racer's shift: an upright line at its speed in 1st.
     if (!bestShiftRpm || *bestShiftRpm != calc::Rational(currentShiftRpm)) {
@@ -74,7 +76,7 @@ Chart forceChart(const engine::Engine& e, const calc::DriveInputs& in, calc::Spe
         const double v = toDouble(speed), f = t ? toDouble(engine::wheelForce(in, calc::firstGear(in), *t)) : 0;
         c.series.push_back({"best shift", kMark, 2, false, false, true, {{v, f}}});
         c.labels.push_back({v, f,
-                            "best shift " + rpmText(n) + " rpm, " + engine::roundedText(speed, calc::kSpeedDecimals) +
+                            "best shift " + rpmText(n) + " rpm, " + engine::roundedText(speed, engine::kSpeedDecimals) +
                                 " " + speedUnit(unit),
                             false, Placement::aboveRight});
     }
@@ -100,10 +102,13 @@ Chart curveChart(const engine::Engine& e, std::optional<engine::Unit> torqueUnit
             rpm.push_back(p.rpm.value);
     rpm.push_back(top);
     double mostTorque = 0, mostPower = 0;
+    // The samples rise: the walk passes over the table once.
+    engine::CurveWalk walk(e);
     const auto add = [&](const calc::Rational& n) {
         const double x = calc::roundedToDouble(n.value());
-        torque.points.push_back({x, toDouble(engine::inUnit(*e.torqueAt(n), tu))});
-        power.points.push_back({x, toDouble(engine::inUnit(*e.powerAt(n), pu))});
+        const engine::CurveWalk::TorqueAndPower at = *walk.at(n);
+        torque.points.push_back({x, toDouble(engine::inUnit(at.torque, tu))});
+        power.points.push_back({x, toDouble(engine::inUnit(at.power, pu))});
         mostTorque = std::max(mostTorque, torque.points.back().second);
         mostPower = std::max(mostPower, power.points.back().second);
     };
@@ -115,21 +120,20 @@ Chart curveChart(const engine::Engine& e, std::optional<engine::Unit> torqueUnit
     }
     c.x = {"Engine speed (rpm)", calc::roundedToDouble(e.lowestRpm().value()), calc::roundedToDouble(top.value()), false,
            true};
+    c.x.mostDecimals = engine::kRpmDecimals;
     c.left = {"Torque (" + tSymbol + ")", 0, mostTorque * 1.1};
+    c.left.mostDecimals = engine::unitDecimals(tu);
     c.right = ChartAxis{"Power (" + pSymbol + ")", 0, mostPower * 1.1};
+    c.right->mostDecimals = engine::unitDecimals(pu);
     c.series = {torque, power};
-    // Peaks to four significant figures or so in any unit.
-    const auto figure = [](const engine::PiMultiple& v) {
-        const double x = std::abs(toDouble(v));
-        return engine::roundedText(v, x >= 1000 ? 0 : x >= 100 ? 1 : x >= 10 ? 2 : 3);
-    };
+    // The peaks as every view shows them.
     const engine::Peak pt = engine::peakTorque(e), pp = engine::peakPower(e);
     const engine::PiMultiple t = engine::inUnit(pt.value, tu), p = engine::inUnit(pp.value, pu);
     c.labels.push_back({calc::roundedToDouble(pt.rpm.value()), toDouble(t),
-                        "peak torque " + figure(t) + " " + tSymbol + " at " + rpmText(pt.rpm) + " rpm", false,
+                        "peak torque " + engine::shownText(pt.value, tu) + " " + tSymbol + " at " + rpmText(pt.rpm) + " rpm", false,
                         Placement::aboveLeft});
     c.labels.push_back({calc::roundedToDouble(pp.rpm.value()), toDouble(p),
-                        "peak power " + figure(p) + " " + pSymbol + " at " + rpmText(pp.rpm) + " rpm", true,
+                        "peak power " + engine::shownText(pp.value, pu) + " " + pSymbol + " at " + rpmText(pp.rpm) + " rpm", true,
                         Placement::aboveRight});
     return c;
 }

@@ -59,7 +59,7 @@ struct AxisTicks {
 
 AxisTicks axisTicks(const ChartAxis& axis, int mostTicks)
 {
-    const Ticks t = niceTicks(axis.minimum, axis.maximum, mostTicks, axis.whole);
+    const Ticks t = niceTicks(axis.minimum, axis.maximum, mostTicks, axis.whole, axis.mostDecimals);
     AxisTicks a;
     a.from = t.values.front(), a.to = t.values.back();
     const bool exact = axis.endsAtData && std::isfinite(axis.minimum) && std::isfinite(axis.maximum) &&

@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "calc/numfmt.h"
+#include "calc/sheet.h"
 
 namespace chart {
 
-Ticks niceTicks(double minimum, double maximum, int mostTicks, bool whole)
+Ticks niceTicks(double minimum, double maximum, int mostTicks, bool whole, int mostDecimals)
 {
     mostTicks = std::clamp(mostTicks, 3, 1000); // a range across zero needs three
     if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(maximum - minimum))
@@ -26,7 +27,7 @@ Ticks niceTicks(double minimum, double maximum, int mostTicks, bool whole)
         const double power = std::pow(10.0, exponent);
         for (const double m : {1.0, 2.0, 5.0}) {
             const double step = m * power;
-            if (whole && step < 1)
+            if ((whole && step < 1) || (mostDecimals >= 0 && -exponent > mostDecimals))
                 continue;
             const double first = std::floor(minimum / step + 1e-9);
             // Two ticks at least, where the range is within rounding of a step.
@@ -111,7 +112,7 @@ std::vector<std::string> tickTexts(const Ticks& ticks)
 
 std::string rpmText(const calc::Rational& rpm)
 {
-    std::string s = calc::roundedText(rpm, 0);
+    std::string s = calc::roundedText(rpm, calc::kRpmDecimals);
     const std::size_t sign = !s.empty() && s.front() == '-' ? 1 : 0;
     for (std::size_t i = s.size(); i > sign + 3; i -= 3)
         s.insert(i - 3, 1, ',');

@@ -10,14 +10,15 @@ namespace chart {
 // Tick positions covering [minimum, maximum]: the multiples of the smallest
 // step of 1, 2 or 5 times a power of ten that needs no more than mostTicks of
 // them (at least 3), and the number of decimals their labels need. With whole,
-// the step is at least 1, for things that are counted. A range that is empty
+// the step is at least 1, for things that are counted; with mostDecimals 0 or
+// more, the labels need no more decimals than that. A range that is empty
 // or not finite is taken as one unit from its minimum, or as [0, 1].
 struct Ticks {
     std::vector<double> values;
     double step = 1;
     int decimals = 0;
 };
-Ticks niceTicks(double minimum, double maximum, int mostTicks = 8, bool whole = false);
+Ticks niceTicks(double minimum, double maximum, int mostTicks = 8, bool whole = false, int mostDecimals = -1);
 
 // A figure as charts show it, in tick labels and others: fixed decimals,
 // a real minus sign, no "-0"; rounded once from the value, an exact half away

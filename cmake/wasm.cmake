@@ -26,8 +26,14 @@ target_link_options(bench_core PRIVATE -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 -sALLOW_
 set_target_properties(bench_core PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 add_subdirectory(web/core)
 
-# The page downloads the module: the JSON reading and writing, run once a
-# change, is built for size; calc/ stays built for speed.
+# The page downloads the module: everything is built for size but the
+# software extended arithmetic, which every step of the calculator runs
+# through (built for size as well, a recalculation takes 2.5 times as long).
 foreach(target veltrane_garage_share veltrane_engine veltrane_report veltrane_core_api)
-    target_compile_options(${target} PRIVATE -Os)
+    target_compile_options(${target} PRIVATE -Oz)
 endforeach()
+get_target_property(calc_sources veltrane_calc SOURCES)
+list(FILTER calc_sources INCLUDE REGEX "\\.cpp$")
+list(REMOVE_ITEM calc_sources softext.cpp)
+list(TRANSFORM calc_sources PREPEND ${PROJECT_SOURCE_DIR}/calc/)
+set_property(SOURCE ${calc_sources} DIRECTORY ${PROJECT_SOURCE_DIR}/calc APPEND PROPERTY COMPILE_OPTIONS -Oz)

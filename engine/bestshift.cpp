@@ -346,7 +346,7 @@ namespace {
 
 std::string grouped(const Rational& v)
 {
-    std::string s = calc::roundedText(v, 0);
+    std::string s = calc::roundedText(v, kRpmDecimals);
     const std::size_t digitsStart = s.front() == '-' ? 1 : 0;
     for (std::size_t i = s.size(); i > digitsStart + 3; i -= 3)
         s.insert(i - 3, 1, ',');
@@ -496,11 +496,13 @@ calc::Sheet forceSheet(const Engine& e, const calc::DriveInputs& in, calc::Speed
     sheet.columns = forceColumns(unit);
     sheet.rows.reserve(speeds.size());
     const auto number = [](calc::ext v) { return calc::Cell{calc::numberText(v), v, true}; };
+    // Speeds rise, and so does each gear's rpm: one walk over the table each.
+    CurveWalk walks[2] = {CurveWalk(e), CurveWalk(e)};
     for (const Rational& s : speeds) {
         std::vector<calc::Cell> row;
         row.push_back(number(PiMultiple{s, 1}.value()));
         for (int g = 0; g < 2; ++g) {
-            const std::optional<PiMultiple> t = e.torqueAt(s / perRpm[g]);
+            const std::optional<PiMultiple> t = walks[g].torqueAt(s / perRpm[g]);
             row.push_back(t ? number(wheelForce(in, gears[g], *t).value()) : calc::Cell{"", 0, false});
         }
         sheet.rows.push_back(std::move(row));

@@ -9,9 +9,9 @@
 //     if (calc::hasError(a.findings)) refuse(a.findings);     // 2nd not taller than 1st
 //     else {
 //         const engine::BestShift& b = *a.shift;
-//         calc::roundedText(b.rpm, 0);                        // "37130"
-//         engine::roundedText(b.speedKmh, 2);                 // road speed there
-//         calc::signedRoundedText(b.fromCurrent, 0);          // current shift - best
+//         calc::roundedText(b.rpm, kRpmDecimals);             // "37130"
+//         engine::roundedText(b.speedKmh, kSpeedDecimals);    // road speed there
+//         calc::signedRoundedText(b.fromCurrent, kRpmDecimals); // current shift - best
 //         // a.findings: notes (several crossings, none, ...) to show beside it
 //     }
 //     engine::preloadSentence(b.rpm, Rational(39000));        // "to shift at 37,130 rpm ..."
@@ -126,7 +126,6 @@ Rational shiftAfterRegear(const Rational& engineRpm, calc::Gear before, calc::Ge
 // The spring preload that moves a shift from `from` to `to` rpm, as a
 // multiple of the present one: (to / from)², the shoes' pull being m·ω²·r.
 Rational preloadRatio(const Rational& from, const Rational& to);
-inline constexpr int kPreloadDecimals = 3;
 // "to shift at 37,130 rpm instead of 39,000, set the spring to 0.906 × its
 // present preload": rpm rounded to whole and grouped, the ratio to
 // kPreloadDecimals.
@@ -144,7 +143,6 @@ std::string preloadSentence(const Rational& to, const Rational& from);
 // forces carry π or 1/π: their cells hold the extended value (no exact
 // ratio), as the rollouts do. FloatError where the exact arithmetic
 // overflows.
-inline constexpr int kForceDecimals = 2;
 inline constexpr int kPowerSamples = 8;
 std::vector<calc::Column> forceColumns(calc::SpeedUnit unit);
 calc::Sheet forceSheet(const Engine& e, const calc::DriveInputs& in, calc::SpeedUnit unit,

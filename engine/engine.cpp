@@ -35,6 +35,7 @@ struct UnitRow {
     Quantity quantity;
     std::string_view key, symbol;
     Int num, den; // one of the unit in N·m or W
+    int decimals; // shown
 };
 
 // oz-in: 0.028349523125 kg * 9.80665 m/s^2 * 0.0254 m.
@@ -42,14 +43,14 @@ constexpr Int kOzInNum = Int{28349523125} * 980665 * 254;
 constexpr Int kOzInDen = Int{1000000000000} * 100000 * 10000;
 
 constexpr UnitRow kUnitRows[] = {
-    {Unit::Nm, Quantity::torque, "Nm", "N·m", 1, 1},
-    {Unit::Nmm, Quantity::torque, "Nmm", "N·mm", 1, 1000},
-    {Unit::ozIn, Quantity::torque, "oz-in", "oz-in", kOzInNum, kOzInDen},
-    {Unit::kgfCm, Quantity::torque, "kgf-cm", "kgf·cm", 980665, 10000000},
-    {Unit::W, Quantity::power, "W", "W", 1, 1},
-    {Unit::kW, Quantity::power, "kW", "kW", 1000, 1},
-    {Unit::hp, Quantity::power, "hp", "hp", Int{74569987158227022}, Int{100000000000000}},
-    {Unit::PS, Quantity::power, "PS", "PS", 73549875, 100000},
+    {Unit::Nm, Quantity::torque, "Nm", "N·m", 1, 1, 4},
+    {Unit::Nmm, Quantity::torque, "Nmm", "N·mm", 1, 1000, 1},
+    {Unit::ozIn, Quantity::torque, "oz-in", "oz-in", kOzInNum, kOzInDen, 2},
+    {Unit::kgfCm, Quantity::torque, "kgf-cm", "kgf·cm", 980665, 10000000, 3},
+    {Unit::W, Quantity::power, "W", "W", 1, 1, 1},
+    {Unit::kW, Quantity::power, "kW", "kW", 1000, 1, 4},
+    {Unit::hp, Quantity::power, "hp", "hp", Int{74569987158227022}, Int{100000000000000}, 4},
+    {Unit::PS, Quantity::power, "PS", "PS", 73549875, 100000, 4},
 };
 
 const UnitRow& row(Unit u)
@@ -134,6 +135,8 @@ std::string unitKeyList()
     return s;
 }
 
+int unitDecimals(Unit u) { return row(u).decimals; }
+
 Rational unitFactor(Unit u)
 {
     const UnitRow& r = row(u);
@@ -190,6 +193,8 @@ PiMultiple inUnit(const PiMultiple& si, Unit u)
     return {si.coefficient / unitFactor(u), si.piPower};
 }
 
+std::string shownText(const PiMultiple& si, Unit u) { return roundedText(inUnit(si, u), unitDecimals(u)); }
+
 PiMultiple powerFromTorque(const PiMultiple& torqueNm, const Rational& rpm)
 {
     return {torqueNm.coefficient * rpm / Rational(30), torqueNm.piPower + 1};
@@ -207,18 +212,29 @@ Rational Engine::highestRpm() const
     return revLimit_ ? revLimit_->value : points_.back().rpm.value;
 }
 
+namespace {
+
+// The value at rpm on the line from points[k], the last point at or below
+// it: one formula for every reader, so that all give the same exact value.
+Rational valueFrom(const std::vector<Point>& points, std::size_t k, const Rational& rpm)
+{
+    const Point& a = points[k];
+    if (a.rpm.value == rpm || k + 1 == points.size())
+        return a.value.value;
+    const Point& b = points[k + 1];
+    return a.value.value +
+           (b.value.value - a.value.value) * ((rpm - a.rpm.value) / (b.rpm.value - a.rpm.value));
+}
+
+} // namespace
+
 std::optional<Rational> Engine::valueAt(const Rational& rpm) const
 {
     if (rpm < lowestRpm() || rpm > highestRpm())
         return std::nullopt;
     auto after = std::upper_bound(points_.begin(), points_.end(), rpm,
                                   [](const Rational& r, const Point& p) { return r < p.rpm.value; });
-    const Point& a = *(after - 1);
-    if (a.rpm.value == rpm || after == points_.end())
-        return a.value.value;
-    const Point& b = *after;
-    return a.value.value +
-           (b.value.value - a.value.value) * ((rpm - a.rpm.value) / (b.rpm.value - a.rpm.value));
+    return valueFrom(points_, static_cast<std::size_t>(after - points_.begin()) - 1, rpm);
 }
 
 std::optional<PiMultiple> Engine::torqueAt(const Rational& rpm) const
@@ -237,6 +253,38 @@ std::optional<PiMultiple> Engine::powerAt(const Rational& rpm) const
         return std::nullopt;
     const PiMultiple si{*v * unitFactor(unit_), 0};
     return quantity() == Quantity::power ? si : powerFromTorque(si, rpm);
+}
+
+std::optional<Rational> CurveWalk::valueAt(const Rational& rpm)
+{
+    if (rpm < e_->lowestRpm() || rpm > e_->highestRpm())
+        return std::nullopt;
+    const std::vector<Point>& points = e_->points();
+    if (rpm < points[segment_].rpm.value)
+        segment_ = 0;
+    while (segment_ + 1 < points.size() && points[segment_ + 1].rpm.value <= rpm)
+        ++segment_;
+    return valueFrom(points, segment_, rpm);
+}
+
+std::optional<PiMultiple> CurveWalk::torqueAt(const Rational& rpm)
+{
+    const std::optional<Rational> v = valueAt(rpm);
+    if (!v)
+        return std::nullopt;
+    const PiMultiple si{*v * unitFactor(e_->unit()), 0};
+    return e_->quantity() == Quantity::torque ? si : torqueFromPower(si, rpm);
+}
+
+std::optional<CurveWalk::TorqueAndPower> CurveWalk::at(const Rational& rpm)
+{
+    const std::optional<Rational> v = valueAt(rpm);
+    if (!v)
+        return std::nullopt;
+    const PiMultiple si{*v * unitFactor(e_->unit()), 0};
+    if (e_->quantity() == Quantity::torque)
+        return TorqueAndPower{si, powerFromTorque(si, rpm)};
+    return TorqueAndPower{torqueFromPower(si, rpm), si};
 }
 
 struct Builder {
@@ -347,7 +395,20 @@ Parsed parseEngine(const EngineText& t, bool decimalComma)
                                             rpmText(points.back().rpm) + "), where the curve ends");
         revLimit = std::move(d);
     }
-    return {Builder::make(t.name, t.notes, *unit, std::move(points), std::move(revLimit)), std::nullopt};
+    Parsed parsed{Builder::make(t.name, t.notes, *unit, std::move(points), std::move(revLimit)), std::nullopt};
+    // Every engine read has its peaks in every unit: a table whose decimals
+    // are too long for them to be worked out exactly is refused here, not
+    // wherever the peaks are shown.
+    try {
+        const Peak torque = peakTorque(*parsed.engine);
+        const Peak power = peakPower(*parsed.engine);
+        for (Unit u : kUnits)
+            (void)inUnit(quantityOf(u) == Quantity::torque ? torque.value : power.value, u);
+    } catch (const calc::FloatError&) {
+        return refused(F::points, "the table's decimals are too long for its peak torque and power to be worked "
+                                  "out exactly; fewer decimals will do");
+    }
+    return parsed;
 }
 
 EngineText textOf(const Engine& e)
@@ -388,20 +449,24 @@ bool isPoint(const Engine& e, const Rational& rpm)
     return it != pts.end() && it->rpm.value == rpm;
 }
 
-// The largest of f over the corners (and extra candidates), the lowest rpm
-// where it ties. f gives the compared quantity as an exact ratio.
-template <class F>
-Peak largest(const Engine& e, std::vector<Rational> candidates, F f, int piPower)
+// The largest of g over the corners (and extra candidates), the lowest rpm
+// where it ties, as g × scale. g is compared without the unit's factor, whose
+// long denominator (oz-in) would otherwise leave the exact arithmetic for
+// tables of ordinary decimals; the factor is applied once, to the peak.
+template <class G>
+Peak largest(const Engine& e, std::vector<Rational> candidates, G g, const Rational& scale, int piPower)
 {
     std::sort(candidates.begin(), candidates.end());
-    Peak best{candidates.front(), {f(candidates.front()), piPower}, true};
+    Rational bestRpm = candidates.front();
+    Rational bestValue = g(bestRpm);
     for (const Rational& n : candidates) {
-        const Rational v = f(n);
-        if (v > best.value.coefficient)
-            best = {n, {v, piPower}, true};
+        const Rational v = g(n);
+        if (v > bestValue) {
+            bestRpm = n;
+            bestValue = v;
+        }
     }
-    best.atPoint = isPoint(e, best.rpm);
-    return best;
+    return {bestRpm, {bestValue * scale, piPower}, isPoint(e, bestRpm)};
 }
 
 } // namespace
@@ -410,16 +475,16 @@ Peak peakTorque(const Engine& e)
 {
     const Rational f = unitFactor(e.unit());
     if (e.quantity() == Quantity::torque)
-        return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n) * f; }, 0);
+        return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n); }, f, 0);
     // P / n on a straight P = a + b·n is a / n + b: monotonic in a segment.
-    return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n) * f * Rational(30) / n; }, -1);
+    return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n) / n; }, f * Rational(30), -1);
 }
 
 Peak peakPower(const Engine& e)
 {
     const Rational f = unitFactor(e.unit());
     if (e.quantity() == Quantity::power)
-        return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n) * f; }, 0);
+        return largest(e, corners(e), [&](const Rational& n) { return *e.valueAt(n); }, f, 0);
     // n · T(n) with T = a + b·n peaks at n = -a / 2b where b < 0.
     std::vector<Rational> candidates = corners(e);
     const Rational top = e.highestRpm();
@@ -435,7 +500,7 @@ Peak peakPower(const Engine& e)
         if (n0 < n && n < n1 && n < top)
             candidates.push_back(n);
     }
-    return largest(e, candidates, [&](const Rational& n) { return *e.valueAt(n) * n * f / Rational(30); }, 1);
+    return largest(e, candidates, [&](const Rational& n) { return *e.valueAt(n) * n; }, f / Rational(30), 1);
 }
 
 } // namespace engine

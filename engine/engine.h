@@ -13,7 +13,7 @@
 //     engine::Parsed p = engine::parseEngine(t);
 //     if (!p.engine) { show(engine::describe(*p.refusal)); return; }  // "point 2: rpm ..."
 //     const engine::Engine& e = *p.engine;
-//     engine::Peak pt = engine::peakTorque(e);   // N·m; pt.rpm exact, engine::roundedText(pt.value, 3)
+//     engine::Peak pt = engine::peakTorque(e);   // N·m; pt.rpm exact, engine::shownText(pt.value, u)
 //     engine::EngineText back = engine::textOf(e); // the very texts that were read
 //
 // The best shift and where to set it are in engine/bestshift.h, the CSV
@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "calc/rational.h"
+#include "calc/sheet.h"
 
 namespace engine {
 
@@ -84,6 +85,21 @@ std::string unitKeyList();
 // hp 550 ft·lbf/s = 745.69987158227022; PS 75 kgf·m/s = 735.49875.
 Rational unitFactor(Unit u);
 
+// ---- Decimals shown --------------------------------------------------------
+
+// What follows from a table is shown rounded once from its exact value, half
+// away from zero, with these decimals in every view (the command line, the
+// charts' labels and ticks, the window), so that a figure reads the same
+// wherever it appears. The table's own numbers are shown as written.
+//
+// A torque or power in u: about 0.0001 N·m or 0.1 W in every unit
+// (N·m 4, N·mm 1, oz-in 2, kgf·cm 3; W 1, kW 4, hp 4, PS 4).
+int unitDecimals(Unit u);
+inline constexpr int kRpmDecimals = calc::kRpmDecimals;     // engine speed, as every rpm
+inline constexpr int kSpeedDecimals = calc::kSpeedDecimals; // road speed, as every speed
+inline constexpr int kForceDecimals = 2;                    // wheel force at the rear tyre, N
+inline constexpr int kPreloadDecimals = 3;                  // the spring's preload ratio
+
 // ---- Quantities with π ---------------------------------------------------
 
 // coefficient × π^piPower (piPower -1, 0 or 1): power from torque and
@@ -105,6 +121,9 @@ PiMultiple inUnit(const PiMultiple& si, Unit u);
 // Power in W at rpm from torque in N·m (T·π·n/30), and back.
 PiMultiple powerFromTorque(const PiMultiple& torqueNm, const Rational& rpm);
 PiMultiple torqueFromPower(const PiMultiple& powerW, const Rational& rpm);
+// A torque in N·m or a power in W (as torqueAt, powerAt and Peak give them)
+// in u, rounded once to unitDecimals(u): "0.4600" for 0.46 N·m in N·m.
+std::string shownText(const PiMultiple& si, Unit u);
 
 // ---- The engine ----------------------------------------------------------
 
@@ -150,6 +169,27 @@ private:
     Unit unit_ = Unit::Nm;
     std::vector<Point> points_;
     std::optional<Decimal> revLimit_;
+};
+
+// The curve read upwards, for a sweep of many rpm: each rpm's segment is
+// found from the last one's, so values at ascending rpm cost one pass over
+// the table (an rpm below the last one asked starts again from the first
+// point). The values are exactly those of Engine::valueAt, torqueAt and
+// powerAt. The engine must outlive it.
+class CurveWalk {
+public:
+    explicit CurveWalk(const Engine& e) noexcept : e_(&e) {}
+    std::optional<Rational> valueAt(const Rational& rpm);
+    std::optional<PiMultiple> torqueAt(const Rational& rpm);
+    // Torque in N·m and power in W at one rpm, from one value.
+    struct TorqueAndPower {
+        PiMultiple torque, power;
+    };
+    std::optional<TorqueAndPower> at(const Rational& rpm);
+
+private:
+    const Engine* e_;
+    std::size_t segment_ = 0; // the point at or below the last rpm asked
 };
 
 // The texts of an engine: what the garage, the share format, the CSV import

@@ -328,7 +328,7 @@ SideShift bestShiftOf(Garage& garage, const EngineSide& side)
                                                         side.inputs[calc::indexOf(calc::Input::enginerpm)]);
     if (!a.shift)
         return {std::nullopt, "refused"};
-    return {a.shift->rpm, calc::roundedText(a.shift->rpm, calc::kRpmDecimals)};
+    return {a.shift->rpm, calc::roundedText(a.shift->rpm, engine::kRpmDecimals)};
 }
 
 } // namespace
@@ -343,7 +343,7 @@ void addEngineRows(Garage& garage, const EngineSide& left, const EngineSide& rig
     CompareRow shiftRow{"best_shift_rpm", "Best shift (rpm)", l.text, r.text, l.text != r.text, "",
                         l.rpm && r.rpm ? "rpm" : ""};
     if (l.rpm && r.rpm && *l.rpm != *r.rpm)
-        shiftRow.delta = calc::signedRoundedText(*r.rpm - *l.rpm, calc::kRpmDecimals) + " rpm";
+        shiftRow.delta = calc::signedRoundedText(*r.rpm - *l.rpm, engine::kRpmDecimals) + " rpm";
     c.figures.push_back(std::move(shiftRow));
 }
 

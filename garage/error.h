@@ -23,6 +23,7 @@ public:
         untrusted,     // a folder, file or link another user owns or may write
         unsoundSetup,  // a setup in the file fails the checks of an import
         unsoundEngine, // an engine in the file fails the checks of an import
+        unsoundCar,    // a car's physics in the file fail their checks
         io,            // any other failure of the system or the database
     };
 

@@ -213,6 +213,7 @@ std::vector<RevisionColumn<Record, Rev>> historyColumns(const std::string& owner
 
 using SetupHistory = History<Setup, Revision>;
 using EngineHistory = History<Engine, EngineRevision>;
+using CarHistory = History<Car, CarRevision>;
 
 // The texts, the temperature, the engine, then the fourteen inputs by their
 // control names.
@@ -296,6 +297,35 @@ const EngineHistory& keptEngines()
     return h;
 }
 
+// The name, then each parameter of the car's physics under its key, in its
+// 10^-decimals units.
+const CarHistory& keptCars()
+{
+    static const CarHistory h = [] {
+        using C = CarHistory::Column;
+        std::vector<C> f{textColumn("name", &Car::name, &CarRevision::car)};
+        for (std::size_t i = 0; i < run::kParameterCount; ++i) {
+            const std::string key(run::kParameters[i].key);
+            f.push_back({key, "INTEGER NOT NULL",
+                         [i](Statement& st, int at, const Entry<Car>& e) { st.bind(at, std::int64_t{e.record.values[i]}); },
+                         [i, key](RowReader& row, CarRevision& r) { r.car.values[i] = row.whole(key); }});
+        }
+        return CarHistory{"cars",
+                          "car_revisions",
+                          "car_id",
+                          "car",
+                          historyColumns<Car, CarRevision>("car_id", "cars", &CarRevision::carId, std::move(f)),
+                          {},
+                          &CarRevision::car,
+                          &CarRevision::carId,
+                          &checkCar,
+                          GarageError::Kind::unsoundCar,
+                          {}}
+            .withSql();
+    }();
+    return h;
+}
+
 // A table of the layout: its CREATE statement as the file keeps it (no ";"),
 // the indexes made on it, the first layout that has it, and whether it is
 // history the file itself keeps from change. A table a newer layout adds
@@ -339,7 +369,8 @@ TableLayout entryLayout(const H& h, int since)
 const std::vector<TableLayout>& tableLayouts()
 {
     static const std::vector<TableLayout> tables{ownerLayout(keptSetups(), 1), entryLayout(keptSetups(), 1),
-                                                 ownerLayout(keptEngines(), 4), entryLayout(keptEngines(), 4)};
+                                                 ownerLayout(keptEngines(), 4), entryLayout(keptEngines(), 4),
+                                                 ownerLayout(keptCars(), 5), entryLayout(keptCars(), 5)};
     return tables;
 }
 
@@ -1849,6 +1880,76 @@ std::vector<std::string> Garage::setupsNamingEngine(std::string_view name)
             out.push_back(st->text(0));
         return out;
     });
+}
+
+std::vector<EngineSummary> Garage::cars()
+{
+    return impl_->summariesOf(keptCars(), false);
+}
+
+std::optional<std::int64_t> Garage::findCar(std::string_view name)
+{
+    impl_->openIfMade();
+    return impl_->read([&] { return impl_->liveId(keptCars(), name); });
+}
+
+CarRevision Garage::loadCar(std::int64_t id, std::optional<int> revision)
+{
+    impl_->openIfMade();
+    CarRevision r = impl_->read([&] { return impl_->mustFetch(keptCars(), id, revision); });
+    if (r.problem)
+        throw impl_->unsound(keptCars(), r);
+    return r;
+}
+
+std::optional<CarRevision> Garage::carNamed(std::string_view name)
+{
+    impl_->openIfMade();
+    const std::optional<CarRevision> r = impl_->read([&]() -> std::optional<CarRevision> {
+        const auto id = impl_->liveId(keptCars(), name);
+        if (!id)
+            return std::nullopt;
+        return impl_->mustFetch(keptCars(), *id, std::nullopt);
+    });
+    if (r && r->problem)
+        throw impl_->unsound(keptCars(), *r);
+    return r;
+}
+
+int Garage::lastCarRevision(std::int64_t id)
+{
+    impl_->openIfMade();
+    if (!impl_->c)
+        return 0;
+    return impl_->read([&] { return impl_->lastSave(keptCars(), id); });
+}
+
+std::vector<CarRevision> Garage::carHistory(std::int64_t id)
+{
+    impl_->openIfMade();
+    return impl_->read([&] { return impl_->historyOf(keptCars(), id); });
+}
+
+std::int64_t Garage::saveCarByName(const Car& car)
+{
+    impl_->check(keptCars(), car);
+    return impl_->write([&] {
+        if (const auto id = impl_->liveId(keptCars(), car.name)) {
+            impl_->appendSave(keptCars(), *id, car);
+            return *id;
+        }
+        return impl_->createRow(keptCars(), car);
+    });
+}
+
+int Garage::removeCar(std::int64_t id)
+{
+    return impl_->write([&] { return impl_->removeRow(keptCars(), id); });
+}
+
+int Garage::restoreCar(std::int64_t id, std::optional<int> revision)
+{
+    return impl_->write([&] { return impl_->restoreRow(keptCars(), id, revision); });
 }
 
 } // namespace garage

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "car.h"
 #include "engine.h"
 #include "error.h"
 #include "setup.h"
@@ -21,7 +22,7 @@
 namespace garage {
 
 // The layout of the file this library writes (PRAGMA user_version).
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 // PRAGMA application_id of a garage: "VELT".
 inline constexpr std::int32_t kApplicationId = 0x56454C54;
 
@@ -79,6 +80,18 @@ struct EngineRevision {
     std::string savedAt;
     bool deleted;
     Engine engine;
+    Change change = Change::saved;
+    int event = 0;
+    std::optional<FieldProblem> problem;
+};
+
+// One entry of a car's history, as Revision is of a setup's.
+struct CarRevision {
+    std::int64_t carId;
+    int number;
+    std::string savedAt;
+    bool deleted;
+    Car car;
     Change change = Change::saved;
     int event = 0;
     std::optional<FieldProblem> problem;
@@ -193,6 +206,22 @@ public:
     int restoreEngine(std::int64_t id, std::optional<int> revision = std::nullopt);
     // The setups not deleted whose latest revision names that engine, by name.
     std::vector<std::string> setupsNamingEngine(std::string_view name);
+
+    // Cars' physics, by the car's name, kept with revisions as engines are
+    // (unsoundCar for values that fail their checks). A setup's car field
+    // names its car.
+    std::vector<EngineSummary> cars();
+    std::optional<std::int64_t> findCar(std::string_view name);
+    CarRevision loadCar(std::int64_t id, std::optional<int> revision = std::nullopt);
+    // The latest revision of the car of that name not deleted; nothing when
+    // the garage has none.
+    std::optional<CarRevision> carNamed(std::string_view name);
+    int lastCarRevision(std::int64_t id);
+    std::vector<CarRevision> carHistory(std::int64_t id);
+    // Creates the car or adds a revision to the one of that name; returns its id.
+    std::int64_t saveCarByName(const Car& car);
+    int removeCar(std::int64_t id);
+    int restoreCar(std::int64_t id, std::optional<int> revision = std::nullopt);
 
 private:
     struct Impl;

@@ -5,9 +5,11 @@
 // are put together, for veltrane-calc and the window alike.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +40,18 @@ struct NoColumn : std::invalid_argument {
 
 // An exact decimal as a JSON number: 610 with two decimals -> 6.1.
 nlohmann::ordered_json decimalJson(std::int64_t scaled, int decimals);
+
+// A member of jsonObject's list. Its value is moved into the object: a
+// mutable member may be, though the list's elements are const.
+struct JsonMember {
+    std::string_view key;
+    mutable nlohmann::ordered_json value;
+};
+
+// An object of these members in this order. Far less code in the page's
+// downloaded core than nlohmann's initializer lists, which find out at run
+// time whether each braced list is an object or an array.
+nlohmann::ordered_json jsonObject(std::initializer_list<JsonMember> members);
 
 // Where a command's setup came from, as given: --preset (its name), --line,
 // --setup with --revision and --garage, and the --set changes in the order

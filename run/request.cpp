@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "calc/quote.h"
 #include "calc/valuelists.h"
 
 namespace run {
@@ -44,7 +45,7 @@ std::string readOption(std::string_view text, const calc::RequestOption& o, std:
 {
     const std::string problem = calc::parseDecimal(text, o.decimals, localeSeparator, scaled);
     if (!problem.empty())
-        return std::string(what) + " \"" + std::string(text) + "\": " + problem;
+        return std::string(what) + " " + calc::quoted(text) + ": " + problem;
     if (scaled < o.minimum || scaled > o.maximum)
         return std::string(what) + " " + std::string(text) + " is outside " + calc::allowedText(o);
     return {};
@@ -71,7 +72,7 @@ std::string parseDistances(std::string_view text, std::string_view localeSeparat
     std::int64_t last = 0;
     for (const std::string_view item : items(text, localeSeparator)) {
         if (item.empty())
-            return "a distance is missing in \"" + std::string(text) + "\"";
+            return "a distance is missing in " + calc::quoted(text);
         std::int64_t scaled = 0;
         if (std::string problem = readOption(item, kStraightLength, localeSeparator, "the distance", scaled);
             !problem.empty())
@@ -93,7 +94,7 @@ std::string parseTrack(std::string_view text, std::string_view localeSeparator, 
     Track out;
     for (std::string_view item : items(text, localeSeparator)) {
         if (item.empty())
-            return "a straight is missing in \"" + std::string(text) + "\"";
+            return "a straight is missing in " + calc::quoted(text);
         std::string_view length = item, speed;
         if (const std::size_t at = item.find('@'); at != std::string_view::npos) {
             length = trimmed(item.substr(0, at));

@@ -23,6 +23,9 @@ inline constexpr calc::RequestOption kStraightLength{"straight", "length of the 
 inline constexpr calc::RequestOption kTraceInterval{
     "trace-interval", "time between trace points besides the steps and events", "s", 3, 0, 10000, 0, 10,
     ", 0 for the steps and events only"};
+// Chart points this far apart in time where the trace is only for a chart
+// (the command's --svg and the window's charts alike).
+inline constexpr ext kChartIntervalS = ext(5) / 1000;
 // Distances of a run: kStraightLength's values, ascending, at most kMostDistances.
 inline constexpr std::string_view kDefaultDistances = "5,10,20,30,40";
 

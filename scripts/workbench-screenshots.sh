@@ -14,7 +14,7 @@ program=$root/$build/app/veltrane
 
 # The tabs in their order, and the file each is shot to (with an engine
 # chosen, the Shift tab's is another).
-tabs=(gear-table shift tyre-wear pulley-solver engine)
+tabs=(gear-table shift tyre-wear pulley-solver engine run)
 
 if [ "${1:-}" = "--inside" ]; then
     # On the display: start, open the workbench, shoot the frame of each
@@ -69,9 +69,9 @@ fi
 picked=("$@")
 [ ${#picked[@]} -gt 0 ] || picked=(0 1 2 3)
 sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" "" "${picked[@]}"
-# With an example engine: the Engine tab, and the Shift tab's best shift
+# With an example engine: the Engine tab, the Run tab, and the Shift tab's best shift
 # and wheel force chart.
-sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" ".21 example" 1 4
+sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1080 bash "$0" --inside 1 "" ".21 example" 1 4 5
 # One and a half times, by QT_SCALE_FACTOR alone (Qt would multiply it with
 # the scale a 144 dpi display gives), on a screen the larger window fits.
 sh tests/support/on-xvfb.sh --wm --dpi 96 --size 1920x1200 bash "$0" --inside 1.5 -1.5x "" 1

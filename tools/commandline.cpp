@@ -22,8 +22,8 @@ CommandLine::CommandLine() : separator_(decimalSeparatorOfLocale()), app_(std::m
     // Wrong words are reported in this tool's words after the parse.
     app.allow_extras();
     lines_ = addLineOptions(app, separator_);
-    for (auto add : {addTableCommand, addShiftCommand, addWearCommand, addSolveCommand, addGarageCommand,
-                      addEngineCommand}) {
+    for (auto add : {addTableCommand, addShiftCommand, addWearCommand, addSolveCommand, addRunCommand,
+                      addGarageCommand, addEngineCommand}) {
         Runner runner = add(app, separator_);
         CLI::App* command = app.get_subcommands({}).back();
         command->allow_extras();

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "calc/quote.h"
 #include "options.h"
@@ -84,21 +86,46 @@ engine::CsvOptions csvOptions(const EngineFileOptions& o)
 std::string readEngineFile(const std::string& path, const std::string& what)
 {
     const std::string shown = calc::quoted(path, 400);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw UsageError(what + " " + shown + " cannot be read: " + std::strerror(errno));
+    const auto refuse = [&](const std::string& why) { return UsageError(what + " " + shown + " " + why); };
+    // Not blocking in open: a FIFO no one writes to would wait for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw refuse(std::string("cannot be read: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw refuse(std::string("cannot be read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        throw refuse("is a folder, not a file");
+    const auto tooLarge = [&] {
+        return refuse("is larger than " + std::to_string(engine::kMostCsvBytes >> 20) +
+                      " MiB, the most an engine table takes");
+    };
+    if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > engine::kMostCsvBytes)
+        throw tooLarge();
+    // From here a pipe is read as it comes (one with no writer is at its end).
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw refuse(std::string("cannot be read: ") + std::strerror(errno));
     std::string bytes;
-    // In pieces up to one byte over the limit: a FIFO has no size to ask.
+    // In pieces up to one byte over the limit: a pipe or a device has no size to ask.
     char buf[1 << 16];
-    while (in && bytes.size() <= engine::kMostCsvBytes) {
-        in.read(buf, sizeof buf);
-        bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+    while (bytes.size() <= engine::kMostCsvBytes) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw refuse(std::string("cannot be read: ") + std::strerror(errno));
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
     }
-    if (in.bad())
-        throw UsageError(what + " " + shown + " cannot be read");
     if (bytes.size() > engine::kMostCsvBytes)
-        throw UsageError(what + " " + shown + " is larger than " + std::to_string(engine::kMostCsvBytes >> 20) +
-                         " MiB, the most an engine table takes");
+        throw tooLarge();
     return bytes;
 }
 

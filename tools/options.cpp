@@ -159,9 +159,6 @@ std::string inputNames(const std::function<bool(const calc::InputInfo&)>& which)
     return names;
 }
 
-namespace {
-
-// What is wrong with "NAME=VALUE" for --set, or nothing.
 std::string setProblem(const std::string& s, const std::string& separator)
 {
     const std::size_t eq = s.find('=');
@@ -177,6 +174,8 @@ std::string setProblem(const std::string& s, const std::string& separator)
         return " " + calc::quoted(s) + ": " + std::string(info->name) + rejected(value, problem, allowedValues(*info, separator));
     return {};
 }
+
+namespace {
 
 std::vector<std::pair<std::string, int>> presetWords()
 {

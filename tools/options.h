@@ -98,6 +98,10 @@ CLI::Validator wordsOf(const std::vector<std::pair<std::string, T>>& table, bool
     }, allowed);
 }
 
+// What is wrong with "NAME=VALUE" for --set (the tail of the message, as
+// `rejected` gives it), or nothing.
+std::string setProblem(const std::string& change, const std::string& separator);
+
 // "frontpulley (front-pulley), innercrossover (inner-crossover), ..." for
 // the inputs passing the filter.
 std::string inputNames(const std::function<bool(const calc::InputInfo&)>& which = {});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 
 #include "calc/inputs.h"
@@ -73,7 +75,7 @@ TEST(CurveChart, TorqueAndPowerWithTheirPeaks)
     EXPECT_EQ(c.right->label, "Power (W)");
     EXPECT_EQ(c.series[0].points.size(), (e.points().size() - 1) * (chart::kCurveSamples + 1) + 1);
     ASSERT_EQ(c.labels.size(), 2u);
-    EXPECT_EQ(c.labels[0].text, "peak torque 0.250 N·m at 31,000 rpm");
+    EXPECT_EQ(c.labels[0].text, "peak torque 0.2500 N·m at 31,000 rpm");
     const engine::Peak p = engine::peakPower(e);
     std::string rpm = calc::roundedText(p.rpm, 0);
     rpm.insert(rpm.size() - 3, 1, ',');
@@ -91,7 +93,7 @@ TEST(CurveChart, TorqueAndPowerWithTheirPeaks)
     EXPECT_EQ(oz.right->label, "Power (hp)");
     // 0.46 N·m / 0.00706155181422604375 = 65.14 oz-in.
     EXPECT_EQ(oz.labels[0].text, "peak torque 65.14 oz-in at 31,000 rpm");
-    EXPECT_EQ(oz.labels[1].text.substr(0, 16), "peak power 2.321");
+    EXPECT_EQ(oz.labels[1].text.substr(0, 17), "peak power 2.3213");
     engine::EngineText t;
     t.name = "kW table";
     t.unit = "kW";
@@ -99,8 +101,82 @@ TEST(CurveChart, TorqueAndPowerWithTheirPeaks)
     const chart::Chart kw = chart::curveChart(*engine::parseEngine(t).engine);
     EXPECT_EQ(kw.left.label, "Torque (N·m)");
     EXPECT_EQ(kw.right->label, "Power (kW)");
-    EXPECT_EQ(kw.labels[1].text, "peak power 0.900 kW at 20,000 rpm");
+    EXPECT_EQ(kw.labels[1].text, "peak power 0.9000 kW at 20,000 rpm");
     EXPECT_THROW(chart::curveChart(e21, engine::Unit::W), std::invalid_argument);
+}
+
+// The decimals every view shows a torque or power with: about 0.0001 N·m
+// or 0.1 W in each unit.
+const std::map<engine::Unit, int> kShownDecimals{
+    {engine::Unit::Nm, 4}, {engine::Unit::Nmm, 1}, {engine::Unit::ozIn, 2}, {engine::Unit::kgfCm, 3},
+    {engine::Unit::W, 1},  {engine::Unit::kW, 4},  {engine::Unit::hp, 4},   {engine::Unit::PS, 4}};
+
+int decimalsOf(const std::string& figure)
+{
+    const std::size_t dot = figure.find('.');
+    return dot == std::string::npos ? 0 : static_cast<int>(figure.size() - dot - 1);
+}
+
+// "peak torque 65.14 oz-in at 31,000 rpm" -> "65.14".
+std::string figureOf(const std::string& label, const std::string& lead)
+{
+    EXPECT_EQ(label.rfind(lead, 0), 0u) << label;
+    return label.substr(lead.size(), label.find(' ', lead.size()) - lead.size());
+}
+
+// Every engine's peaks in every pair of units: with the unit's decimals,
+// rounded once from the exact value; the axes' tick labels no finer.
+TEST(CurveChart, PeaksAndTicksInEveryUnitWithItsDecimals)
+{
+    const auto table = [](const char* unit, std::vector<engine::PointText> points) {
+        engine::EngineText t;
+        t.name = std::string("in ") + unit;
+        t.unit = unit;
+        t.points = std::move(points);
+        return *engine::parseEngine(t).engine;
+    };
+    const std::vector<engine::Engine> engines{
+        *engine::exampleEngine(".12 example"),
+        *engine::exampleEngine(".21 example"),
+        table("oz-in", {{"12000", "41.5"}, {"29000", "63.25"}, {"36500", "48"}}),
+        table("kgf-cm", {{"15000", "3.9"}, {"30000", "4.75"}, {"41000", "2.05"}}),
+        table("hp", {{"10000", "0.8"}, {"33000", "2.35"}, {"38000", "2.1"}}),
+        table("PS", {{"10000", "0.75"}, {"32000", "2.2"}, {"40000", "1.45"}}),
+        // Tiny: ticks finer than the figures would need a fifth decimal of N·m.
+        table("Nm", {{"10000", "0.00011"}, {"20000", "0.00012"}}),
+    };
+    for (const engine::Engine& e : engines)
+        for (const auto& [tu, td] : kShownDecimals)
+            for (const auto& [pu, pd] : kShownDecimals) {
+                if (engine::quantityOf(tu) != engine::Quantity::torque ||
+                    engine::quantityOf(pu) != engine::Quantity::power)
+                    continue;
+                SCOPED_TRACE(e.name() + " in " + std::string(engine::unitKey(tu)) + " and " +
+                             std::string(engine::unitKey(pu)));
+                const chart::Chart c = chart::curveChart(e, tu, pu);
+                ASSERT_EQ(c.labels.size(), 2u);
+                const std::pair<engine::Peak, engine::Unit> peaks[] = {{engine::peakTorque(e), tu},
+                                                                      {engine::peakPower(e), pu}};
+                for (int k = 0; k < 2; ++k) {
+                    const auto& [peak, unit] = peaks[k];
+                    const int d = kShownDecimals.at(unit);
+                    const std::string figure = figureOf(c.labels[k].text, k == 0 ? "peak torque " : "peak power ");
+                    EXPECT_EQ(decimalsOf(figure), d) << figure;
+                    EXPECT_EQ(figure, engine::roundedText(engine::inUnit(peak.value, unit), d));
+                    const long double exact = engine::inUnit(peak.value, unit).value();
+                    EXPECT_LE(std::abs(std::stold(figure) - exact), 0.5L * std::pow(10.0L, -d) * (1 + 1e-12L));
+                }
+                const chart::Scene s = chart::layOut(c);
+                int ticks = 0;
+                for (const chart::Text& t : s.texts) {
+                    if (t.role != chart::TextRole::tickLabel)
+                        continue;
+                    ++ticks;
+                    const int most = t.box.right <= s.plot.left ? td : t.box.left >= s.plot.right ? pd : 0;
+                    EXPECT_LE(decimalsOf(t.text), most) << t.text;
+                }
+                EXPECT_GT(ticks, 6);
+            }
 }
 
 } // namespace

@@ -16,6 +16,7 @@ struct TickCase {
     bool whole;
     std::vector<double> expected;
     int decimals;
+    int mostDecimals = -1;
 };
 
 TEST(Ticks, NiceStepsCoveringTheRange)
@@ -40,11 +41,17 @@ TEST(Ticks, NiceStepsCoveringTheRange)
         {3, 3, 8, false, {3, 3.2, 3.4, 3.6, 3.8, 4}, 1}, // empty: one unit from the minimum
         {5, 1, 8, true, {5, 6}, 0},                       // reversed: the same
         {-1.3e-57, -4.2e-286, 8, true, {0, 1}, 0},        // within rounding of one step: still two
+        // No finer than the figures' own decimals.
+        {0.185, 0.21, 8, false, {0.18, 0.19, 0.2, 0.21}, 2, 2},
+        {0, 0.00013, 8, false, {0, 0.0001, 0.0002}, 4, 4},
+        {0, 0.00013, 8, false, {0, 2e-5, 4e-5, 6e-5, 8e-5, 1e-4, 1.2e-4, 1.4e-4}, 5},
+        {0, 0.3, 8, false, {0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3}, 2, 4}, // coarse enough: as without
+        {10000, 10001.5, 8, false, {10000, 10001, 10002}, 0, 0},
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minimum << " to " << c.maximum << ", at most " << c.most
-                                        << (c.whole ? ", whole" : ""));
-        const chart::Ticks t = chart::niceTicks(c.minimum, c.maximum, c.most, c.whole);
+                                        << (c.whole ? ", whole" : "") << ", decimals " << c.mostDecimals);
+        const chart::Ticks t = chart::niceTicks(c.minimum, c.maximum, c.most, c.whole, c.mostDecimals);
         ASSERT_EQ(t.values.size(), c.expected.size());
         for (std::size_t i = 0; i < t.values.size(); ++i)
             EXPECT_NEAR(t.values[i], c.expected[i], 1e-9 * std::max(1.0, std::abs(c.expected[i])));

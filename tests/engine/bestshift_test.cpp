@@ -186,12 +186,13 @@ TEST(BestShift, ExampleEngineOnAT1Setup)
 
 TEST(BestShift, HugeDecimalsOverflowAsFloatErrors)
 {
-    // Every digit the reader takes, at awkward rpm: the exact products leave
-    // 128 bits, which must surface as an error, never as a wrong answer.
-    const engine::Engine e = table({{"1.000000007", "999999999999999.999999999"},
+    // Nine decimals everywhere at awkward rpm, short enough for the reader
+    // (its peaks fit) yet the crossings' exact products leave 128 bits: an
+    // error, never a wrong answer.
+    const engine::Engine e = table({{"1.000000007", "99999999.999999999"},
                                     {"2.000000011", "0.000000001"},
-                                    {"999999999999998.999999997", "999999999999999.999999998"},
-                                    {"999999999999999.999999999", "0.000000003"}});
+                                    {"99999998.999999997", "99999999.999999998"},
+                                    {"99999999.999999999", "0.000000003"}});
     calc::DriveInputs in = halfStep();
     in.klokgear1 = 997;
     in.bakgear1 = 991;

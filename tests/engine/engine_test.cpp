@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,55 @@ TEST(EngineCurve, IsStraightBetweenPointsAndEndsAtTheRevLimit)
     EXPECT_EQ(e.powerAt(20000), (engine::PiMultiple{Rational(3, 10) * 20000 / 30, 1}));
 }
 
+// A walk up the curve gives what a lookup at each rpm gives, on random
+// torque and power tables (some with a rev limit), at every point, between
+// points, beyond both ends, and after stepping back down.
+TEST(EngineCurve, AWalkUpwardsGivesEveryLookupsValue)
+{
+    std::mt19937_64 rng(2027);
+    const char* const units[] = {"Nm", "oz-in", "W", "hp"};
+    for (int k = 0; k < 200; ++k) {
+        std::vector<std::pair<std::string, std::string>> points;
+        long rpm = 5000 + static_cast<long>(rng() % 5000);
+        const int n = 2 + static_cast<int>(rng() % 30);
+        for (int i = 0; i < n; ++i) {
+            rpm += 1 + static_cast<long>(rng() % 4000);
+            points.emplace_back(std::to_string(rpm) + (rng() % 2 ? ".5" : ""),
+                                std::to_string(1 + rng() % 900) + "." + std::to_string(rng() % 1000));
+        }
+        const std::string limit = k % 4 == 0 ? std::to_string(rpm - static_cast<long>(rng() % 1000)) : "";
+        const engine::Engine e = table(points, units[k % 4], limit);
+        SCOPED_TRACE(testing::Message() << "table " << k << ", " << n << " points, limit " << limit);
+        // Ascending rpm: each point, a few between each pair, and beyond.
+        std::vector<Rational> at{e.lowestRpm() - 1};
+        for (std::size_t i = 0; i < e.points().size(); ++i) {
+            at.push_back(e.points()[i].rpm.value);
+            if (i + 1 < e.points().size())
+                for (int j = 0; j < 3; ++j)
+                    at.push_back(e.points()[i].rpm.value +
+                                 (e.points()[i + 1].rpm.value - e.points()[i].rpm.value) *
+                                     Rational(static_cast<long>(rng() % 997) + 1, 999));
+        }
+        at.push_back(e.highestRpm());
+        at.push_back(e.highestRpm() + Rational(1, 3));
+        std::sort(at.begin(), at.end());
+        // And down again to a few, then up.
+        for (int j = 0; j < 5; ++j)
+            at.push_back(at[rng() % at.size()]);
+        engine::CurveWalk walk(e), both(e), torque(e);
+        for (const Rational& r : at) {
+            EXPECT_EQ(walk.valueAt(r), e.valueAt(r));
+            EXPECT_EQ(torque.torqueAt(r), e.torqueAt(r));
+            const std::optional<engine::CurveWalk::TorqueAndPower> tp = both.at(r);
+            ASSERT_EQ(tp.has_value(), e.valueAt(r).has_value());
+            if (tp) {
+                EXPECT_EQ(tp->torque, *e.torqueAt(r));
+                EXPECT_EQ(tp->power, *e.powerAt(r));
+            }
+        }
+    }
+}
+
 TEST(EnginePeaks, AtPointsOrInsideASegmentWhereTheyMustBe)
 {
     const struct {
@@ -301,6 +352,33 @@ TEST(EnginePeaks, InsideSegmentAgreesWithADenseScan)
     EXPECT_LE((p.rpm - at).abs(), 1);
     EXPECT_GE(p.value.coefficient, best / 30);
     EXPECT_FALSE(p.atPoint);
+}
+
+// The oz-in factor's long denominator once made the peaks of a table of
+// ordinary decimals leave the exact arithmetic; whatever the reader accepts
+// has its peaks in every unit, and what it cannot work out it refuses.
+TEST(EnginePeaks, LongDecimalsAreWorkedOutOrRefusedNeverAcceptedAndThrown)
+{
+    const engine::Engine e =
+        table({{"7630.841", "1"},     {"8978.929", "1.08108"},  {"12438.824", "1.5"},  {"15515.417", "2"},
+               {"23694.799", "1.47515"}, {"24582.436", "0.5"}, {"25509.230", "1.810"}, {"26288.793", "1"},
+               {"27545.598", "0.23"}, {"35674.308", "0.13"},  {"36167.559", "2"},    {"39510.697", "1.477"},
+               {"49525.158", "0.4"}},
+              "oz-in");
+    const engine::Peak p = engine::peakPower(e);
+    EXPECT_EQ(p.rpm, Rational(36167559, 1000));
+    EXPECT_EQ(engine::roundedText(p.value, 6), "53.490661");
+    EXPECT_EQ(engine::roundedText(engine::inUnit(p.value, engine::Unit::hp), 6), "0.071732");
+    EXPECT_EQ(engine::roundedText(engine::inUnit(p.value, engine::Unit::PS), 6), "0.072727");
+
+    engine::EngineText t;
+    t.name = "long decimals";
+    t.unit = "oz-in";
+    t.points = {{"7436.000", "1.5684136"}, {"38950.887", "0.85315"}};
+    const engine::Parsed refused = engine::parseEngine(t);
+    ASSERT_FALSE(refused.engine) << "peak power " << engine::roundedText(engine::peakPower(*refused.engine).value, 3);
+    EXPECT_EQ(refused.refusal->field, engine::Refusal::Field::points);
+    EXPECT_NE(refused.refusal->reason.find("fewer decimals"), std::string::npos) << refused.refusal->reason;
 }
 
 TEST(EngineExamples, FollowTheStatedCurveAndSayTheyAreExamples)

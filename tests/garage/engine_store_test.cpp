@@ -191,7 +191,7 @@ TEST_F(GarageEngines, AGarageOfTheReleaseBeforeEnginesIsBroughtUpToDate)
         EXPECT_EQ(g.engineNamed(g.load(listed[0].id).setup.engine)->engineId, engine);
         EXPECT_EQ(g.restore(g.deleted()[0].id), 1);
     }
-    EXPECT_EQ(sql(file(), "PRAGMA user_version"), "4");
+    EXPECT_EQ(sql(file(), "PRAGMA user_version"), std::to_string(garage::kSchemaVersion));
     EXPECT_EQ(sql(file(), "PRAGMA integrity_check"), "ok");
     const fs::path copy = file().string() + ".v3.bak";
     ASSERT_TRUE(fs::exists(copy));

@@ -235,8 +235,17 @@ inline void makeLayout1(const fs::path& file, int setups)
 
 // Turns a garage this library made into what layout 3 wrote: the same
 // setups, without engines and without the engine a setup names.
+// Turns a garage this library made into what layout 4 wrote: no cars.
+inline void downgradeToLayout4(const fs::path& file)
+{
+    sql(file, "DROP TRIGGER car_revisions_never_changed; DROP TRIGGER car_revisions_never_dropped;"
+              "DROP TABLE car_revisions; DROP TABLE cars;"
+              "PRAGMA user_version = 4;");
+}
+
 inline void downgradeToLayout3(const fs::path& file)
 {
+    downgradeToLayout4(file);
     sql(file, "DROP TRIGGER revisions_never_changed; DROP TRIGGER revisions_never_dropped;"
               "DROP TABLE engine_revisions; DROP TABLE engines;"
               "ALTER TABLE revisions DROP COLUMN engine;"
@@ -303,6 +312,13 @@ inline std::vector<std::string> schemaOf(const fs::path& file)
 inline fs::path layout3Fixture()
 {
     return fs::path(VELTRANE_GARAGE_FIXTURES) / "layout3.sqlite";
+}
+
+// A garage the release before cars wrote: two setups (one with two
+// revisions, naming an engine) and the engine.
+inline fs::path layout4Fixture()
+{
+    return fs::path(VELTRANE_GARAGE_FIXTURES) / "layout4.sqlite";
 }
 
 // What makeLayout1 wrote for setup k, revision rev, as the current layout reads it.

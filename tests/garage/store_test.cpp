@@ -456,7 +456,8 @@ TEST_F(GarageStore, AFileBroughtUpToDateHasTheLayoutOfAFreshOne)
     const std::vector<std::string> expected = schemaOf(fresh);
     ASSERT_FALSE(expected.empty());
     const fs::path from1 = dir / "from1" / "garage.sqlite", from2 = dir / "from2" / "garage.sqlite",
-                   from3 = dir / "from3" / "garage.sqlite", old3 = dir / "old3" / "garage.sqlite";
+                   from3 = dir / "from3" / "garage.sqlite", old3 = dir / "old3" / "garage.sqlite",
+                   from4 = dir / "from4" / "garage.sqlite", old4 = dir / "old4" / "garage.sqlite";
     makeLayout1(from1, 2);
     Garage(from2).create(sample("Hall", 1));
     downgradeToLayout2(from2);
@@ -465,7 +466,11 @@ TEST_F(GarageStore, AFileBroughtUpToDateHasTheLayoutOfAFreshOne)
     // A garage the previous release wrote, byte for byte.
     fs::create_directories(old3.parent_path());
     fs::copy_file(layout3Fixture(), old3);
-    for (const fs::path& f : {from1, from2, from3, old3}) {
+    Garage(from4).create(sample("Hall", 1));
+    downgradeToLayout4(from4);
+    fs::create_directories(old4.parent_path());
+    fs::copy_file(layout4Fixture(), old4);
+    for (const fs::path& f : {from1, from2, from3, old3, from4, old4}) {
         SCOPED_TRACE(f.parent_path().filename().string());
         Garage g(f);
         EXPECT_EQ(schemaOf(f), expected);

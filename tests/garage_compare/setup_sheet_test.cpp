@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include "calc/drive.h"
+#include "run/engineadapter.h"
+#include "run/sheets.h"
 #include "engine/bestshift.h"
 #include "engine/examples.h"
 #include "fixture.h"
@@ -116,12 +118,38 @@ TEST_F(SetupSheetTest, TheEngineAndItsBestShift)
     EXPECT_TRUE(t.contains(flat(QStringLiteral("Best shift: %1 rpm at ")
                                     .arg(QString::fromStdString(calc::roundedText(a.shift->rpm, 0))))))
         << t.toStdString();
+    // The run's time to each distance from standstill, rounded as the Run
+    // tab's table, with the starting set or the car's own physics.
+    for (const auto& [car, said] : {std::pair{std::optional<run::PhysicsValues>{}, QString::fromUtf8(run::kPhysicsPresets[0].name.data())},
+                                    std::pair{std::optional<run::PhysicsValues>{run::kPhysicsPresets[1].values},
+                                              QStringLiteral("the car's physics as kept")}}) {
+        ui::garage::writeSetupSheet(pdf, s, 2, e, car);
+        EXPECT_EQ(pages(pdf), 1);
+        const QString sheetText = text(pdf);
+        EXPECT_TRUE(sheetText.contains(flat(QStringLiteral("Time to distance from standstill, %1, shift at %2 rpm")
+                                                .arg(said)
+                                                .arg(s.inputs[calc::indexOf(calc::Input::enginerpm)]))))
+            << sheetText.toStdString();
+        const calc::DriveInputs in = calc::driveInputs(s.inputs);
+        const run::RunSetup rs{run::carPhysics(car.value_or(run::defaultPhysicsValues())), run::torqueCurveOf(e),
+                               run::drivetrainOf(in),
+                               run::layshaftRpm(calc::firstGear(in), s.inputs[calc::indexOf(calc::Input::enginerpm)])};
+        const calc::Sheet arrivals = run::arrivalSheet(run::simulate(rs, {}), calc::SpeedUnit::kmh);
+        ASSERT_EQ(arrivals.rows.size(), 5u);
+        for (const auto& row : arrivals.rows)
+            EXPECT_TRUE(sheetText.contains(flat(QStringLiteral("%1 s, %2 km/h, %3 rpm in gear")
+                                                    .arg(QString::fromStdString(calc::shownText(arrivals.columns[1], row[1])),
+                                                         QString::fromStdString(calc::shownText(arrivals.columns[2], row[2])),
+                                                         QString::fromStdString(calc::shownText(arrivals.columns[3], row[3]))))))
+                << sheetText.toStdString();
+    }
     // An engine the garage no longer has is said so.
     ui::garage::writeSetupSheet(pdf, s, 2);
     EXPECT_TRUE(text(pdf).contains(flat(QStringLiteral("The garage has no engine \u201c.21 example\u201d."))));
-    // No engine named, no engine line.
+    // No engine named, no engine line and no run.
     ui::garage::writeSetupSheet(pdf, hallSetup(), 2);
     EXPECT_FALSE(text(pdf).contains(QStringLiteral("Engine:")));
+    EXPECT_FALSE(text(pdf).contains(QStringLiteral("Time to distance")));
 }
 
 // The shift chart's label on the sheet rounds its figures as the texts do:

@@ -386,6 +386,31 @@ class WorkbenchOverTheBus(unittest.TestCase):
         full = decimal.Decimal(best.description)
         self.assertEqual(self.text_of(best), str(full.quantize(decimal.Decimal(1), decimal.ROUND_HALF_UP)))
 
+    def test_6_run_tab_read(self):
+        """The Run tab with the Engine tab's engine: the time to each
+        distance read cell by cell, each time shown as its every-digit
+        description rounded once to milliseconds; the events and limits heard
+        by their names, their texts whole."""
+        self.show_tab("Run")
+        table = self.find("table", "Time to distance")
+        grid = lambda: table.queryTable()
+        self.assertTrue(busclient.wait(lambda: grid().nRows == 5), grid().nRows)
+        self.assertEqual([grid().getColumnHeader(c).name for c in range(2)], ["Distance (m)", "Time (s)"])
+        times = []
+        for r, metres in enumerate(("5.00", "10.00", "20.00", "30.00", "40.00")):
+            with self.subTest(row=r):
+                self.assertEqual(grid().getAccessibleAt(r, 0).name, metres)
+                cell = grid().getAccessibleAt(r, 1)
+                full = decimal.Decimal(cell.description)
+                self.assertEqual(cell.name, str(full.quantize(decimal.Decimal("0.001"), decimal.ROUND_HALF_UP)))
+                times.append(full)
+        self.assertEqual(times, sorted(times))
+        events = self.find("label", "What happened")
+        self.assertTrue(self.text_of(events).startswith("Events: clutch locked at "), self.text_of(events))
+        self.assertEqual(events.description, self.text_of(events))
+        limits = self.find("label", "What limited the car")
+        self.assertTrue(self.text_of(limits).startswith("Limited by: "), self.text_of(limits))
+
     def test_9_the_garage_is_a_window_too(self):
         """Alt+T, G from the main window: the garage is a frame, as the
         workbench is, never a filler."""

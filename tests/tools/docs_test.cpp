@@ -66,7 +66,7 @@ TEST(Docs, EveryOptionIsInTheReadmeAndTheManualPage)
 
     std::vector<const CLI::App*> apps;
     collect(&app, apps);
-    ASSERT_EQ(apps.size(), 19u);
+    ASSERT_EQ(apps.size(), 20u);
     std::size_t checked = 0;
     for (const CLI::App* a : apps) {
         const bool top = a == &app;

@@ -3,6 +3,7 @@
 // of the file, revisions, and engines travelling with the setups that name
 // them through garage export and import.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "calc_runner.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -179,6 +181,39 @@ TEST_F(EngineCli, TheImportsRefusalsNameTheLine)
     const Outcome r = run({"engine", "import", big.string(), "--name", "Big"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("larger than 4 MiB"), std::string::npos) << r.err;
+}
+
+// What is no plain table is refused plainly and at once: a folder, a FIFO
+// no one writes to (never waited on), a file this user may not read (as
+// nobody where the test runs as root, whom permissions do not bind).
+TEST_F(EngineCli, AFolderAFifoOrAnUnreadableFileIsRefusedAtOnce)
+{
+    const bool root = unprivileged::isRoot();
+    if (root)
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const std::string locked = write("locked.csv", kTable);
+    fs::permissions(locked, fs::perms::none);
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"folder", "is a folder, not a file"},
+        {"fifo", "the file holds no header and no points"},
+        {"locked.csv", "cannot be read: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunOptions o;
+        o.env = {"LC_ALL=C", "XDG_DATA_HOME=" + (dir / "data").string()};
+        o.asNobody = root;
+        const Outcome r = runCalc({"engine", "import", (dir / c.file).string(), "--name", "E"}, o);
+        EXPECT_EQ(r.status, 2) << r.err;
+        ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "data")) << "a refused import made a garage";
+    }
 }
 
 TEST_F(EngineCli, RevisionsDeletionAndExport)

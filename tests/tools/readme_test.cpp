@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "table --clutch 16,18" -> {"table", "--clutch", "16,18"}; examples use no quotes.
+// "table --clutch 16,18" -> {"table", "--clutch", "16,18"}; a word in
+// double quotes as a shell takes it: --engine ".21 example".
 std::vector<std::string> words(const std::string& line)
 {
     std::vector<std::string> out;
-    std::istringstream s(line);
-    for (std::string w; s >> w;)
-        out.push_back(w);
+    std::string word;
+    bool quoted = false, any = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any)
+                out.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        out.push_back(word);
     return out;
 }
 
@@ -67,7 +82,7 @@ TEST(Readme, WorkbenchExamplesAreWhatTheCommandsPrint)
     std::vector<std::string> commands;
     for (const auto& e : list)
         commands.push_back(e.args.front());
-    for (const char* c : {"table", "shift", "wear", "solve"})
+    for (const char* c : {"table", "shift", "wear", "solve", "run"})
         EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << "no example of " << c;
     for (const auto& e : list) {
         SCOPED_TRACE(e.args.front());
@@ -103,7 +118,7 @@ TEST(Readme, ChartsAreWhatTheCommandsDraw)
         ++charts;
     }
     fs::remove_all(dir);
-    EXPECT_EQ(charts, 2);
+    EXPECT_EQ(charts, 3);
 }
 
 } // namespace

@@ -313,7 +313,7 @@ void WorkbenchTest::toolsMenuOpensOneWindow()
         titlesShown << tabs->tabText(i);
     QCOMPARE(titlesShown, (QStringList{QStringLiteral("&Gear table"), QStringLiteral("&Shift"),
                                        QStringLiteral("T&yre wear"), QStringLiteral("&Pulley solver"),
-                                       QStringLiteral("Eng&ine")}));
+                                       QStringLiteral("Eng&ine"), QStringLiteral("Ru&n")}));
 
     // The main window still takes its clicks: the workbench is not modal.
     QVERIFY(form.isEnabled());
@@ -612,7 +612,7 @@ void WorkbenchTest::clickAndPresetUpdateEachViewOnce()
 {
     TForm1& form = session_->form();
     WorkbenchWindow& window = open();
-    QCOMPARE(window.views().size(), std::size_t(5));
+    QCOMPARE(window.views().size(), std::size_t(6));
     child<QCheckBox>(&solverView(), "vary_pulley_rear")->setChecked(true);
     // Every view that shows rows: the gear table, the wear run, the solver.
     // A model made anew is reset; one of the same shape says its data
@@ -623,9 +623,11 @@ void WorkbenchTest::clickAndPresetUpdateEachViewOnce()
         void clear() { reset->clear(), changed->clear(); }
     };
     std::vector<Updates> resets;
-    // The Engine tab's table is the engine's, which no setup changes.
+    // The Engine tab's table is the engine's, which no setup changes; the
+    // Run tab has no rows without an engine (its own suite follows it).
     for (ui::workbench::View* v : window.views())
-        if (auto* model = v->findChild<QAbstractTableModel*>(); model && v->objectName() != QLatin1String("Engine"))
+        if (auto* model = v->findChild<QAbstractTableModel*>();
+            model && v->objectName() != QLatin1String("Engine") && v->objectName() != QLatin1String("Run"))
             resets.push_back({std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset),
                               std::make_unique<QSignalSpy>(model, &QAbstractItemModel::dataChanged)});
     QCOMPARE(resets.size(), std::size_t(3));

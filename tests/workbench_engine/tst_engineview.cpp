@@ -7,6 +7,7 @@
 
 #include "calc/inputs.h"
 #include "calc/presets.h"
+#include "chart/enginecharts.h"
 #include "engine/bestshift.h"
 #include "engine/csvimport.h"
 #include "engine/examples.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -461,31 +463,70 @@ private slots:
         QCOMPARE(shift.shiftBox()->value(), 41250);
     }
 
-    // An engine imported by veltrane-calc into the garage: the tab shows its
-    // table as kept and its peaks as veltrane-calc engine show prints them.
-    void peaksAsTheCommandLineShowsThem()
+    // Engines imported by veltrane-calc into the garage, a table in each
+    // unit: the tab shows each as kept, and its peaks read the same in the
+    // tab, on its chart and as veltrane-calc engine show prints them.
+    void peaksAsTheCommandLineAndTheChartShowThem()
     {
+        struct Case {
+            const char* unit;
+            const char* csv;
+        };
+        // Power peaks inside a segment of each torque table; torque peaks at
+        // a point of each power table.
+        const Case cases[] = {
+            {"Nm", "rpm,torque\n10000,0.2\n25000,0.45\n31000,0.46\n40000,0.3\n"},
+            {"Nmm", "rpm,torque\n12000,215\n28000,447.5\n39000,301.25\n"},
+            {"oz-in", "rpm,torque\n12000,41.5\n29000,63.25\n36500,48\n"},
+            {"kgf-cm", "rpm,torque\n15000,3.9\n30000,4.75\n41000,2.05\n"},
+            {"W", "rpm,power\n10000,350\n33000,1530.5\n40000,1210\n"},
+            {"kW", "rpm,power\n10000,0.61\n32000,1.495\n38000,1.3\n"},
+            {"hp", "rpm,power\n10000,0.8\n33000,2.35\n38000,2.1\n"},
+            {"PS", "rpm,power\n10000,0.75\n32000,2.2\n40000,1.45\n"},
+        };
         Tab tab;
         guitest::ScratchDir dir;
-        const QString csv = dir.filePath(QStringLiteral("dyno.csv"));
-        // Power peaks inside the segment from 31000 to 40000 rpm.
-        writeFile(csv, "rpm,torque\n10000,0.2\n25000,0.45\n31000,0.46\n40000,0.3\n");
         const std::vector<std::string> env{"XDG_DATA_HOME=" + tab.data.path().toStdString()};
-        const Outcome imported =
-            runCalc({"engine", "import", csv.toStdString(), "--name", "Dyno"}, RunOptions{.env = env});
-        QCOMPARE(imported.status, 0);
-        const Outcome shown = runCalc({"engine", "show", "Dyno"}, RunOptions{.env = env});
-        QCOMPARE(shown.status, 0);
-        QVERIFY(tab.view->choose(QStringLiteral("Dyno")));
-        QCOMPARE(cell(*tab.view, 1, 1), QStringLiteral("0.45"));
-        const QString out = QString::fromStdString(shown.out);
-        for (const char* name : {"peakTorque", "peakPower"}) {
-            const QString figure = child<QLabel>(tab.view.get(), name)->text();
-            const QString line = QStringLiteral("%1: %2\n").arg(QLatin1String(name) == QLatin1String("peakTorque")
-                                                                    ? QStringLiteral("Peak torque")
-                                                                    : QStringLiteral("Peak power"),
-                                                                figure);
-            QVERIFY2(out.contains(line), qPrintable(figure + QStringLiteral("\n") + out));
+        // "0.4600 N·m at 31000 rpm" from a chart label "peak torque 0.4600 N·m at 31,000 rpm".
+        const auto labelFigure = [](const chart::Chart& c, int k) {
+            QString t = QString::fromStdString(c.labels.at(static_cast<std::size_t>(k)).text);
+            t.remove(QRegularExpression(QStringLiteral("^peak (torque|power) ")));
+            const qsizetype at = t.indexOf(QLatin1String(" at "));
+            return t.left(at) + t.mid(at).remove(QLatin1Char(','));
+        };
+        for (const Case& c : cases) {
+            const QString name = QStringLiteral("Dyno %1").arg(QLatin1String(c.unit));
+            const QString csv = dir.filePath(name + QStringLiteral(".csv"));
+            writeFile(csv, c.csv);
+            const Outcome imported = runCalc({"engine", "import", csv.toStdString(), "--name", name.toStdString(),
+                                              "--unit", c.unit},
+                                             RunOptions{.env = env});
+            QVERIFY2(imported.status == 0, imported.err.c_str());
+            const Outcome shown = runCalc({"engine", "show", name.toStdString()}, RunOptions{.env = env});
+            QCOMPARE(shown.status, 0);
+            QVERIFY(tab.view->choose(name));
+            // Its second point as written in the file.
+            const QStringList second = QString::fromLatin1(c.csv).split(QLatin1Char('\n')).at(2).split(QLatin1Char(','));
+            QCOMPARE(cell(*tab.view, 1, 0), second.at(0));
+            QCOMPARE(cell(*tab.view, 1, 1), second.at(1));
+            const engine::Engine* e = tab.choice.engine();
+            QVERIFY(e);
+            // Its chart in N·m and W, as the tab and the command line give them.
+            const chart::Chart si = chart::curveChart(*e, engine::Unit::Nm, engine::Unit::W);
+            const QString out = QString::fromStdString(shown.out);
+            const bool torqueTable = e->quantity() == engine::Quantity::torque;
+            for (int k = 0; k < 2; ++k) {
+                const char* label = k == 0 ? "peakTorque" : "peakPower";
+                const QString figure = child<QLabel>(tab.view.get(), label)->text();
+                const QString line = QStringLiteral("%1: %2\n").arg(k == 0 ? QStringLiteral("Peak torque")
+                                                                           : QStringLiteral("Peak power"),
+                                                                     figure);
+                QVERIFY2(out.contains(line), qPrintable(name + QStringLiteral(": ") + figure + QStringLiteral("\n") + out));
+                QCOMPARE(labelFigure(si, k), figure);
+                // The tab's own chart: the table's unit for its quantity, N·m or W for the other.
+                if ((k == 0) != torqueTable)
+                    QCOMPARE(labelFigure(tab.view->chart(), k), figure);
+            }
         }
     }
 

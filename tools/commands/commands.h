@@ -25,5 +25,7 @@ Runner addSolveCommand(CLI::App& top, const std::string& separator);
 Runner addGarageCommand(CLI::App& top, const std::string& separator);
 // engine list|show|import|export|delete, on the garage's engines.
 Runner addEngineCommand(CLI::App& top, const std::string& separator);
+// run: the car down a straight, the best shift, two setups, the pairs ranked.
+Runner addRunCommand(CLI::App& top, const std::string& separator);
 
 } // namespace tools

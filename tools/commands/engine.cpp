@@ -25,28 +25,25 @@ namespace {
 using namespace garagecli;
 using report::Document;
 
-// Decimals a reader is shown of what follows from a table: its own numbers
-// are shown as written.
-constexpr int kTorqueDecimals = 4; // N·m
-constexpr int kPowerDecimals = 1;  // W
-
-const std::string kTorqueUnit = "N·m", kPowerUnit = "W";
+// What follows from a table is shown in N·m and W, with the decimals every
+// view shows them with; its own numbers are shown as written.
+const std::string kTorqueUnit(engine::unitSymbol(engine::Unit::Nm)), kPowerUnit(engine::unitSymbol(engine::Unit::W));
 
 std::string quotedName(std::string_view name)
 {
     return calc::quoted(name, garage::kMaxLineChars);
 }
 
-// A derived figure: rounded once for reading, every digit of the extended
-// value for machines.
-std::string figure(const engine::PiMultiple& v, int decimals, Format format)
+// A derived torque in N·m or power in W in u: rounded once for reading,
+// every digit of the extended value for machines.
+std::string figure(const engine::PiMultiple& v, engine::Unit u, Format format)
 {
-    return format == Format::text ? engine::roundedText(v, decimals) : calc::numberText(v.value());
+    return format == Format::text ? engine::shownText(v, u) : calc::numberText(engine::inUnit(v, u).value());
 }
 
 std::string rpmFigure(const engine::Rational& rpm, Format format)
 {
-    return format == Format::text ? calc::roundedText(rpm, 0) : calc::numberText(rpm.value());
+    return format == Format::text ? calc::roundedText(rpm, engine::kRpmDecimals) : calc::numberText(rpm.value());
 }
 
 calc::Cell number(std::string t)
@@ -80,7 +77,7 @@ struct Peaks {
 Peaks peaksOf(const engine::Engine& e, Format format)
 {
     const engine::Peak t = engine::peakTorque(e), p = engine::peakPower(e);
-    return {figure(t.value, kTorqueDecimals, format), rpmFigure(t.rpm, format), figure(p.value, kPowerDecimals, format),
+    return {figure(t.value, engine::Unit::Nm, format), rpmFigure(t.rpm, format), figure(p.value, engine::Unit::W, format),
             rpmFigure(p.rpm, format)};
 }
 
@@ -211,8 +208,8 @@ int runShow(ShowArgs& a)
         const bool torque = e.quantity() == engine::Quantity::torque;
         const engine::PiMultiple t = torque ? si : engine::torqueFromPower(si, p.rpm.value);
         const engine::PiMultiple w = torque ? engine::powerFromTorque(si, p.rpm.value) : si;
-        doc.sheet.rows.push_back({number(p.rpm.text), number(p.value.text), number(figure(t, kTorqueDecimals, format)),
-                                  number(figure(w, kPowerDecimals, format))});
+        doc.sheet.rows.push_back({number(p.rpm.text), number(p.value.text), number(figure(t, engine::Unit::Nm, format)),
+                                  number(figure(w, engine::Unit::W, format))});
     }
     const std::string revLimit = e.revLimit() ? e.revLimit()->text : "";
     const std::string namedBy = setups.empty() ? "" : [&] {

@@ -70,7 +70,10 @@ private:
 
 QPen penFor(const chart::Stroke& stroke, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
 {
-    QPen pen(colourOf(stroke.colour), width, Qt::SolidLine, cap, join);
+    QColor colour = colourOf(stroke.colour);
+    if (stroke.opacity < 1)
+        colour.setAlphaF(static_cast<float>(std::clamp(stroke.opacity, 0.0, 1.0)));
+    QPen pen(colour, width, Qt::SolidLine, cap, join);
     if (stroke.dashed)
         pen.setDashPattern({6 / width, 4 / width}); // in pen widths: 6 px on, 4 off
     return pen;
@@ -146,6 +149,14 @@ void paintScene(QPainter& painter, const chart::Scene& s)
     const PixelGrid grid(painter);
 
     painter.fillRect(QRectF(0, 0, s.width, s.height), Qt::white);
+    // Bands under the grid, translucent as the SVG writer fills them.
+    for (const chart::Fill& f : s.bands) {
+        QColor c = colourOf(f.colour);
+        if (!c.isValid())
+            continue;
+        c.setAlphaF(static_cast<float>(std::clamp(f.opacity, 0.0, 1.0)));
+        painter.fillRect(QRectF(QPointF(f.box.left, f.box.top), QPointF(f.box.right, f.box.bottom)), c);
+    }
     if (!s.grid.empty())
         for (const chart::Line& l : s.grid)
             drawLine(painter, grid, l, s.grid.front().stroke);

@@ -883,7 +883,11 @@ bool GarageWindow::writeSheet(std::int64_t setupId, int revision, const QString&
         if (!r.setup.engine.empty())
             if (const std::optional<store::EngineRevision> kept = garage_->engineNamed(r.setup.engine))
                 e = store::engineOf(kept->engine);
-        writeSetupSheet(pdfPath, r.setup, r.number, e);
+        std::optional<run::PhysicsValues> car;
+        if (!r.setup.car.empty())
+            if (const std::optional<store::CarRevision> kept = garage_->carNamed(r.setup.car))
+                car = kept->car.values;
+        writeSetupSheet(pdfPath, r.setup, r.number, e, car);
         say(QStringLiteral("Printed the setup sheet of %1, revision %2, to %3.")
                 .arg(quotedName(r.setup.name))
                 .arg(r.number)

@@ -21,6 +21,9 @@
 #include "chart/layout.h"
 #include "garage/compare.h"
 #include "garage/setup.h"
+#include "run/engineadapter.h"
+#include "run/run.h"
+#include "run/sheets.h"
 #include "texts.h"
 #include "ui/charts/chartpainter.h"
 
@@ -175,8 +178,42 @@ QString valueWithUnit(const ::garage::CompareRow& r)
     return r.unit.empty() ? qs(r.left) : qs(r.left) + QLatin1Char(' ') + qs(r.unit);
 }
 
+// The run from standstill to each of the default distances, a row each:
+// "0.971 s, 37.18 km/h, 18998 rpm in 1st, grip", rounded as the Run tab's
+// table; a refusal as the table's one row.
+std::vector<std::pair<QString, QString>> runRows(const ::garage::Setup& setup, const engine::Engine& e,
+                                                 const run::PhysicsValues& values)
+{
+    std::vector<std::pair<QString, QString>> rows;
+    try {
+        const calc::DriveInputs in = calc::driveInputs(setup.inputs);
+        const std::int32_t shiftRpm = setup.inputs[calc::indexOf(calc::Input::enginerpm)];
+        const run::RunSetup s{run::carPhysics(values), run::torqueCurveOf(e), run::drivetrainOf(in),
+                              run::layshaftRpm(calc::firstGear(in), shiftRpm)};
+        const run::RunResult r = run::simulate(s, run::RunRequest{});
+        const calc::Sheet sheet = run::arrivalSheet(r, calc::SpeedUnit::kmh);
+        const auto cell = [&](std::size_t row, std::string_view name) {
+            const auto c = static_cast<std::size_t>(sheet.column(name));
+            return qs(calc::shownText(sheet.columns[c], sheet.rows[row][c]));
+        };
+        for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+            const QString at = qs(run::distanceText(r.arrivals[i].distanceM));
+            if (!r.arrivals[i].reached) {
+                rows.emplace_back(at, QObject::tr("not reached"));
+                continue;
+            }
+            rows.emplace_back(at, QObject::tr("%1 s, %2 km/h, %3 rpm in gear %4, limited by %5")
+                                      .arg(cell(i, "time_s"), cell(i, "speed_kmh"), cell(i, "engine_rpm"),
+                                           cell(i, "gear"), cell(i, "limit")));
+        }
+    } catch (const std::exception& ex) {
+        rows.emplace_back(QObject::tr("Refused"), qs(ex.what()));
+    }
+    return rows;
+}
+
 void drawSheet(QPainter& p, const QSizeF& page, const ::garage::Setup& setup, int revision,
-               const std::optional<engine::Engine>& engine)
+               const std::optional<engine::Engine>& engine, const std::optional<run::PhysicsValues>& car)
 {
     Sheet sheet(p);
     const double w = page.width();
@@ -219,6 +256,16 @@ void drawSheet(QPainter& p, const QSizeF& page, const ::garage::Setup& setup, in
     for (const auto& r : c.figures)
         rows.emplace_back(qs(r.label), valueWithUnit(r));
     y = sheet.table(0, y, w, QObject::tr("Key figures"), rows) + 10;
+    if (engine) {
+        const QString physics =
+            car ? QObject::tr("the car's physics as kept") : qs(std::string(run::kPhysicsPresets[0].name));
+        y = sheet.table(0, y, w,
+                        QObject::tr("Time to distance from standstill, %1, shift at %2 rpm")
+                            .arg(physics)
+                            .arg(setup.inputs[calc::indexOf(calc::Input::enginerpm)]),
+                        runRows(setup, *engine, car.value_or(run::defaultPhysicsValues()))) +
+            10;
+    }
 
     const double column = (w - 16) / 2;
     const double chartHeight = column * kChartLayoutHeight / kChartLayoutWidth;
@@ -246,7 +293,7 @@ void drawSheet(QPainter& p, const QSizeF& page, const ::garage::Setup& setup, in
 } // namespace
 
 void writeSetupSheet(const QString& pdfPath, const ::garage::Setup& setup, int revision,
-                     const std::optional<engine::Engine>& engine)
+                     const std::optional<engine::Engine>& engine, const std::optional<run::PhysicsValues>& car)
 {
     const QString shown = QDir::toNativeSeparators(pdfPath);
     QByteArray bytes;
@@ -266,7 +313,7 @@ void writeSetupSheet(const QString& pdfPath, const ::garage::Setup& setup, int r
         const QSizeF page = writer.pageLayout().paintRect(QPageLayout::Point).size();
         painter.scale(kResolution / 72.0, kResolution / 72.0);
         try {
-            drawSheet(painter, page, setup, revision, engine);
+            drawSheet(painter, page, setup, revision, engine, car);
         } catch (...) {
             painter.end();
             throw;

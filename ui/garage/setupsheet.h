@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "garage/setup.h"
+#include "run/physics.h"
 
 namespace ui::garage {
 
@@ -16,9 +17,12 @@ namespace ui::garage {
 // notes, wrapped and cut with a visible mark where the page ends. A setup
 // that names an engine has it under the conditions, with the best shift at
 // its engine speed (`engine`: that engine as the garage has it, none when it
-// has none). The file is replaced whole or not at all; std::runtime_error
-// naming the file when it cannot be written.
+// has none) and the run's time to each distance from standstill, with the
+// car's physics as the garage keeps them for its car (`car`; none: the
+// first starting set, and the sheet says so). The file is replaced whole or
+// not at all; std::runtime_error naming the file when it cannot be written.
 void writeSetupSheet(const QString& pdfPath, const ::garage::Setup& setup, int revision,
-                     const std::optional<engine::Engine>& engine = std::nullopt);
+                     const std::optional<engine::Engine>& engine = std::nullopt,
+                     const std::optional<run::PhysicsValues>& car = std::nullopt);
 
 } // namespace ui::garage

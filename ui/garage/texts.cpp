@@ -46,10 +46,10 @@ QString bestShiftText(const engine::Engine& e, const calc::StoredInputs& inputs)
         }
         const engine::BestShift& b = *a.shift;
         return QStringLiteral("Best shift: %1 rpm at %2 km/h, %3 rpm in 2nd; the setup's %4 rpm is %5 rpm from it.")
-            .arg(qtext(calc::roundedText(b.rpm, 0)),
+            .arg(qtext(calc::roundedText(b.rpm, engine::kRpmDecimals)),
                  qtext(engine::roundedText(engine::roadSpeed(in, calc::firstGear(in), b.rpm, calc::SpeedUnit::kmh),
-                                           calc::kSpeedDecimals)),
-                 qtext(calc::roundedText(b.rpmInSecond, 0)))
+                                           engine::kSpeedDecimals)),
+                 qtext(calc::roundedText(b.rpmInSecond, engine::kRpmDecimals)))
             .arg(rpm)
             .arg(qtext(calc::signedRoundedText(b.fromCurrent, 0)));
     } catch (const std::exception& ex) {

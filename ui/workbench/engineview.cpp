@@ -53,14 +53,14 @@ QString valueHeader(engine::Unit u)
                                                               : QObject::tr("Power (%1)").arg(symbol);
 }
 
-// As veltrane-calc engine show prints the peaks.
-constexpr int kPeakTorqueDecimals = 4, kPeakPowerDecimals = 1;
-
-QString peakText(const engine::Peak& peak, engine::Unit u, int decimals)
+// "0.4600 N·m at 31000 rpm": as every view shows it, or with every digit.
+QString peakText(const engine::Peak& peak, engine::Unit u, bool everyDigit = false)
 {
+    const std::string figure = everyDigit ? engine::roundedText(engine::inUnit(peak.value, u), engine::kMostDecimals)
+                                          : engine::shownText(peak.value, u);
     return QObject::tr("%1 %2 at %3 rpm")
-        .arg(utf8(engine::roundedText(engine::inUnit(peak.value, u), decimals)), utf8(engine::unitSymbol(u)),
-             utf8(calc::roundedText(peak.rpm, calc::kRpmDecimals)));
+        .arg(utf8(figure), utf8(engine::unitSymbol(u)),
+             utf8(calc::roundedText(peak.rpm, engine::kRpmDecimals)));
 }
 
 // Lists the garage's engines as it opens: another window may have saved
@@ -460,12 +460,10 @@ void EngineView::refresh()
         try {
             const engine::Peak pt = engine::peakTorque(*taken);
             const engine::Peak pp = engine::peakPower(*taken);
-            // In N·m and W, rounded as veltrane-calc engine show prints them;
-            // every digit in the tooltip.
-            peakTorque_->setFigure(peakText(pt, engine::Unit::Nm, kPeakTorqueDecimals),
-                                   peakText(pt, engine::Unit::Nm, engine::kMostDecimals));
-            peakPower_->setFigure(peakText(pp, engine::Unit::W, kPeakPowerDecimals),
-                                  peakText(pp, engine::Unit::W, engine::kMostDecimals));
+            // In N·m and W, as veltrane-calc engine show prints them and the
+            // chart labels them; every digit in the tooltip.
+            peakTorque_->setFigure(peakText(pt, engine::Unit::Nm), peakText(pt, engine::Unit::Nm, true));
+            peakPower_->setFigure(peakText(pp, engine::Unit::W), peakText(pp, engine::Unit::W, true));
             chart_ = chart::curveChart(*taken);
             said = tr("%1 (from %2): peak torque %3, peak power %4.")
                        .arg(name_, origin_, peakTorque_->text(), peakPower_->text());

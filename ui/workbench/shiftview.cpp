@@ -272,7 +272,7 @@ void ShiftView::useBestShift()
         return;
     // The box holds whole rpm: the best shift rounded once, half away from
     // zero, as it is shown.
-    const int rpm = QString::fromStdString(calc::roundedText(*bestRpm_, calc::kRpmDecimals)).toInt();
+    const int rpm = QString::fromStdString(calc::roundedText(*bestRpm_, engine::kRpmDecimals)).toInt();
     shift_->setValue(std::clamp(rpm, shift_->minimum(), shift_->maximum()));
     shiftChosen_ = true;
     if (shift_->value() != rpm)
@@ -399,15 +399,15 @@ void ShiftView::refreshBest(const QString& name)
                 const engine::BestShift& b = *a.shift;
                 bestRpm_ = b.rpm;
                 const engine::PiMultiple speed = engine::roadSpeed(in, calc::firstGear(in), b.rpm, u);
-                shown[QStringLiteral("bestShiftRpm")] = {utf8Text(calc::roundedText(b.rpm, calc::kRpmDecimals)),
+                shown[QStringLiteral("bestShiftRpm")] = {utf8Text(calc::roundedText(b.rpm, engine::kRpmDecimals)),
                                                          utf8Text(calc::roundedText(b.rpm, engine::kMostDecimals))};
-                shown[QStringLiteral("bestShiftSpeed")] = {utf8Text(engine::roundedText(speed, calc::kSpeedDecimals)),
+                shown[QStringLiteral("bestShiftSpeed")] = {utf8Text(engine::roundedText(speed, engine::kSpeedDecimals)),
                                                            utf8Text(engine::roundedText(speed, engine::kMostDecimals))};
-                shown[QStringLiteral("rpmAfterBestShift")] = {utf8Text(calc::roundedText(b.rpmInSecond, calc::kRpmDecimals)),
+                shown[QStringLiteral("rpmAfterBestShift")] = {utf8Text(calc::roundedText(b.rpmInSecond, engine::kRpmDecimals)),
                                                               utf8Text(calc::roundedText(b.rpmInSecond, engine::kMostDecimals))};
-                shown[QStringLiteral("fromBestShift")] = {utf8Text(calc::signedRoundedText(b.fromCurrent, calc::kRpmDecimals)),
+                shown[QStringLiteral("fromBestShift")] = {utf8Text(calc::signedRoundedText(b.fromCurrent, engine::kRpmDecimals)),
                                                           utf8Text(calc::signedRoundedText(b.fromCurrent, engine::kMostDecimals))};
-                if (calc::roundedText(b.rpm, calc::kRpmDecimals) != std::to_string(shiftRpm))
+                if (calc::roundedText(b.rpm, engine::kRpmDecimals) != std::to_string(shiftRpm))
                     preload = utf8Text(engine::preloadSentence(b.rpm, calc::Rational(shiftRpm)));
                 said = tr("Best shift at %1 rpm and %2 %3, %4 rpm in 2nd after it; your shift at %5 rpm is %6 rpm "
                           "from it.")
@@ -420,7 +420,7 @@ void ShiftView::refreshBest(const QString& name)
             }
             if (!onClutch) {
                 const calc::Rational lay = engine::layshaftRpm(calc::Rational(shiftRpm), calc::firstGear(in));
-                shown[QStringLiteral("layshaftRpm")] = {utf8Text(calc::roundedText(lay, calc::kRpmDecimals)),
+                shown[QStringLiteral("layshaftRpm")] = {utf8Text(calc::roundedText(lay, engine::kRpmDecimals)),
                                                         utf8Text(calc::roundedText(lay, engine::kMostDecimals))};
             }
             if (firstBefore_ && firstNow_) {
@@ -434,7 +434,7 @@ void ShiftView::refreshBest(const QString& name)
                              .arg(firstNow_->clutchBell)
                              .arg(firstNow_->spurGear)
                              .arg(shiftBefore_)
-                             .arg(utf8Text(calc::roundedText(now, calc::kRpmDecimals)));
+                             .arg(utf8Text(calc::roundedText(now, engine::kRpmDecimals)));
             }
             forceChart_ = chart::forceChart(*e, in, u, a.shift, shiftRpm, name.toStdString());
         } catch (const std::exception& ex) {
@@ -456,7 +456,7 @@ void ShiftView::refreshBest(const QString& name)
     preload_->setVisible(!preload.isEmpty());
     regear_->setFigure(regear, regear);
     regear_->setVisible(!regear.isEmpty());
-    useBest_->setEnabled(bestRpm_ && calc::roundedText(*bestRpm_, calc::kRpmDecimals) != std::to_string(shift_->value()));
+    useBest_->setEnabled(bestRpm_ && calc::roundedText(*bestRpm_, engine::kRpmDecimals) != std::to_string(shift_->value()));
     if (forceChart_.title.empty())
         forceChart_.title = tr("Wheel force: no engine").toStdString();
     forceView_->setChart(forceChart_);

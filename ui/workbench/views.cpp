@@ -4,6 +4,7 @@
 #include "enginegarage.h"
 #include "engineview.h"
 #include "gearview.h"
+#include "runview.h"
 #include "shiftview.h"
 #include "solverview.h"
 #include "wearview.h"
@@ -24,6 +25,8 @@ std::vector<ViewTab> makeViews(QWidget* parent, EngineGarage* garage)
     tabs.push_back({QStringLiteral("T&yre wear"), new WearView(parent)});
     tabs.push_back({QStringLiteral("&Pulley solver"), new SolverView(parent)});
     tabs.push_back({QStringLiteral("Eng&ine"), new EngineView(engines, garage, parent)});
+    // The run takes the Engine tab's engine too.
+    tabs.push_back({QStringLiteral("Ru&n"), new RunView(engines, parent)});
     return tabs;
 }
 

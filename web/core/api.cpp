@@ -29,6 +29,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+using report::jsonObject;
+
 // A request that does not say what the function needs; its text is the answer's error.
 struct BadRequest : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -122,9 +124,9 @@ ReadInputs readInputs(const json& req)
         if (problem.empty() && !info.range.contains(v))
             problem = "is out of range";
         if (!problem.empty()) {
-            r.problems.push_back({{"name", info.name},
-                                  {"label", info.label},
-                                  {"message", problem + "; allowed: " + garage::allowedRange(info)}});
+            r.problems.push_back(jsonObject({{"name", info.name},
+                                             {"label", info.label},
+                                             {"message", problem + "; allowed: " + garage::allowedRange(info)}}));
             continue;
         }
         r.stored[calc::indexOf(info.input)] = static_cast<std::int32_t>(v);
@@ -196,15 +198,15 @@ std::int32_t optionValue(const json& req, std::string_view key, const calc::Requ
 
 json optionJson(const calc::RequestOption& o)
 {
-    return {{"option", o.option},
-            {"label", o.label},
-            {"unit", o.unit},
-            {"decimals", std::to_string(o.decimals)},
-            {"minimum", calc::optionValueText(o, o.minimum)},
-            {"maximum", calc::optionValueText(o, o.maximum)},
-            {"default", calc::optionValueText(o, o.standard)},
-            {"step", calc::optionValueText(o, o.step)},
-            {"allowed", calc::allowedText(o)}};
+    return jsonObject({{"option", o.option},
+                       {"label", o.label},
+                       {"unit", o.unit},
+                       {"decimals", std::to_string(o.decimals)},
+                       {"minimum", calc::optionValueText(o, o.minimum)},
+                       {"maximum", calc::optionValueText(o, o.maximum)},
+                       {"default", calc::optionValueText(o, o.standard)},
+                       {"step", calc::optionValueText(o, o.step)},
+                       {"allowed", calc::allowedText(o)}});
 }
 
 json cellsOf(const std::vector<report::Document::Extra>& extras)
@@ -212,8 +214,8 @@ json cellsOf(const std::vector<report::Document::Extra>& extras)
     json out = json::array();
     calc::Column plain;
     for (const auto& e : extras)
-        out.push_back({{"name", e.name}, {"caption", e.caption}, {"unit", e.unit},
-                       {"text", calc::shownText(plain, e.cell)}});
+        out.push_back(jsonObject({{"name", e.name}, {"caption", e.caption}, {"unit", e.unit},
+                                  {"text", calc::shownText(plain, e.cell)}}));
     return out;
 }
 
@@ -224,7 +226,8 @@ json documentJson(const report::Document& doc)
     const calc::Sheet sheet = calc::readableSheet(doc.sheet);
     json columns = json::array();
     for (const calc::Column& c : sheet.columns)
-        columns.push_back({{"name", c.name}, {"label", c.label.empty() ? c.name : c.label}, {"unit", c.unit}});
+        columns.push_back(
+            jsonObject({{"name", c.name}, {"label", c.label.empty() ? c.name : c.label}, {"unit", c.unit}}));
     json rows = json::array();
     for (const auto& row : sheet.rows) {
         json cells = json::array();
@@ -232,9 +235,9 @@ json documentJson(const report::Document& doc)
             cells.push_back(calc::shownText(sheet.columns[c], row[c]));
         rows.push_back(std::move(cells));
     }
-    return {{"command", doc.command}, {"title", doc.title},     {"columns", std::move(columns)},
-            {"rows", std::move(rows)}, {"heading", cellsOf(doc.heading)}, {"extras", cellsOf(doc.extras)},
-            {"notes", doc.notes}};
+    return jsonObject({{"command", doc.command}, {"title", doc.title},     {"columns", std::move(columns)},
+                       {"rows", std::move(rows)}, {"heading", cellsOf(doc.heading)}, {"extras", cellsOf(doc.extras)},
+                       {"notes", doc.notes}});
 }
 
 json fnInputs(const json&)
@@ -243,17 +246,17 @@ json fnInputs(const json&)
     json inputs = json::array();
     for (const calc::InputInfo& info : calc::kInputs) {
         static constexpr const char* kinds[] = {"teeth", "tyreTenths", "engineRpm", "percent"};
-        inputs.push_back({{"name", info.name},
-                          {"alias", info.alias},
-                          {"label", info.label},
-                          {"kind", kinds[static_cast<int>(info.kind)]},
-                          {"unit", calc::kindUnit(info.kind)},
-                          {"decimals", std::to_string(decimalsOf(info))},
-                          {"minimum", storedText(info, info.range.minimum)},
-                          {"maximum", storedText(info, info.range.maximum)},
-                          {"step", storedText(info, info.range.step)},
-                          {"default", storedText(info, defaults[calc::indexOf(info.input)])},
-                          {"allowed", garage::allowedRange(info)}});
+        inputs.push_back(jsonObject({{"name", info.name},
+                                     {"alias", info.alias},
+                                     {"label", info.label},
+                                     {"kind", kinds[static_cast<int>(info.kind)]},
+                                     {"unit", calc::kindUnit(info.kind)},
+                                     {"decimals", std::to_string(decimalsOf(info))},
+                                     {"minimum", storedText(info, info.range.minimum)},
+                                     {"maximum", storedText(info, info.range.maximum)},
+                                     {"step", storedText(info, info.range.step)},
+                                     {"default", storedText(info, defaults[calc::indexOf(info.input)])},
+                                     {"allowed", garage::allowedRange(info)}}));
     }
     json order = json::array();
     for (calc::Input i : calc::kInputReadingOrder)
@@ -261,15 +264,17 @@ json fnInputs(const json&)
     json results = json::array();
     for (int r = 0; r < calc::kResultCount; ++r) {
         const auto result = static_cast<calc::Result>(r);
-        results.push_back({{"name", calc::resultName(result)},
-                           {"label", calc::resultLabel(result)},
-                           {"caption", calc::resultCaption(result)}});
+        results.push_back(jsonObject({{"name", calc::resultName(result)},
+                                      {"label", calc::resultLabel(result)},
+                                      {"caption", calc::resultCaption(result)}}));
     }
     json resultOrder = json::array();
     for (calc::Result r : calc::kResultReadingOrder)
         resultOrder.push_back(calc::resultName(r));
-    return {{"inputs", std::move(inputs)}, {"readingOrder", std::move(order)}, {"results", std::move(results)},
-            {"resultReadingOrder", std::move(resultOrder)}};
+    return jsonObject({{"inputs", std::move(inputs)},
+                       {"readingOrder", std::move(order)},
+                       {"results", std::move(results)},
+                       {"resultReadingOrder", std::move(resultOrder)}});
 }
 
 json fnPresets(const json&)
@@ -282,17 +287,17 @@ json fnPresets(const json&)
             const calc::InputInfo& info = calc::inputInfo(calc::kPresetColumns[c]);
             values[std::string(info.name)] = storedText(info, row[c]);
         }
-        presets.push_back({{"name", calc::presetName(p)}, {"values", std::move(values)}});
+        presets.push_back(jsonObject({{"name", calc::presetName(p)}, {"values", std::move(values)}}));
     }
-    return {{"presets", std::move(presets)}};
+    return jsonObject({{"presets", std::move(presets)}});
 }
 
 json fnUnits(const json&)
 {
     json units = json::array();
     for (calc::SpeedUnit u : {calc::SpeedUnit::kmh, calc::SpeedUnit::mph})
-        units.push_back({{"unit", calc::unitSuffix(u)}, {"name", calc::unitName(u)}});
-    return {{"units", std::move(units)}};
+        units.push_back(jsonObject({{"unit", calc::unitSuffix(u)}, {"name", calc::unitName(u)}}));
+    return jsonObject({{"units", std::move(units)}});
 }
 
 json fnStep(const json& req)
@@ -311,7 +316,7 @@ json fnStep(const json& req)
     // As a spin box steps: one step, held within the range.
     v += (by == "1" ? 1 : -1) * static_cast<std::int64_t>(info->range.step);
     v = std::clamp<std::int64_t>(v, info->range.minimum, info->range.maximum);
-    return {{"value", calc::decimalText(v, decimalsOf(*info), decimalSeparatorOf(req))}};
+    return jsonObject({{"value", calc::decimalText(v, decimalsOf(*info), decimalSeparatorOf(req))}});
 }
 
 class Texts final : public calc::TextSink {
@@ -343,9 +348,9 @@ json fnRecalculate(const json& req)
     for (int i = 0; i < calc::kResultCount; ++i) {
         const auto result = static_cast<calc::Result>(i);
         const auto& t = texts.texts[static_cast<std::size_t>(i)];
-        results.push_back({{"name", calc::resultName(result)},
-                           {"caption", calc::resultCaption(result)},
-                           {"text", t ? json(*t) : json()}});
+        results.push_back(jsonObject({{"name", calc::resultName(result)},
+                                      {"caption", calc::resultCaption(result)},
+                                      {"text", t ? json(*t) : json()}}));
     }
     out["results"] = std::move(results);
     if (!error.empty())
@@ -422,12 +427,12 @@ json fnSolveOptions(const json&)
     json pulleys = json::array();
     for (const calc::InputInfo& info : calc::kInputs)
         if (calc::isPulley(info.input))
-            pulleys.push_back({{"name", info.name}, {"label", info.label}});
-    return {{"want", optionJson(calc::kSolveWant)},
-            {"tolerance", optionJson(calc::kSolveTolerance)},
-            {"limit", optionJson(calc::kSolveLimit)},
-            {"pulleys", std::move(pulleys)},
-            {"mostVaried", std::to_string(calc::kMaxVaried)}};
+            pulleys.push_back(jsonObject({{"name", info.name}, {"label", info.label}}));
+    return jsonObject({{"want", optionJson(calc::kSolveWant)},
+                       {"tolerance", optionJson(calc::kSolveTolerance)},
+                       {"limit", optionJson(calc::kSolveLimit)},
+                       {"pulleys", std::move(pulleys)},
+                       {"mostVaried", std::to_string(calc::kMaxVaried)}});
 }
 
 json fnSolve(const json& req)
@@ -458,32 +463,32 @@ json setupJson(const garage::Setup& s)
     json inputs = json::object();
     for (const calc::InputInfo& info : calc::kInputs)
         inputs[std::string(info.name)] = storedText(info, s.inputs[calc::indexOf(info.input)]);
-    return {{"name", s.name},
-            {"car", s.car},
-            {"track", s.track},
-            {"date", s.date},
-            {"surface", s.surface},
-            {"temperature", s.temperatureTenths ? calc::tenthsText(*s.temperatureTenths) : std::string()},
-            {"notes", s.notes},
-            {"engine", s.engine},
-            {"inputs", std::move(inputs)}};
+    return jsonObject({{"name", s.name},
+                       {"car", s.car},
+                       {"track", s.track},
+                       {"date", s.date},
+                       {"surface", s.surface},
+                       {"temperature", s.temperatureTenths ? calc::tenthsText(*s.temperatureTenths) : std::string()},
+                       {"notes", s.notes},
+                       {"engine", s.engine},
+                       {"inputs", std::move(inputs)}});
 }
 
 json engineJson(const garage::Engine& e)
 {
     json points = json::array();
     for (const garage::EnginePoint& p : e.points)
-        points.push_back({{"rpm", p.rpm}, {"value", p.value}});
-    return {{"name", e.name}, {"notes", e.notes}, {"unit", e.unit}, {"revLimit", e.revLimit},
-            {"points", std::move(points)}};
+        points.push_back(jsonObject({{"rpm", p.rpm}, {"value", p.value}}));
+    return jsonObject({{"name", e.name}, {"notes", e.notes}, {"unit", e.unit}, {"revLimit", e.revLimit},
+                       {"points", std::move(points)}});
 }
 
 json shareError(const garage::ShareError& e)
 {
-    return {{"error", e.what()},
-            {"setupNumber", std::to_string(e.setupNumber())},
-            {"engineNumber", std::to_string(e.engineNumber())},
-            {"field", e.field()}};
+    return jsonObject({{"error", e.what()},
+                       {"setupNumber", std::to_string(e.setupNumber())},
+                       {"engineNumber", std::to_string(e.engineNumber())},
+                       {"field", e.field()}});
 }
 
 json readShareJson(std::string_view bytes, std::string_view nameForUnnamed)
@@ -496,7 +501,7 @@ json readShareJson(std::string_view bytes, std::string_view nameForUnnamed)
         json engines = json::array();
         for (const garage::Engine& e : shared.engines)
             engines.push_back(engineJson(e));
-        return {{"setups", std::move(setups)}, {"engines", std::move(engines)}};
+        return jsonObject({{"setups", std::move(setups)}, {"engines", std::move(engines)}});
     } catch (const garage::ShareError& e) {
         return shareError(e);
     }
@@ -575,12 +580,12 @@ json fnWriteShare(const json& req)
             engines.push_back(std::move(e));
         }
     }
-    return {{"text", garage::exportShared(setups, engines)}};
+    return jsonObject({{"text", garage::exportShared(setups, engines)}});
 }
 
 json fnVersion(const json&)
 {
-    return {{"version", VELTRANE_VERSION}};
+    return jsonObject({{"version", VELTRANE_VERSION}});
 }
 
 using Function = json (*)(const json&);
@@ -606,12 +611,12 @@ std::string call(std::string_view function, std::string_view request)
                 continue;
             json req = json::parse(request.begin(), request.end(), nullptr, false);
             if (req.is_discarded() || !req.is_object())
-                return dumped({{"error", "The request is not a JSON object."}});
+                return dumped(jsonObject({{"error", "The request is not a JSON object."}}));
             return dumped(fn(req));
         }
-        return dumped({{"error", "No function \"" + std::string(function) + "\"."}});
+        return dumped(jsonObject({{"error", "No function \"" + std::string(function) + "\"."}}));
     } catch (const std::exception& e) {
-        return dumped({{"error", std::string(e.what())}});
+        return dumped(jsonObject({{"error", std::string(e.what())}}));
     }
 }
 
@@ -620,7 +625,7 @@ std::string readShare(std::string_view bytes, std::string_view nameForUnnamed)
     try {
         return dumped(readShareJson(bytes, nameForUnnamed));
     } catch (const std::exception& e) {
-        return dumped({{"error", std::string(e.what())}});
+        return dumped(jsonObject({{"error", std::string(e.what())}}));
     }
 }
 
