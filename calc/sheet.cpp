@@ -40,6 +40,8 @@ Sheet readableSheet(Sheet sheet)
         for (std::vector<Cell>& row : sheet.rows) {
             row[c].value = -row[c].value;
             row[c].text.erase(0, 1);
+            if (row[c].reading.starts_with('-'))
+                row[c].reading.erase(0, 1);
             if (row[c].exact)
                 row[c].exact = -*row[c].exact;
         }
@@ -58,6 +60,8 @@ std::string_view ReadableText::operator()(const Column& column, const Cell& cell
         return cell.text;
     if (cell.exact)
         return {buffer_, writeRoundedText(buffer_, *cell.exact, column.decimals)};
+    if (!cell.reading.empty())
+        return cell.reading;
     // The binary value is the exact one: the same rule on its bits.
     return {buffer_, writeFixedText(buffer_, cell.value, column.decimals)};
 }

@@ -22,6 +22,11 @@ struct Cell {
     // text form rounds this. Without it, value itself is taken as exact
     // (a figure the window forms in binary, or one that carries pi).
     std::optional<Rational> exact = std::nullopt;
+    // Where there is no exact ratio (the value carries pi) but whoever made
+    // the cell knows the exact value: its reading to the column's decimals,
+    // rounded once from it. The text form shows this instead of rounding
+    // the binary value, which may lie on the other side of a half.
+    std::string reading = {};
 };
 
 // How many decimals a reader needs of each kind of quantity; the text form

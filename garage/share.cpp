@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <optional>
 #include <map>
@@ -713,22 +717,49 @@ std::vector<Setup> parseSetups(std::string_view text, std::string_view nameForUn
 
 Shared readSharedFile(const std::filesystem::path& file, std::string_view nameForUnnamed)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw ShareError(0, "", "Cannot read \"" + file.string() + "\": " + std::strerror(errno) + ".");
+    const auto cannot = [&](int err) {
+        return ShareError(0, "", "Cannot read \"" + file.string() + "\": " + std::strerror(err) + ".");
+    };
+    const auto tooLarge = [&] {
+        return ShareError(0, "", "Refused: \"" + file.string() + "\" is larger than " +
+                                     std::to_string(kMaxShareBytes >> 20) + " MiB.");
+    };
+    // Not blocking in open: a FIFO no one writes to would wait for good.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw cannot(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw cannot(errno);
+    if (S_ISDIR(st.st_mode))
+        throw cannot(EISDIR);
+    if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kMaxShareBytes)
+        throw tooLarge();
+    // From here a pipe is read as it comes (one with no writer is at its end).
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw cannot(errno);
     std::string text;
-    // Read in pieces up to one byte over the limit: a FIFO or a growing
-    // file has no size to ask for first.
+    // In pieces up to one byte over the limit: a pipe or a growing file has
+    // no size to ask for first.
     char buf[1 << 16];
-    while (in && text.size() <= kMaxShareBytes) {
-        in.read(buf, sizeof buf);
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
+    while (text.size() <= kMaxShareBytes) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw cannot(errno);
+        }
+        text.append(buf, static_cast<std::size_t>(n));
     }
-    if (in.bad())
-        throw ShareError(0, "", "Cannot read \"" + file.string() + "\".");
     if (text.size() > kMaxShareBytes)
-        throw ShareError(0, "", "Refused: \"" + file.string() + "\" is larger than " +
-                                    std::to_string(kMaxShareBytes >> 20) + " MiB.");
+        throw tooLarge();
     return parseShared(text, nameForUnnamed);
 }
 

@@ -111,6 +111,21 @@ struct ShiftEngine {
     std::optional<calc::Gear> regearFrom;
 };
 
+// The best shift at a shift rpm, as a document puts it beside the shift's
+// row: bestShiftColumns and one cell for each, the extras (the exact ratio,
+// the spring and regear sentences) and the best shift's notes. Also where
+// the shift itself is refused (above the setup's engine speed): a window
+// shows it beside a shift being set. Refused as bestShift refuses.
+struct BestShiftPart {
+    std::vector<calc::Column> columns;
+    std::vector<calc::Cell> cells;
+    std::vector<Document::Extra> extras;
+    std::vector<std::string> notes;
+    engine::BestShift shift;
+};
+BestShiftPart bestShiftPart(const calc::StoredInputs& setup, std::int32_t shiftRpm, calc::SpeedUnit unit,
+                            const engine::Engine& e, const ShiftEngine& how);
+
 // The shift's row with the best shift beside it (engine::bestShift at the
 // shift rpm): the columns of bestShiftColumns after those of the shift,
 // the notes of both, and the spring's sentences as extras. Refused where

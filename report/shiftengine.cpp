@@ -57,10 +57,12 @@ calc::Cell fractionCell(const calc::Rational& v)
     return {std::move(text), 0, false};
 }
 
-calc::Cell piCell(const engine::PiMultiple& v)
+// A figure carrying pi: every digit of its extended value for machines, and
+// for people the engine's reading, rounded once from the exact value.
+calc::Cell piCell(const engine::PiMultiple& v, int decimals)
 {
     const calc::ext x = v.value();
-    return {calc::numberText(x), x, true};
+    return {calc::numberText(x), x, true, std::nullopt, engine::roundedText(v, decimals)};
 }
 
 // The best shift for a document, refused as the shift is: its errors
@@ -90,20 +92,19 @@ void describeEngine(Document& doc, const engine::Engine& e, const ShiftEngine& h
 
 } // namespace
 
-Document shiftDocument(const calc::StoredInputs& setup, const std::string& described, std::int32_t shiftRpm,
-                       calc::SpeedUnit unit, const engine::Engine& e, const ShiftEngine& how)
+BestShiftPart bestShiftPart(const calc::StoredInputs& setup, std::int32_t shiftRpm, calc::SpeedUnit unit,
+                            const engine::Engine& e, const ShiftEngine& how)
 {
-    Document doc = shiftDocument(setup, described, shiftRpm, unit);
     const calc::DriveInputs in = calc::driveInputs(setup);
-    const engine::BestShift b = bestShiftOf(e, in, shiftRpm, doc.notes);
+    std::vector<std::string> notes;
+    engine::BestShift b = bestShiftOf(e, in, shiftRpm, notes);
     const calc::Gear first = calc::firstGear(in);
     const calc::Rational shift(shiftRpm);
 
-    for (calc::Column& c : bestShiftColumns(unit, how))
-        doc.sheet.columns.push_back(std::move(c));
-    std::vector<calc::Cell>& row = doc.sheet.rows.front();
+    BestShiftPart part{bestShiftColumns(unit, how), {}, {}, std::move(notes), {}};
+    std::vector<calc::Cell>& row = part.cells;
     row.push_back(exactCell(b.rpm));
-    row.push_back(piCell(engine::roadSpeed(in, first, b.rpm, unit)));
+    row.push_back(piCell(engine::roadSpeed(in, first, b.rpm, unit), engine::kSpeedDecimals));
     row.push_back(exactCell(b.rpmInSecond));
     row.push_back(exactCell(b.fromCurrent));
     row.push_back({std::string(shiftKindKey(b.kind)), 0, false});
@@ -116,18 +117,35 @@ Document shiftDocument(const calc::StoredInputs& setup, const std::string& descr
         row.push_back(exactCell(*regeared));
     }
 
-    doc.extras.push_back({"best_shift_rpm_exact", "Best shift, exact", "rpm", fractionCell(b.rpm)});
+    part.extras.push_back({"best_shift_rpm_exact", "Best shift, exact", "rpm", fractionCell(b.rpm)});
     // The spring in words, where the best shift is another rpm than this one.
     if (calc::roundedText(b.rpm, engine::kRpmDecimals) != std::to_string(shiftRpm))
-        doc.extras.push_back({"spring", "Spring", "", {engine::preloadSentence(b.rpm, shift), 0, false}});
+        part.extras.push_back({"spring", "Spring", "", {engine::preloadSentence(b.rpm, shift), 0, false}});
     if (regeared)
-        doc.extras.push_back(
+        part.extras.push_back(
             {"regear", "Regear", "",
              {"after the change of 1st gear from " + std::to_string(how.regearFrom->clutchBell) + "/" +
                   std::to_string(how.regearFrom->spurGear) + " to " + std::to_string(first.clutchBell) + "/" +
                   std::to_string(first.spurGear) + ", the spring that shifted at " + std::to_string(shiftRpm) +
                   " rpm now shifts at " + calc::roundedText(*regeared, engine::kRpmDecimals) + " rpm",
               0, false}});
+    part.shift = std::move(b);
+    return part;
+}
+
+Document shiftDocument(const calc::StoredInputs& setup, const std::string& described, std::int32_t shiftRpm,
+                       calc::SpeedUnit unit, const engine::Engine& e, const ShiftEngine& how)
+{
+    Document doc = shiftDocument(setup, described, shiftRpm, unit);
+    BestShiftPart part = bestShiftPart(setup, shiftRpm, unit, e, how);
+    for (calc::Column& c : part.columns)
+        doc.sheet.columns.push_back(std::move(c));
+    for (calc::Cell& c : part.cells)
+        doc.sheet.rows.front().push_back(std::move(c));
+    for (Document::Extra& x : part.extras)
+        doc.extras.push_back(std::move(x));
+    for (std::string& n : part.notes)
+        doc.notes.push_back(std::move(n));
     doc.title += "; best shift with " + e.name();
     describeEngine(doc, e, how);
     return doc;
@@ -148,7 +166,7 @@ Document forceDocument(const calc::StoredInputs& setup, const std::string& descr
     doc.extras.push_back({"best_shift_rpm", "Best shift", "rpm", exactCell(b.rpm), engine::kRpmDecimals});
     doc.extras.push_back({"best_shift_rpm_exact", "Best shift, exact", "rpm", fractionCell(b.rpm)});
     doc.extras.push_back({"best_shift_speed_" + suffix, "Speed at best shift", u,
-                          piCell(engine::roadSpeed(in, first, b.rpm, unit)), engine::kSpeedDecimals});
+                          piCell(engine::roadSpeed(in, first, b.rpm, unit), engine::kSpeedDecimals), engine::kSpeedDecimals});
     doc.extras.push_back({"shift_rpm", "Your shift", "rpm", exactCell(calc::Rational(shiftRpm)), engine::kRpmDecimals});
     // The same figure as the shift's own row.
     const calc::Sheet shiftRow = calc::shiftSheet(in, shiftRpm, unit);

@@ -3,6 +3,8 @@
 // and what an import does with an engine the garage has.
 #include "scratch.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -201,6 +203,31 @@ TEST_F(GarageImportEngines, AnEngineOfATakenNameIsNeverOverwrittenSilently)
     EXPECT_EQ(errorOf([&] { g.importShared({}, {sampleEngine("Twice", 1), sampleEngine("Twice", 2)}); }).kind(),
               garage::GarageError::Kind::duplicateName);
     EXPECT_EQ(g.findEngine("Twice"), std::nullopt);
+}
+
+// A document file that is no plain file is refused at once with its
+// reason: a FIFO no one writes to is never waited on, a folder is named so.
+using ShareFileKinds = ScratchFolder;
+TEST_F(ShareFileKinds, AFolderOrAFifoNoOneWritesToIsRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder");
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"fifo", "not valid JSON"},
+        {"folder", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            garage::readSharedFile(dir / c.file, "unnamed");
+            ADD_FAILURE() << "read";
+        } catch (const garage::ShareError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace

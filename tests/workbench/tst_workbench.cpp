@@ -15,10 +15,12 @@
 #include "ui/controls/updown.h"
 #include "ui/workbench/chartedview.h"
 #include "ui/workbench/chartedview.h"
+#include "ui/workbench/engineview.h"
 #include "ui/workbench/exports.h"
 #include "ui/workbench/gearview.h"
 #include "ui/workbench/sheetmodel.h"
 #include "ui/workbench/sheettable.h"
+#include "ui/workbench/shiftview.h"
 #include "ui/workbench/solverview.h"
 #include "ui/workbench/viewparts.h"
 #include "ui/controls/statusline.h"
@@ -36,9 +38,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -227,6 +231,8 @@ private slots:
     void copiedRowsHaveEveryDigit();
     void exportsAreTheCommandsDocuments_data();
     void exportsAreTheCommandsDocuments();
+    void bestShiftTextsAreTheCommands_data();
+    void bestShiftTextsAreTheCommands();
     void exportAsksForAFileAndSaysWhatFailed();
     void fileDialogsStartWhereTheLastEnded();
     void headerSortIsExact_data();
@@ -827,6 +833,17 @@ void WorkbenchTest::exportsAreTheCommandsDocuments_data()
         << QStringList{"shift", "--shift-rpm", "39000"};
     QTest::newRow("shift above the engine speed: refused, nothing to export")
         << "Shift" << Changes{} << QStringList{"shiftRpm=45000"} << QStringList{"shift", "--shift-rpm", "45000"};
+    QTest::newRow("shift with an example engine")
+        << "Shift" << Changes{} << QStringList{"engine=.21 example", "shiftRpm=38000"}
+        << QStringList{"shift", "--shift-rpm", "38000", "--engine", ".21 example"};
+    QTest::newRow("shift with an engine, mph, shoes on the clutch side")
+        << "Shift" << Changes{{Input::reartiresize, 623}}
+        << QStringList{"engine=.12 example", "shiftRpm=37000", "unit=mph", "shoesOnClutch=1"}
+        << QStringList{"shift", "--shift-rpm", "37000", "--mph", "--engine", ".12 example", "--shoes", "clutch"};
+    QTest::newRow("shift with an engine, a 2nd gear shorter than the 1st: refused")
+        << "Shift" << Changes{{Input::klokgear1, 10}, {Input::bakgear1, 60}}
+        << QStringList{"engine=.21 example", "shiftRpm=39000"}
+        << QStringList{"shift", "--shift-rpm", "39000", "--engine", ".21 example"};
     QTest::newRow("tyre wear over a run")
         << "TyreWear" << Changes{{Input::reardrive_button, 3}}
         << QStringList{"frontWear=2.1", "rearWear=3.4", "steps=7"}
@@ -871,7 +888,11 @@ void WorkbenchTest::exportsAreTheCommandsDocuments()
     window.tabs()->setCurrentWidget(shown);
     session_->form().applyInputChanges(changes);
     for (const QString& c : choices) {
-        choose(shown, c);
+        // The engine is the Engine tab's choice.
+        if (c.startsWith(QLatin1String("engine=")))
+            QVERIFY(window.findChild<ui::workbench::EngineView*>()->choose(c.section(QLatin1Char('='), 1)));
+        else
+            choose(shown, c);
         if (QTest::currentTestFailed())
             return;
     }
@@ -929,6 +950,89 @@ void WorkbenchTest::exportsAreTheCommandsDocuments()
         QVERIFY(copy->isEnabled());
         copy->click();
         QCOMPARE(QApplication::clipboard()->text(), tabbed(csv, all));
+    }
+}
+
+void WorkbenchTest::bestShiftTextsAreTheCommands_data()
+{
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("shiftRpm");
+    QTest::addColumn<bool>("mph");
+
+    using calc::Input;
+    QTest::newRow(".21 example, before the best shift") << Changes{} << ".21 example" << 38000 << false;
+    QTest::newRow(".21 example, after it, mph")
+        << Changes{{Input::enginerpm, 45000}} << ".21 example" << 42000 << true;
+    QTest::newRow(".12 example, a larger rear tyre")
+        << Changes{{Input::reartiresize, 623}, {Input::enginerpm, 45000}} << ".12 example" << 44000 << false;
+    QTest::newRow(".12 example, other pulleys and 1st gear, mph")
+        << Changes{{Input::frontpulley, 33}, {Input::klokgear2, 17}, {Input::enginerpm, 42000}} << ".12 example"
+        << 36000 << true;
+}
+
+// The best shift's figures in the Shift tab are the texts veltrane-calc
+// shift --engine prints: each shown figure as the text form rounds it, each
+// tooltip the CSV's digits, which JSON carries as the same number.
+void WorkbenchTest::bestShiftTextsAreTheCommands()
+{
+    QFETCH(Changes, changes);
+    QFETCH(QString, engine);
+    QFETCH(int, shiftRpm);
+    QFETCH(bool, mph);
+
+    WorkbenchWindow& window = open();
+    auto* shift = window.findChild<ui::workbench::ShiftView*>(QStringLiteral("Shift"));
+    QVERIFY(shift != nullptr);
+    window.tabs()->setCurrentWidget(shift);
+    session_->form().applyInputChanges(changes);
+    QVERIFY(window.findChild<ui::workbench::EngineView*>()->choose(engine));
+    choose(shift, QStringLiteral("shiftRpm=%1").arg(shiftRpm));
+    choose(shift, mph ? QStringLiteral("unit=mph") : QStringLiteral("unit=kmh"));
+    QVERIFY2(shift->bestShiftRpm(), qPrintable(shift->bestStatus()));
+
+    QStringList args{"shift", "--shift-rpm", QString::number(shiftRpm), "--engine", engine};
+    if (mph)
+        args << "--mph";
+    args += setupArgs(session_->form().storedInputs());
+    int status = 0;
+    const QString text = QString::fromUtf8(calcBytes(args, status));
+    QCOMPARE(status, 0);
+    const Rows csv = parseCsv(QString::fromUtf8(calcBytes(args + QStringList{"--format", "csv"}, status)));
+    QCOMPARE(status, 0);
+    QCOMPARE(csv.size(), 2);
+    const QJsonDocument json = QJsonDocument::fromJson(calcBytes(args + QStringList{"--format", "json"}, status));
+    QCOMPARE(status, 0);
+    const QJsonObject row = json.object().value(QStringLiteral("rows")).toArray().at(0).toObject();
+    QVERIFY(!row.isEmpty());
+
+    const QString unit = mph ? QStringLiteral("mph") : QStringLiteral("km/h");
+    const QString suffix = mph ? QStringLiteral("mph") : QStringLiteral("kmh");
+    const struct {
+        const char* figure;
+        QString label, column;
+    } figures[] = {
+        {"bestShiftRpm", "Best shift (rpm)", "best_shift_rpm"},
+        {"bestShiftSpeed", "Speed at best shift (" + unit + ")", "best_shift_speed_" + suffix},
+        {"rpmAfterBestShift", "In 2nd after it (rpm)", "rpm_after_best_shift"},
+        {"fromBestShift", "Your shift from it (rpm)", "shift_from_best_rpm"},
+        {"layshaftRpm", "Layshaft at your shift (rpm)", "layshaft_rpm"},
+    };
+    for (const auto& f : figures) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QRegularExpression::escape(f.label + ":") + QStringLiteral(" +(\\S+)")).match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(f.label + " in\n" + text));
+        QLabel* shown = shift->bestFigure(QLatin1String(f.figure));
+        QVERIFY(shown != nullptr);
+        // The window signs the racer's distance as a change.
+        QString want = m.captured(1);
+        if (f.column == QLatin1String("shift_from_best_rpm") && !want.startsWith('-') && want != QLatin1String("0"))
+            want.prepend('+');
+        QCOMPARE(shown->text(), want);
+        const qsizetype c = csv.first().indexOf(f.column);
+        QVERIFY2(c >= 0, qPrintable(f.column));
+        QCOMPARE(shown->toolTip(), csv.at(1).at(c));
+        QCOMPARE(row.value(f.column).toDouble(), csv.at(1).at(c).toDouble());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <optional>
+#include <string>
 
 #include "engine/engine.h"
 
@@ -20,8 +21,14 @@ public:
     // Why there is no engine to use; empty while there is one.
     const QString& why() const { return why_; }
 
+    // Where the table came from, in the words of the shift command's JSON
+    // request: "example", "garage", "file" (with its path) or "typed".
+    const std::string& from() const { return from_; }
+    const std::string& file() const { return file_; }
+
     // A table that stands (or none, with the reason): the views refresh once.
-    void set(std::optional<engine::Engine> engine, const QString& why = {});
+    void set(std::optional<engine::Engine> engine, const QString& why = {}, std::string from = "typed",
+             std::string file = {});
 
 signals:
     void changed();
@@ -29,6 +36,7 @@ signals:
 private:
     std::optional<engine::Engine> engine_;
     QString why_;
+    std::string from_ = "typed", file_;
 };
 
 } // namespace ui::workbench

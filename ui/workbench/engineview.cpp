@@ -292,18 +292,26 @@ void EngineView::chooseIndex(int index)
     if (chooser_->itemData(index).toString() == kNone) {
         engine::EngineText empty;
         empty.name = tr("New engine").toStdString();
+        from_ = "typed";
+        file_.clear();
         showEngine(empty, tr("a table typed here"));
         return;
     }
     if (chooser_->itemData(index).toString() == kExample) {
-        if (const engine::Engine* e = engine::exampleEngine(name.toStdString()))
+        if (const engine::Engine* e = engine::exampleEngine(name.toStdString())) {
+            from_ = "example";
+            file_.clear();
             showEngine(engine::textOf(*e), tr("an example"));
+        }
         return;
     }
     try {
         const std::optional<engine::EngineText> kept = garage_->load(name.toStdString());
-        if (kept)
+        if (kept) {
+            from_ = "garage";
+            file_.clear();
             showEngine(*kept, tr("the garage"));
+        }
         else
             status_->note(tr("The garage no longer has the engine \u201c%1\u201d.").arg(name));
     } catch (const std::exception& e) {
@@ -399,6 +407,8 @@ QString EngineView::importPath(const QString& path)
     EngineImportDialog dialog(bytes, QFileInfo(path).completeBaseName(), shown, this);
     if (dialog.exec() != QDialog::Accepted || !dialog.engine())
         return tr("Not imported.");
+    from_ = "file";
+    file_ = path.toStdString();
     showEngine(engine::textOf(*dialog.engine()), tr("%1").arg(shown));
     status_->note(tr("Imported from %1; not kept until saved to the garage.").arg(shown));
     return {};
@@ -415,6 +425,8 @@ void EngineView::saveToGarage()
     name_ = utf8(saved.name);
     notesText_ = utf8(saved.notes);
     origin_ = tr("the garage");
+    from_ = "garage";
+    file_.clear();
     const int index = chooser_->findText(name_);
     if (index >= 0) {
         const QSignalBlocker block(chooser_);
@@ -481,7 +493,7 @@ void EngineView::refresh()
     chartView_->setChart(chart_);
     status_->say(said);
     removeRow_->setEnabled(model_->rowCount() > 0);
-    choice_->set(std::move(taken), empty ? QString() : said);
+    choice_->set(std::move(taken), empty ? QString() : said, from_, file_);
 }
 
 } // namespace ui::workbench

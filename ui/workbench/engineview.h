@@ -104,6 +104,7 @@ private:
     charts::ChartView* chartView_;
     chart::Chart chart_;
     QString name_, notesText_, origin_;
+    std::string from_ = "typed", file_; // as EngineChoice::from()
     bool filling_ = false;
 };
 

@@ -39,18 +39,20 @@ const ui::SettingKey<int> kShiftRpm{"shiftRpm"};
 const ui::SettingKey<bool> kShoesOnClutch{"shoesOnClutch", false};
 
 // The best shift's figures: object name, caption and the name a screen
-// reader hears (the caption's words where empty).
+// reader hears (the caption's words where empty), and the document's column
+// it shows (the speed's without its unit).
 struct BestFigure {
     const char* name;
     const char* caption;
     const char* heard;
+    const char* column;
 };
 constexpr BestFigure kBestFigures[] = {
-    {"bestShiftRpm", "Best shift (rpm)", ""},
-    {"bestShiftSpeed", "Speed there", ""},
-    {"rpmAfterBestShift", "In 2nd (rpm)", "In 2nd after the best shift (rpm)"},
-    {"fromBestShift", "Yours from it (rpm)", "Your shift from the best shift (rpm)"},
-    {"layshaftRpm", "Layshaft (rpm)", "Layshaft at your shift (rpm)"},
+    {"bestShiftRpm", "Best shift (rpm)", "", "best_shift_rpm"},
+    {"bestShiftSpeed", "Speed there", "", "best_shift_speed_"},
+    {"rpmAfterBestShift", "In 2nd (rpm)", "In 2nd after the best shift (rpm)", "rpm_after_best_shift"},
+    {"fromBestShift", "Yours from it (rpm)", "Your shift from the best shift (rpm)", "shift_from_best_rpm"},
+    {"layshaftRpm", "Layshaft (rpm)", "Layshaft at your shift (rpm)", "layshaft_rpm"},
 };
 
 // The charts the view can show, by the choice's data.
@@ -200,10 +202,8 @@ ShiftView::ShiftView(QWidget* parent) : ChartedView(tr("&Copy figures"), QString
 void ShiftView::setSetup(const calc::StoredInputs& setup)
 {
     const calc::Gear first = calc::firstGear(calc::driveInputs(setup));
-    if (firstNow_ && (firstNow_->clutchBell != first.clutchBell || firstNow_->spurGear != first.spurGear)) {
+    if (firstNow_ && (firstNow_->clutchBell != first.clutchBell || firstNow_->spurGear != first.spurGear))
         firstBefore_ = firstNow_;
-        shiftBefore_ = shift_->value();
-    }
     firstNow_ = first;
     setup_ = setup;
     if (!shiftChosen_) {
@@ -356,6 +356,19 @@ void ShiftView::refresh()
     refreshBest(setup_ ? utf8Text(shownName()) : QString());
 }
 
+report::ShiftEngine ShiftView::shiftEngine() const
+{
+    report::ShiftEngine how;
+    if (engines_) {
+        how.from = engines_->from();
+        how.file = engines_->file();
+    }
+    how.shoes = onClutch_->isChecked() ? engine::ShoesOn::clutch : engine::ShoesOn::layshaft;
+    if (firstBefore_ && firstNow_)
+        how.regearFrom = firstBefore_;
+    return how;
+}
+
 void ShiftView::refreshBest(const QString& name)
 {
     const bool onClutch = onClutch_->isChecked();
@@ -388,60 +401,62 @@ void ShiftView::refreshBest(const QString& name)
                                                       : tr("No best shift without an engine: choose one in the "
                                                            "Engine tab.");
     } else {
+        const std::int32_t shiftRpm = shift_->value();
         try {
             const calc::DriveInputs in = calc::driveInputs(*setup_);
-            const std::int32_t shiftRpm = shift_->value();
-            const engine::BestShiftAnswer a = engine::bestShift(*e, in, shiftRpm);
-            for (const calc::Finding& f : a.findings)
-                said += (said.isEmpty() ? QString() : QStringLiteral(" ")) +
-                        (f.error ? tr("Refused: ") : tr("Note: ")) + sentence(f.message);
-            if (a.shift) {
-                const engine::BestShift& b = *a.shift;
-                bestRpm_ = b.rpm;
-                const engine::PiMultiple speed = engine::roadSpeed(in, calc::firstGear(in), b.rpm, u);
-                shown[QStringLiteral("bestShiftRpm")] = {utf8Text(calc::roundedText(b.rpm, engine::kRpmDecimals)),
-                                                         utf8Text(calc::roundedText(b.rpm, engine::kMostDecimals))};
-                shown[QStringLiteral("bestShiftSpeed")] = {utf8Text(engine::roundedText(speed, engine::kSpeedDecimals)),
-                                                           utf8Text(engine::roundedText(speed, engine::kMostDecimals))};
-                shown[QStringLiteral("rpmAfterBestShift")] = {utf8Text(calc::roundedText(b.rpmInSecond, engine::kRpmDecimals)),
-                                                              utf8Text(calc::roundedText(b.rpmInSecond, engine::kMostDecimals))};
-                shown[QStringLiteral("fromBestShift")] = {utf8Text(calc::signedRoundedText(b.fromCurrent, engine::kRpmDecimals)),
-                                                          utf8Text(calc::signedRoundedText(b.fromCurrent, engine::kMostDecimals))};
-                if (calc::roundedText(b.rpm, engine::kRpmDecimals) != std::to_string(shiftRpm))
-                    preload = utf8Text(engine::preloadSentence(b.rpm, calc::Rational(shiftRpm)));
+            const report::ShiftEngine how = shiftEngine();
+            std::optional<engine::BestShift> best;
+            try {
+                // The command's figures and texts, also while the shift itself is refused.
+                const report::BestShiftPart part = report::bestShiftPart(*setup_, shiftRpm, u, *e, how);
+                best = part.shift;
+                bestRpm_ = part.shift.rpm;
+                for (std::size_t i = 0; i < part.columns.size(); ++i) {
+                    const calc::Column& c = part.columns[i];
+                    const calc::Cell& cell = part.cells[i];
+                    for (const BestFigure& f : kBestFigures)
+                        if (c.name.starts_with(f.column)) {
+                            // The racer's distance from it, signed as a change.
+                            const std::string text = f.column == std::string_view("shift_from_best_rpm")
+                                                         ? calc::signedRoundedText(*cell.exact, c.decimals)
+                                                         : calc::shownText(c, cell);
+                            shown[QLatin1String(f.name)] = {utf8Text(text), utf8Text(cell.text)};
+                        }
+                }
+                for (const report::Document::Extra& x : part.extras) {
+                    if (x.name == "spring")
+                        preload = utf8Text(x.cell.text);
+                    else if (x.name == "regear")
+                        regear = sentence(x.cell.text);
+                }
                 said = tr("Best shift at %1 rpm and %2 %3, %4 rpm in 2nd after it; your shift at %5 rpm is %6 rpm "
                           "from it.")
                            .arg(shown[QStringLiteral("bestShiftRpm")].first,
                                 shown[QStringLiteral("bestShiftSpeed")].first, speedName,
                                 shown[QStringLiteral("rpmAfterBestShift")].first)
                            .arg(shiftRpm)
-                           .arg(shown[QStringLiteral("fromBestShift")].first) +
-                       (said.isEmpty() ? QString() : QStringLiteral(" ") + said);
+                           .arg(shown[QStringLiteral("fromBestShift")].first);
+                for (const std::string& note : part.notes)
+                    said += tr(" Note: ") + sentence(note);
+            } catch (const report::Refused& refused) {
+                for (const std::string& message : refused.messages)
+                    said += (said.isEmpty() ? tr("Refused: ") : QStringLiteral(" ")) + sentence(message);
             }
-            if (!onClutch) {
-                const calc::Rational lay = engine::layshaftRpm(calc::Rational(shiftRpm), calc::firstGear(in));
-                shown[QStringLiteral("layshaftRpm")] = {utf8Text(calc::roundedText(lay, engine::kRpmDecimals)),
-                                                        utf8Text(calc::roundedText(lay, engine::kMostDecimals))};
+            forceChart_ = chart::forceChart(*e, in, u, best, shiftRpm, name.toStdString());
+            // The export is the command's document: none where it refuses.
+            try {
+                document_ = report::shiftDocument(*setup_, shownName(), shiftRpm, u, *e, how);
+                sheet_ = document_->sheet;
+            } catch (const report::Refused&) {
+                document_.reset();
             }
-            if (firstBefore_ && firstNow_) {
-                const calc::Rational now = engine::shiftAfterRegear(
-                    calc::Rational(shiftBefore_), *firstBefore_, *firstNow_,
-                    onClutch ? engine::ShoesOn::clutch : engine::ShoesOn::layshaft);
-                regear = tr("After the change of 1st gear from %1/%2 to %3/%4, the spring that shifted at %5 rpm "
-                            "now shifts at %6 rpm.")
-                             .arg(firstBefore_->clutchBell)
-                             .arg(firstBefore_->spurGear)
-                             .arg(firstNow_->clutchBell)
-                             .arg(firstNow_->spurGear)
-                             .arg(shiftBefore_)
-                             .arg(utf8Text(calc::roundedText(now, engine::kRpmDecimals)));
-            }
-            forceChart_ = chart::forceChart(*e, in, u, a.shift, shiftRpm, name.toStdString());
         } catch (const std::exception& ex) {
             bestRpm_.reset();
             shown.clear();
             preload.clear();
+            regear.clear();
             forceChart_ = {};
+            document_.reset();
             said = tr("Cannot work out the best shift: %1").arg(sentence(ex.what()));
         }
     }

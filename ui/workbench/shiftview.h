@@ -8,6 +8,7 @@
 #include "calc/rational.h"
 #include "calc/sheet.h"
 #include "chartedview.h"
+#include "report/commands.h"
 #include "ui/controls/figurelabel.h"
 
 class QLabel;
@@ -73,6 +74,9 @@ public:
 private:
     void refresh() override;
     void refreshBest(const QString& name);
+    // The engine's part of the command: where it came from, the shoes, the
+    // 1st gear before the last change of its pair.
+    report::ShiftEngine shiftEngine() const;
 
     calc::Sheet sheet_;
     QSpinBox* shift_;
@@ -94,11 +98,10 @@ private:
     QStackedWidget* charts_;
     chart::Chart forceChart_;
     std::optional<calc::Rational> bestRpm_;
-    // The 1st gear of the setup before the last change of its pair, and the
-    // shift rpm then: where the same spring now shifts is said.
+    // The 1st gear of the setup before the last change of its pair: where
+    // the same spring now shifts is said.
     std::optional<calc::Gear> firstBefore_;
     std::optional<calc::Gear> firstNow_;
-    std::int32_t shiftBefore_ = 0;
 };
 
 } // namespace ui::workbench
