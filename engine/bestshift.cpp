@@ -447,7 +447,31 @@ Rational shiftAfterRegear(const Rational& engineRpm, calc::Gear before, calc::Ge
 Rational preloadRatio(const Rational& from, const Rational& to)
 {
     const Rational r = to / from;
-    return r * r;
+    try {
+        return r * r;
+    } catch (const calc::FloatError&) {
+    }
+    // A crossing's exact rpm can have a long denominator whose square leaves
+    // 128 bits. Then r is cut to 18 decimals, lo <= r < lo + 10^-18, and the
+    // square taken of the upper end: within 10^-17 of the exact one, so its
+    // text to kPreloadDecimals is the exact one's but where the exact square
+    // lies that close to a half, which a ratio of such long terms cannot be.
+    constexpr Int kScale = 1'000'000'000'000'000'000;
+    const Int num = r.numerator(), den = r.denominator();
+    if (num <= 0)
+        throw calc::FloatError(calc::FloatError::Kind::Invalid);
+    Int rem = num % den, cut = 0;
+    for (int i = 0; i < 18; ++i) {
+        if (__builtin_mul_overflow(rem, Int(10), &rem))
+            throw calc::FloatError(calc::FloatError::Kind::Overflow);
+        cut = cut * 10 + rem / den;
+        rem %= den;
+    }
+    Int whole = 0;
+    if (__builtin_mul_overflow(num / den, kScale, &whole) || __builtin_add_overflow(whole, cut + 1, &whole))
+        throw calc::FloatError(calc::FloatError::Kind::Overflow);
+    const Rational upper(whole, kScale);
+    return upper * upper;
 }
 
 std::string preloadSentence(const Rational& to, const Rational& from)

@@ -288,6 +288,27 @@ TEST(WhereToSet, LayshaftRegearAndPreload)
               "to shift at 1,000,001 rpm instead of 999, set the spring to 1002004.006 × its present preload");
 }
 
+// A crossing of ordinary decimals on a T1 setup whose exact rpm has a long
+// denominator: its square once left 128 bits, and veltrane-calc shift ended
+// on it. The ratio's text is still the exact square's (checked outside).
+TEST(WhereToSet, PreloadForACrossingWithALongDenominator)
+{
+    const engine::Engine e = table({{"10556.557", "1"},     {"14046.979", "2"},  {"20983.661", "1.4"},
+                                    {"30531.516", "1"},     {"30843.697", "1"},  {"34979.703", "0.4"},
+                                    {"36745.446", "1.99"},  {"38190.481", "1.6147"}, {"40917.286", "2"},
+                                    {"45020.488", "0.17898"}});
+    const calc::DriveInputs in{35, 19, 22, 21, 24, 47, 18, 16, 44, 48,
+                               calc::tyreFromTenths(610), calc::tyreFromTenths(600), 40000, 0};
+    const engine::BestShiftAnswer a = engine::bestShift(e, in, 40000);
+    ASSERT_TRUE(a.shift);
+    EXPECT_EQ(a.shift->rpm, Rational(Rational::Int(667533438842695) * 1000000 + 119, 15282571110666500));
+    const Rational ratio = engine::preloadRatio(40000, a.shift->rpm);
+    EXPECT_EQ(calc::roundedText(ratio, 3), "1.192");
+    EXPECT_EQ(calc::roundedText(ratio, 15), "1.192430891075294");
+    EXPECT_EQ(engine::preloadSentence(a.shift->rpm, 40000),
+              "to shift at 43,679 rpm instead of 40,000, set the spring to 1.192 × its present preload");
+}
+
 TEST(ForceSheet, BothGearsAtEveryCornerAndTheBestShift)
 {
     const engine::Engine e = table({{"10000", "2"}, {"40000", "0.5"}});
