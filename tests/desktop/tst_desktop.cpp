@@ -14,6 +14,7 @@
 #include "ui/windows/form2.h"
 #include "ui/workbench/workbenchwindow.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -21,10 +22,13 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <optional>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -92,6 +96,34 @@ QMap<QString, QString> desktopEntry(const QString& path)
     }
     return keys;
 }
+
+// The windows the X server has told this program have the keyboard focus,
+// as its FocusIn events reach Qt. Qt also takes a window as focused when its
+// own activation request comes back to it, before the server moves the focus.
+class FocusEvents : public QAbstractNativeEventFilter {
+public:
+    FocusEvents() { qApp->installNativeEventFilter(this); }
+    ~FocusEvents() override { qApp->removeNativeEventFilter(this); }
+    FocusEvents(const FocusEvents&) = delete;
+    FocusEvents& operator=(const FocusEvents&) = delete;
+
+    bool cameTo(xdesktop::Window w) const { return focused_.contains(w); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_FOCUS_IN) {
+            const auto* in = static_cast<const xcb_focus_in_event_t*>(message);
+            // Pointer: only the pointer is over it, the focus is elsewhere.
+            if (in->detail != XCB_NOTIFY_DETAIL_POINTER)
+                focused_.insert(in->event);
+        }
+        return false;
+    }
+
+private:
+    QSet<xdesktop::Window> focused_;
+};
 
 } // namespace
 
@@ -200,6 +232,7 @@ private slots:
     {
         QFETCH(bool, iconify);
         TForm1& main = session_->form();
+        const FocusEvents focus;
         QStringList actions;
         std::vector<std::uint32_t> hints;
         QPoint before, after;
@@ -207,6 +240,13 @@ private slots:
             const xdesktop::Window w = about->winId();
             QVERIFY(QTest::qWaitForWindowExposed(about));
             QVERIFY(xdesktop::waitFor([&] { return !x_->atomNames(w, "_NET_WM_ALLOWED_ACTIONS").isEmpty(); }));
+            // Shown, it is handed the focus: the manager restores a minimised
+            // window it activates, and Qt asks it to activate the modal
+            // window again for each focus event of the blocked main window.
+            // Once the X server's FocusIn for this window has reached Qt, the
+            // main window's events are behind it and their requests with the
+            // manager, ahead of the one sent here.
+            QVERIFY(xdesktop::waitFor([&] { return focus.cameTo(w); }));
             actions = x_->atomNames(w, "_NET_WM_ALLOWED_ACTIONS");
             hints = x_->cardinals(w, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
             before = about->frameGeometry().topLeft();
