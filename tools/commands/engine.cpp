@@ -481,7 +481,7 @@ Runner addEngineCommand(CLI::App& top, const std::string& separator)
                 "Exit status: 0 on success, 1 when the garage cannot be used or the output cannot be written, 2 for "
                 "a wrong command line, an engine or revision that is not there, or a table that is refused (one line "
                 "on standard error naming the line of the file and why).");
-    std::vector<std::pair<CLI::App*, Runner>> runners;
+    Subcommands runners;
     const std::string nameAllowed = "the name of an engine in the garage";
 
     auto list = std::make_shared<ListArgs>();
@@ -566,13 +566,7 @@ Runner addEngineCommand(CLI::App& top, const std::string& separator)
     addCommon(*delApp, del->common);
     runners.emplace_back(delApp, [del] { return runDelete(*del); });
 
-    return [app, runners] {
-        const std::vector<CLI::App*> given = app->get_subcommands();
-        for (const auto& [command, runner] : runners)
-            if (!given.empty() && command == given.front())
-                return runner();
-        throw UsageError("engine needs a command; allowed: list, show, import, export, delete");
-    };
+    return dispatch(app, std::move(runners));
 }
 
 } // namespace tools

@@ -123,6 +123,21 @@ int finish(const std::string& out)
     return finishStandardOutput(0);
 }
 
+Runner dispatch(const CLI::App* app, Subcommands runners)
+{
+    std::string allowed;
+    for (const auto& [command, runner] : runners)
+        allowed += (allowed.empty() ? "" : ", ") + command->get_name();
+    std::string missing = app->get_name() + " needs a command; allowed: " + allowed;
+    return [app, runners = std::move(runners), missing = std::move(missing)] {
+        const std::vector<CLI::App*> given = app->get_subcommands();
+        for (const auto& [command, runner] : runners)
+            if (!given.empty() && command == given.front())
+                return runner();
+        throw UsageError(missing);
+    };
+}
+
 } // namespace garagecli
 
 namespace {
@@ -648,7 +663,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
                 "Exit status: 0 on success, 1 when the garage cannot be used or the output cannot be written, 2 for "
                 "a wrong command line, a setup or revision that is not there, or a file to import that is refused "
                 "(one line on standard error naming the setup and the field).");
-    std::vector<std::pair<CLI::App*, Runner>> runners;
+    Subcommands runners;
 
     auto list = std::make_shared<ListArgs>();
     CLI::App* listApp = addSub(*app, "list", "the setups with car, track, date and latest revision\n"
@@ -784,13 +799,7 @@ Runner addGarageCommand(CLI::App& top, const std::string& separator)
     addCommon(*delApp, del->common);
     runners.emplace_back(delApp, [del] { return runDelete(*del); });
 
-    return [app, runners] {
-        const std::vector<CLI::App*> given = app->get_subcommands();
-        for (const auto& [command, runner] : runners)
-            if (!given.empty() && command == given.front())
-                return runner();
-        throw UsageError("garage needs a command; allowed: list, show, compare, export, import, save, delete");
-    };
+    return dispatch(app, std::move(runners));
 }
 
 } // namespace tools

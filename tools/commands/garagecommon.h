@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "calc/sheet.h"
+#include "commands.h"
 #include "garageaccess.h"
 #include "options.h"
 
@@ -43,5 +46,10 @@ std::string jsonDump(const Json& j, int indent);
 std::string jsonText(const Json& j);
 // Writes out and finishes standard output: the exit status.
 int finish(const std::string& out);
+
+// The runner of a command of subcommands: the one given runs; none given is a
+// usage error naming the allowed ones, in the order they were added.
+using Subcommands = std::vector<std::pair<CLI::App*, Runner>>;
+Runner dispatch(const CLI::App* app, Subcommands runners);
 
 } // namespace tools::garagecli
